@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package Ordune needs to build, run and test. Safe to run again: apt-get
+# leaves installed packages alone. Works as root, or through sudo for another user.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
+  libtesseract-dev tesseract-ocr-eng
+  libheif-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libqrcodegencpp-dev
+  pulseaudio pulseaudio-utils
+)
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: run this as root or install sudo." >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+echo "install-deps: all packages are installed."
