@@ -32,7 +32,8 @@ public:
 
     bool waitForClient(int ms = 5000)
     {
-        return QTest::qWaitFor([this] { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }, ms);
+        return QTest::qWaitFor(
+            [this] { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }, ms);
     }
     bool hasClient() const { return m_client != nullptr; }
 
