@@ -225,6 +225,7 @@ QList<BoardProfile::Unread> BoardProfile::unread() const
 
 bool BoardProfile::decode(const QJsonValue &value, BoardProfile &b, Problem &p)
 {
+    b = BoardProfile();
     QJsonObject o;
     if (!asObject(value, o, p))
         return false;
@@ -407,6 +408,7 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     const std::optional<QList<Entry>> entries = jsonEntries(folder);
     if (!entries)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" could not be listed."_s);
+    library.boards.reserve(entries->size());
 
     for (const Entry &entry : *entries) {
         Result<QByteArray> bytes = readWhole(entry);
