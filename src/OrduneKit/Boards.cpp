@@ -225,7 +225,6 @@ QList<BoardProfile::Unread> BoardProfile::unread() const
 
 bool BoardProfile::decode(const QJsonValue &value, BoardProfile &b, Problem &p)
 {
-    b = BoardProfile();
     QJsonObject o;
     if (!asObject(value, o, p))
         return false;
@@ -267,6 +266,7 @@ bool BoardProfile::decode(const QJsonValue &value, BoardProfile &b, Problem &p)
 
     // A malformed schematic or work block is dropped; the board still loads.
     const QJsonValue schematic = o.value("schematic"_L1);
+    b.schematicRaw.reset();
     if (Json::given(schematic)) {
         SchematicRaw raw;
         Problem ignored;

@@ -113,7 +113,7 @@ bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Probl
 
 namespace {
 // The scalar readers look values up in place (QJsonValueConstRef) rather than copying them out
-// as QJsonValue: board files are mostly short strings, and this halves the cost of reading them.
+// as QJsonValue: board files are mostly short strings, and each copy costs a reference count.
 using Ref = QJsonValueConstRef;
 
 bool read(Ref v, QString &out, Problem &p)

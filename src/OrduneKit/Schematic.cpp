@@ -176,7 +176,6 @@ QString Schematic::js(const QString &s)
 
 bool Schematic::Link::decode(const QJsonValue &value, Link &out, Json::Problem &p)
 {
-    out = Link();
     if (!value.isObject())
         return p.expected("an object"_L1);
     const QJsonObject o = value.toObject();
@@ -211,7 +210,6 @@ QJsonObject Schematic::Link::toJson() const
 
 bool SchematicRaw::PartRaw::decode(const QJsonValue &value, PartRaw &out, Json::Problem &p)
 {
-    out = PartRaw();
     if (!value.isObject())
         return p.expected("an object"_L1);
     const QJsonObject o = value.toObject();
@@ -243,7 +241,6 @@ bool SchematicRaw::NetRaw::decode(const QJsonValue &value, NetRaw &out, Json::Pr
 
 bool SchematicRaw::decode(const QJsonValue &value, SchematicRaw &out, Json::Problem &p)
 {
-    out = SchematicRaw();
     if (!value.isObject())
         return p.expected("an object"_L1);
     const QJsonObject o = value.toObject();
