@@ -83,6 +83,21 @@ private slots:
         QVERIFY(QDir::setCurrent(before));
     }
 
+    // The program counts on the bundled catalogue's custom section and on the add-a-board sheet's
+    // fallback kind.
+    void bundledCatalogue()
+    {
+        const QList<WorkSection> sections = WorkKinds::load(QStringLiteral(ORDUNE_SOURCE_DATA "/work.json"));
+        const auto section = [&](const QString &id) {
+            return std::find_if(sections.cbegin(), sections.cend(), [&](const WorkSection &s) { return s.id == id; });
+        };
+        QVERIFY(section(u"custom"_s) != sections.cend());
+        QVERIFY(section(u"custom"_s)->custom);
+        QVERIFY(section(u"motherboards"_s) != sections.cend());
+        QVERIFY(!section(u"motherboards"_s)->custom);
+        QVERIFY(section(u"motherboards"_s)->kinds.contains((WorkSection::Kind{u"x86"_s, u"PC (x86)"_s})));
+    }
+
     void cleaning_data()
     {
         QTest::addColumn<QByteArray>("choice");
