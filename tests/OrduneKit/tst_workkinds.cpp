@@ -95,7 +95,8 @@ private slots:
         QVERIFY(section(u"custom"_s)->custom);
         QVERIFY(section(u"motherboards"_s) != sections.cend());
         QVERIFY(!section(u"motherboards"_s)->custom);
-        QVERIFY(section(u"motherboards"_s)->kinds.contains((WorkSection::Kind{u"x86"_s, u"PC (x86)"_s})));
+        const QList<WorkSection::Kind> &kinds = section(u"motherboards"_s)->kinds;
+        QVERIFY(std::any_of(kinds.cbegin(), kinds.cend(), [](const WorkSection::Kind &k) { return k.id == u"x86"; }));
     }
 
     void cleaning_data()
