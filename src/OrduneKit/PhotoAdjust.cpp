@@ -162,6 +162,8 @@ PhotoAdjust PhotoAdjust::cropFrom(double x0, double y0, double x1, double y1) co
 
 PhotoAdjust PhotoAdjust::turned(double degrees) const
 {
+    if (!std::isfinite(degrees))
+        return cleaned();
     // Only the turn modulo four matters; reducing first keeps a huge gesture from overflowing.
     const double n = std::fmod(std::floor(degrees / 90 + 0.5), 4.0);
     PhotoAdjust next = *this;
