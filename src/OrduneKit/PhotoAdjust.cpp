@@ -124,6 +124,11 @@ std::array<QPointF, 4> PhotoAdjust::areaPoints(double W, double H, const QRectF 
     return {map(left, top), map(right, top), map(right, bottom), map(left, bottom)};
 }
 
+std::array<QPointF, 4> PhotoAdjust::areaPoints(double W, double H, const PartArea &area) const
+{
+    return areaPoints(W, H, QRectF(area.x, area.y, area.w, area.h));
+}
+
 std::optional<QRectF> PhotoAdjust::areaFrom(double W, double H, double x0, double y0, double x1, double y1) const
 {
     const Transform inv = invert(matrix(W, H));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrduneKit/PartArea.h"
 #include "OrduneKit/Result.h"
 
 #include <QDebug>
@@ -65,6 +66,7 @@ struct PhotoAdjust
 
     // The corners of a box given in fractions of the upright photo, as fractions of the adjusted
     // picture: top-left, top-right, bottom-right, bottom-left of the box. Not clamped.
+    std::array<QPointF, 4> areaPoints(double W, double H, const PartArea &area) const;
     std::array<QPointF, 4> areaPoints(double W, double H, const QRectF &box) const;
     // The box with opposite corners (x0, y0) and (x1, y1) in fractions of the adjusted picture, as
     // the upright rectangle in fractions of the photo that encloses it (clamped to 0…1). None when

@@ -136,7 +136,7 @@ private slots:
     {
         QFETCH(PhotoAdjust, adjust);
         const QRectF box(0.3, 0.25, 0.2, 0.4);
-        const auto points = adjust.areaPoints(4000, 3000, box);
+        const auto points = adjust.areaPoints(4000, 3000, PartArea{u"top.jpg"_s, box.x(), box.y(), box.width(), box.height(), {}});
         const auto back = adjust.areaFrom(4000, 3000, points[0].x(), points[0].y(), points[2].x(), points[2].y());
         QVERIFY(back);
         QVERIFY(near(back->x(), box.x()) && near(back->y(), box.y()));
