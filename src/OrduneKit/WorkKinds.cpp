@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace OrduneKit {
@@ -179,6 +181,28 @@ bool fits(const WorkChoices &choice, const std::optional<QString> &section, cons
         return false;
     const QStringList ticked = entry->kinds.value_or(QStringList());
     return ticked.isEmpty() || ticked.contains(*kind);
+}
+
+QList<BoardProfile> boardsFor(const WorkChoices &choice, const QList<BoardProfile> &boards,
+                              const std::optional<QString> &keep)
+{
+    if (std::none_of(choice.cbegin(), choice.cend(), [](const WorkChoice &c) { return c.on; }))
+        return boards;
+    QList<BoardProfile> listed;
+    for (const BoardProfile &board : boards) {
+        if (board.work && fits(choice, board.work->section, board.work->kind))
+            listed.append(board);
+    }
+    if (listed.isEmpty())
+        return boards;
+    const auto isKept = [&](const BoardProfile &board) { return board.model == *keep; };
+    if (!keep || std::any_of(listed.cbegin(), listed.cend(), isKept))
+        return listed;
+    for (const BoardProfile &board : boards) {
+        if (isKept(board))
+            listed.append(board);
+    }
+    return listed;
 }
 
 std::optional<WorkChoices> choicesFromJson(const QJsonValue &value)

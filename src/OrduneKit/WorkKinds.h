@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrduneKit/Boards.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -81,6 +83,11 @@ QStringList dataFolders();
 WorkChoices clean(const WorkChoices &choice, const QList<WorkSection> &sections);
 // Whether a board of that section and kind is chosen.
 bool fits(const WorkChoices &choice, const std::optional<QString> &section, const std::optional<QString> &kind);
+// The boards to list: with no section on, or when no board fits, all of them; otherwise the boards
+// that fit, in their order, followed by the board `keep` when it does not fit (so the board on
+// show stays listed).
+QList<BoardProfile> boardsFor(const WorkChoices &choice, const QList<BoardProfile> &boards,
+                              const std::optional<QString> &keep);
 
 // The whole choice from the settings record's "work" value; none when any choice fails to decode.
 std::optional<WorkChoices> choicesFromJson(const QJsonValue &value);

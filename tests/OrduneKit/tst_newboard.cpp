@@ -1,5 +1,8 @@
 #include "OrduneKit/NewBoard.h"
 
+#include "OrduneKit/Boards.h"
+#include "OrduneKit/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -162,6 +165,71 @@ private slots:
         QVERIFY(NewBoard::remove(folder, u"p5q"_s));
         QVERIFY(!QFileInfo::exists(folder + u"/p5q.json"_s));
         QVERIFY(!NewBoard::remove(folder, u"p5q"_s));
+    }
+
+    // A board added by the user loads with the library as the user's own, and is gone after removal.
+    void addedBoardJoinsTheLibrary()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QTemporaryDir library;
+        QFile tests(library.filePath(u"TESTS.md"_s));
+        QVERIFY(tests.open(QIODevice::WriteOnly));
+        tests.close();
+        QFile bundled(library.filePath(u"iici.json"_s));
+        QVERIFY(bundled.open(QIODevice::WriteOnly));
+        bundled.write(R"({"model": "iici", "names": ["IIci"], "cpu": "68030", "fpu": "68882", "clock_mhz": 25,
+                          "chips": {}, "connections": {}, "known_faults": [], "fault_tree": []})");
+        bundled.close();
+
+        const QString boards = NewBoard::folder();
+        QVERIFY(boards.startsWith(home.path()));
+        const Library first = Library::load(library.path(), boards).value();
+        QSet<QString> taken;
+        for (const BoardProfile &b : first.boards)
+            taken.insert(b.model);
+        const NewBoard::Made made = NewBoard::make(u"Amiga 500 rev 6A"_s, u"B52"_s, u"68000"_s, u"7"_s,
+                                                   u"motherboards"_s, u"amiga"_s, sections, taken, u"2026-03-01"_s);
+        QVERIFY(made.data && made.id);
+        QVERIFY(NewBoard::save(boards, *made.id, *made.data).has_value());
+
+        const Library loaded = Library::load(library.path(), boards).value();
+        QCOMPARE(loaded.boards.size(), 2);
+        const BoardProfile added = loaded.board(u"amiga-500-rev-6a"_s).value();
+        QVERIFY(added.isLocal);
+        QVERIFY(!loaded.board(u"iici"_s)->isLocal);
+        QCOMPARE(added.name(), u"Amiga 500 rev 6A"_s);
+        QCOMPARE(added.clockMHz, 7);
+        QVERIFY(!added.orduneROM);
+        QVERIFY(added.faultTree.isEmpty());
+        QVERIFY(added.work == (BoardProfile::Work{u"motherboards"_s, u"amiga"_s}));
+
+        // The same name again is refused once the board is loaded.
+        QSet<QString> nowTaken;
+        for (const BoardProfile &b : loaded.boards)
+            nowTaken.insert(b.model);
+        QCOMPARE(NewBoard::make(u"amiga 500 REV 6a"_s, {}, {}, {}, u"motherboards"_s, u"amiga"_s, sections, nowTaken,
+                                u"2026-03-01"_s).message.value_or(QString()),
+                 u"There is a board called that already (amiga-500-rev-6a)."_s);
+
+        QVERIFY(NewBoard::remove(boards, u"amiga-500-rev-6a"_s));
+        QCOMPARE(Library::load(library.path(), boards).value().boards.size(), 1);
+    }
+
+    // A user board file that would not load does not hold its id, and a new board replaces it.
+    void unreadableBoardIsReplaced()
+    {
+        QTemporaryDir library;
+        QFile(library.filePath(u"TESTS.md"_s)).open(QIODevice::WriteOnly);
+        QTemporaryDir dir;
+        const QString boards = dir.filePath(u"boards"_s);
+        QVERIFY(NewBoard::save(boards, u"p5q"_s, "{\"model\": \"p5q\"}").has_value());
+        const Library before = Library::load(library.path(), boards).value();
+        QVERIFY(before.boards.isEmpty());
+        const NewBoard::Made made = NewBoard::make(u"P5Q"_s, {}, {}, {}, u"motherboards"_s, u"x86"_s, sections, {},
+                                                   u"2026-03-01"_s);
+        QVERIFY(NewBoard::save(boards, *made.id, *made.data).has_value());
+        QCOMPARE(Library::load(library.path(), boards).value().board(u"p5q"_s)->name(), u"P5Q"_s);
     }
 };
 

@@ -25,6 +25,24 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A board of the given id and work, or without a work block when the section is empty.
+BoardProfile board(const char *model, const char *section = "", const char *kind = "")
+{
+    BoardProfile b;
+    b.model = QString::fromLatin1(model);
+    if (*section)
+        b.work = BoardProfile::Work{QString::fromLatin1(section), QString::fromLatin1(kind)};
+    return b;
+}
+
+QStringList models(const QList<BoardProfile> &boards)
+{
+    QStringList ids;
+    for (const BoardProfile &b : boards)
+        ids.append(b.model);
+    return ids;
+}
+
 WorkChoices choices(const QByteArray &json)
 {
     return WorkKinds::choicesFromJson(QJsonDocument::fromJson(json).object()).value();
@@ -171,6 +189,39 @@ private slots:
         QCOMPARE(WorkKinds::fits(choices(choice), section, kind), fits);
         QVERIFY(!WorkKinds::fits(choices(choice), std::nullopt, kind));
         QVERIFY(!WorkKinds::fits(choices(choice), section, std::nullopt));
+    }
+
+    void boardList_data()
+    {
+        QTest::addColumn<QByteArray>("choice");
+        QTest::addColumn<QString>("keep");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("every section off") << QByteArray(R"({"macs":{"on":false,"kinds":["a"]}})") << u"pc1"_s
+                                           << QStringList{u"mac-a"_s, u"pc1"_s, u"mac-b"_s, u"bare"_s, u"mac-c"_s};
+        QTest::newRow("section on, nothing ticked") << QByteArray(R"({"macs":{"on":true}})") << u"mac-a"_s
+                                                    << QStringList{u"mac-a"_s, u"mac-b"_s, u"mac-c"_s};
+        QTest::newRow("two kinds ticked") << QByteArray(R"({"macs":{"on":true,"kinds":["a","c"]}})") << u"mac-c"_s
+                                          << QStringList{u"mac-a"_s, u"mac-c"_s};
+        QTest::newRow("nothing fits") << QByteArray(R"({"amigas":{"on":true}})") << u"pc1"_s
+                                      << QStringList{u"mac-a"_s, u"pc1"_s, u"mac-b"_s, u"bare"_s, u"mac-c"_s};
+        QTest::newRow("board on show kept last") << QByteArray(R"({"macs":{"on":true,"kinds":["b"]}})") << u"pc1"_s
+                                                 << QStringList{u"mac-b"_s, u"pc1"_s};
+        QTest::newRow("board without work kept") << QByteArray(R"({"macs":{"on":true,"kinds":["b"]}})") << u"bare"_s
+                                                 << QStringList{u"mac-b"_s, u"bare"_s};
+        QTest::newRow("unknown keep") << QByteArray(R"({"macs":{"on":true,"kinds":["b"]}})") << u"gone"_s
+                                      << QStringList{u"mac-b"_s};
+        QTest::newRow("no keep") << QByteArray(R"({"macs":{"on":true,"kinds":["b"]}})") << QString()
+                                 << QStringList{u"mac-b"_s};
+    }
+    void boardList()
+    {
+        QFETCH(QByteArray, choice);
+        QFETCH(QString, keep);
+        QFETCH(QStringList, listed);
+        const QList<BoardProfile> boards{board("mac-a", "macs", "a"), board("pc1", "pcs", "x86"),
+                                         board("mac-b", "macs", "b"), board("bare"), board("mac-c", "macs", "c")};
+        const std::optional<QString> kept = keep.isEmpty() ? std::nullopt : std::optional(keep);
+        QCOMPARE(models(WorkKinds::boardsFor(choices(choice), boards, kept)), listed);
     }
 };
 
