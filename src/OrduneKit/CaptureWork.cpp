@@ -298,6 +298,39 @@ QString CaptureWork::summary() const
     return sentences.join(u' ');
 }
 
+Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, bool keepPhotos,
+                                            const QString &photosFolder, const LogSaver &saveLog)
+{
+    // The entry goes into a copy that replaces the caller's log only once it is saved, so a log
+    // that refuses the entry or cannot be written leaves the log and the capture as they were.
+    BoardLog extended = log;
+    Result<BoardLog::Entry> entry = extended.add(date, u"inspected"_s, summary(), {});
+    if (!entry)
+        return entry;
+    if (saveLog) {
+        const Result<void> saved = saveLog(extended);
+        if (!saved)
+            return fail(saved.error());
+    }
+    log = extended;
+
+    const QDir dir(m_folder);
+    if (keepPhotos) {
+        QDir().mkpath(photosFolder);
+        const QDir photos(photosFolder);
+        for (const ShotState &state : std::as_const(m_shots)) {
+            if (!state.file || !dir.exists(*state.file))
+                continue;
+            // rename() never replaces a file already there; such a picture goes with the folder.
+            QFile::rename(dir.filePath(*state.file), photos.filePath(date + u'-' + *state.file));
+        }
+    }
+    QDir(m_folder).removeRecursively();
+    m_shots.clear();
+    m_readings.clear();
+    return entry;
+}
+
 QDebug operator<<(QDebug debug, const CaptureWork::ShotState &state)
 {
     QDebugStateSaver saver(debug);

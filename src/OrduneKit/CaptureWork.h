@@ -1,6 +1,8 @@
 #pragma once
 
+#include "OrduneKit/BoardLog.h"
 #include "OrduneKit/Capture.h"
+#include "OrduneKit/Result.h"
 
 #include <QList>
 #include <QMap>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace OrduneKit {
@@ -73,6 +76,18 @@ public:
 
     // The capture in one paragraph: pictures kept, values confirmed, lines that could not be read.
     QString summary() const;
+
+    // Writes a board log to its file; the error is worded for the technician.
+    using LogSaver = std::function<Result<void>(const BoardLog &)>;
+
+    // Ends the capture: adds an "inspected" entry with the summary on `date` to the log and saves the
+    // log with `saveLog` (when one is given); only then, with `keepPhotos`, moves each kept picture into `photosFolder`
+    // as the date, "-" and its name (never over a file already there), deletes the capture folder
+    // with all that is left in it, and empties the capture. Gives the new entry. When the log
+    // refuses the entry or cannot be saved, the error comes back and the log, the capture and its
+    // folder stay as they were.
+    Result<BoardLog::Entry> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
+                                   const LogSaver &saveLog);
 
 private:
     void restore();

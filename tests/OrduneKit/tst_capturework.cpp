@@ -238,6 +238,84 @@ private slots:
         QCOMPARE(work.readings().size(), readings);
     }
 
+    void finish_data()
+    {
+        QTest::addColumn<bool>("keepPhotos");
+        QTest::newRow("pictures kept beside the log") << true;
+        QTest::newRow("pictures deleted") << false;
+    }
+    void finish()
+    {
+        QFETCH(bool, keepPhotos);
+        const QString photos = m_photos + QStringLiteral("/logs");
+        const QString older = writeFile(photos + QStringLiteral("/2024-05-01-under.jpg"), "older");
+        const QString picture = writeFile(m_photos + QStringLiteral("/p.jpg"), "new");
+        CaptureWork work(m_folder, QStringLiteral("iici"));
+        work.putPicture(QStringLiteral("top"), picture, good);
+        work.putPicture(QStringLiteral("under"), picture, good);
+        work.addReading(QStringLiteral("S/N: ab12cd34"), QStringLiteral("labels"));
+        work.setStatus(0, QStringLiteral("confirmed"));
+
+        BoardLog log(QStringLiteral("serial"), QStringLiteral("AB12CD34"), QString(), QStringLiteral("iici"));
+        QList<BoardLog> saved;
+        const auto entry = work.finish(log, QStringLiteral("2024-05-01"), keepPhotos, photos, [&](const BoardLog &l) {
+            saved.append(l);
+            return Result<void>();
+        });
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->kind, QStringLiteral("inspected"));
+        QCOMPARE(entry->text, QStringLiteral("Pictures kept: 2. Read and confirmed: AB12CD34."));
+        QCOMPARE(entry->hand, qint64(1));
+        QCOMPARE(log.entries, QList<BoardLog::Entry>{*entry});
+        QCOMPARE(saved, QList<BoardLog>{log});
+
+        QVERIFY(!QFileInfo::exists(m_folder));
+        QVERIFY(work.shots().isEmpty() && work.readings().isEmpty());
+        QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-top.jpg")), keepPhotos ? QByteArray("new") : QByteArray());
+        QCOMPARE(readFile(older), QByteArray("older"));
+        QCOMPARE(QDir(photos).count(), keepPhotos ? 4u : 3u); // with "." and ".."
+        QCOMPARE(readFile(picture), QByteArray("new"));
+
+        // The work stays usable, and its next change makes the folder again.
+        QVERIFY(work.addReading(QStringLiteral("REV B"), QStringLiteral("labels")));
+        QVERIFY(QFile::exists(m_folder + QStringLiteral("/capture.json")));
+    }
+
+    void finishRefused_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("date the log refuses") << QStringLiteral("2024-5-1") << true << QStringLiteral("The date must be written YYYY-MM-DD.");
+        QTest::newRow("log that cannot be saved") << QStringLiteral("2024-05-01") << false << QStringLiteral("serial-X.json could not be written.");
+    }
+    void finishRefused()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, saves);
+        QFETCH(QString, error);
+        CaptureWork work(m_folder, QStringLiteral("iici"));
+        work.putPicture(QStringLiteral("top"), writeFile(m_photos + QStringLiteral("/p.jpg"), "p"), good);
+        work.addReading(QStringLiteral("U12"), QStringLiteral("tile-1"));
+        const QByteArray stored = readFile(m_folder + QStringLiteral("/capture.json"));
+        const auto shots = work.shots();
+        const auto readings = work.readings();
+        BoardLog log(QStringLiteral("serial"), QStringLiteral("X"), QString(), QStringLiteral("iici"));
+        const BoardLog before = log;
+
+        const auto entry = work.finish(log, date, true, m_dir.filePath(QStringLiteral("beside")), [&](const BoardLog &) {
+            return saves ? Result<void>() : Result<void>(fail(QStringLiteral("serial-X.json could not be written.")));
+        });
+        QVERIFY(!entry.has_value());
+        QCOMPARE(entry.error(), error);
+        QCOMPARE(log, before);
+        QCOMPARE(work.shots(), shots);
+        QCOMPARE(work.readings(), readings);
+        QCOMPARE(readFile(m_folder + QStringLiteral("/capture.json")), stored);
+        QCOMPARE(readFile(m_folder + QStringLiteral("/top.jpg")), QByteArray("p"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("beside"))));
+    }
+
     void tamperedFileNameStaysInside()
     {
         const QString victim = writeFile(QFileInfo(m_folder).absolutePath() + QStringLiteral("/victim.jpg"), "keep me");
@@ -247,8 +325,10 @@ private slots:
         QVERIFY(work.shots().isEmpty());
         QVERIFY(!work.putPicture(QStringLiteral("top"), writeFile(m_photos + QStringLiteral("/b.jpg"), "b"), soft));
         QVERIFY(!work.putPicture(QStringLiteral("../victim"), writeFile(m_photos + QStringLiteral("/c.jpg"), "c"), good));
-        QCOMPARE(readFile(victim), QByteArray("keep me"));
         QCOMPARE(work.keptCount(), 0);
+        BoardLog log(QStringLiteral("tag"), QStringLiteral("VX-12345678"), QString(), QStringLiteral("iici"));
+        QVERIFY(work.finish(log, QStringLiteral("2024-05-01"), true, m_dir.filePath(QStringLiteral("kept")), {}).has_value());
+        QCOMPARE(readFile(victim), QByteArray("keep me"));
     }
 };
 
