@@ -1,5 +1,6 @@
 #include "OrduneKit/Capture.h"
 
+#include "OrduneKit/Boards.h"
 #include "OrduneKit/Files.h"
 #include "OrduneKit/Text.h"
 
@@ -32,6 +33,31 @@ const QStringList &tileNames()
         u"bottom left"_s, u"bottom middle"_s, u"bottom right"_s,
     };
     return names;
+}
+
+QList<Shot> shotList(const BoardProfile *board)
+{
+    QList<Shot> shots{
+        {u"top"_s, u"The whole top"_s, u"Straight down, edge to edge, even light, no flash."_s, true},
+        {u"under"_s, u"The whole underside"_s, u"Turn the board over. Straight down, edge to edge."_s, true},
+        {u"silkscreen"_s, u"The silkscreen corner"_s, u"The 820- number and the year, close enough to read."_s, false},
+        {u"labels"_s, u"Every label"_s, u"The serial number sticker and any barcode, close and sharp."_s, false},
+    };
+    const QStringList &tiles = tileNames();
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        shots.append({u"tile-"_s + n, u"Close-up "_s + n + u" of 9: "_s + tiles.at(i),
+                      u"A third of the board across, overlapping its neighbours."_s, false});
+    }
+    if (!board)
+        return shots;
+    for (const BoardProfile::Unread &chip : board->unread()) {
+        if (!Files::isPlainFileName(chip.id))
+            continue;
+        shots.append({unreadShotPrefix.toString() + chip.id, chip.ref + u": read it again"_s,
+                      u"Closer, sharp, with the light from the side so the printing shows."_s, false});
+    }
+    return shots;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -32,7 +33,7 @@ inline constexpr qint64 pixelsClose = 1500;
 
 // Start of the id of every shot for a chip whose marking has not been read. It is part of the
 // keys of "capture.json" and of the pictures' file names, so it never changes.
-inline constexpr char16_t unreadShotPrefix[] = u"unread-";
+inline constexpr QStringView unreadShotPrefix = u"unread-";
 
 // One picture to take. `id` is unique within a shot list and is the stem of the picture's file name.
 struct Shot

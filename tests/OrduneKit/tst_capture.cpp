@@ -1,3 +1,4 @@
+#include "OrduneKit/Boards.h"
 #include "OrduneKit/Capture.h"
 
 #include <QRandomGenerator>
@@ -98,6 +99,44 @@ class TestCapture : public QObject
     Q_OBJECT
 
 private slots:
+    void shots()
+    {
+        const QList<Capture::Shot> fixed = Capture::shotList(nullptr);
+        QCOMPARE(fixed.size(), 13);
+        QCOMPARE(fixed.at(0), (Capture::Shot{QStringLiteral("top"), QStringLiteral("The whole top"),
+                                             QStringLiteral("Straight down, edge to edge, even light, no flash."), true}));
+        QCOMPARE(fixed.at(3).id, QStringLiteral("labels"));
+        QCOMPARE(fixed.at(8), (Capture::Shot{QStringLiteral("tile-5"), QStringLiteral("Close-up 5 of 9: centre"),
+                                             QStringLiteral("A third of the board across, overlapping its neighbours."), false}));
+        QCOMPARE(fixed.at(12).title, QStringLiteral("Close-up 9 of 9: bottom right"));
+
+        BoardProfile board;
+        QCOMPARE(Capture::shotList(&board), fixed);
+        auto chip = [](bool unread, std::optional<QString> ref) {
+            BoardProfile::Chip c;
+            c.unread = unread;
+            c.ref = ref;
+            return c;
+        };
+        board.chips.insert(QStringLiteral("chip-u9"), chip(true, QStringLiteral("U9")));
+        board.chips.insert(QStringLiteral("chip-u10"), chip(true, std::nullopt));
+        board.chips.insert(QStringLiteral("chip-cuda"), chip(true, QStringLiteral("UI18")));
+        board.chips.insert(QStringLiteral("chip-rom"), chip(false, QStringLiteral("U2")));
+        board.chips.insert(QStringLiteral(".."), chip(true, QStringLiteral("U3")));
+        board.chips.insert(QStringLiteral("a/b"), chip(true, QStringLiteral("U4")));
+
+        const QList<Capture::Shot> shots = Capture::shotList(&board);
+        QCOMPARE(shots.size(), 16);
+        QCOMPARE(shots.first(13), fixed);
+        const QString hint = QStringLiteral("Closer, sharp, with the light from the side so the printing shows.");
+        const QString prefix = Capture::unreadShotPrefix.toString();
+        QCOMPARE(shots.sliced(13), (QList<Capture::Shot>{
+                                       {prefix + QStringLiteral("chip-cuda"), QStringLiteral("UI18: read it again"), hint, false},
+                                       {prefix + QStringLiteral("chip-u10"), QStringLiteral("chip-u10: read it again"), hint, false},
+                                       {prefix + QStringLiteral("chip-u9"), QStringLiteral("U9: read it again"), hint, false},
+                                   }));
+    }
+
     void checks_data()
     {
         QTest::addColumn<QImage>("thumbnail");
