@@ -41,12 +41,6 @@ struct Row
     QString words;
 };
 
-// The content of a readings file: a board's readings, oldest first.
-struct File
-{
-    QList<Reading> readings;
-};
-
 // The vocabularies, in the order a picker offers them.
 const QList<Row> &tools();     // nine tools, "meter" first
 const QList<QString> &units(); // thirteen units, the empty unit first
@@ -88,13 +82,16 @@ QString toolWords(const QString &id);
 QString stateWords(const QString &id);
 QString resultWords(const QString &id);
 
+// A readings file is UTF-8 JSON: an object whose key "readings" holds the readings, oldest first,
+// each an object of the nine fields as texts, keyed by the field names.
+
 // The readings kept in the file at path, oldest first. A missing, unreadable or undecodable file
 // (one malformed reading included) reads as an empty list; readings that no longer pass the
 // rules of make are dropped one by one. Never fails and reports nothing.
 QList<Reading> load(const QString &path);
 
-// Writes the whole list to path in one atomic write, creating the folder first; the readings are
-// written as given. A file already at path that cannot be read or decoded is never overwritten:
+// Writes the whole list to path in one atomic write, pretty-printed with sorted keys, creating
+// the folder first; the readings are written as given. A file already at path that cannot be read or decoded is never overwritten:
 // it is first moved aside (see Files::moveAside), and the value returned is the sentence that
 // tells the technician so; the value is empty when nothing was moved. On failure nothing is
 // written, the old file stays as it was, and the error says why.
