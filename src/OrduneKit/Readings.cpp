@@ -1,5 +1,6 @@
 #include "OrduneKit/Readings.h"
 
+#include "OrduneKit/Card.h"
 #include "OrduneKit/Files.h"
 #include "OrduneKit/Text.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <optional>
@@ -215,29 +217,26 @@ Result<Reading> make(const Reading &typed)
     return reading;
 }
 
-Result<Reading> fromCardMeasurement(const QString &date, const QString &unitName, qint64 value, int exponent,
-                                    const QString &label, const QString &cardName)
+Result<Reading> fromCard(const QString &date, const CardReading &reading, const QString &cardName)
 {
     Reading typed;
     typed.date = date;
-    typed.where = label;
+    typed.where = reading.label;
     typed.tool = u"card"_s;
     typed.result = u"unsure"_s;
     typed.note = cardName;
 
+    const QString unitName = reading.unitName();
     if (unitName == u"state") {
         // A logic state comes as a code in the value; an unknown code leaves no state.
-        if (value == 0)
-            typed.state = u"low"_s;
-        else if (value == 1)
-            typed.state = u"high"_s;
-        else if (value == 2)
-            typed.state = u"pulsing"_s;
+        static const QMap<qint32, QString> stateCodes{{0, u"low"_s}, {1, u"high"_s}, {2, u"pulsing"_s}};
+        typed.state = stateCodes.value(reading.value);
         return make(typed);
     }
 
     // The power of ten of the leading digit decides whether a larger or smaller unit reads better.
-    const int magnitude = int(digitsOf(magnitudeOf(value)).size()) + exponent - 1;
+    int exponent = reading.exponent;
+    const int magnitude = int(digitsOf(magnitudeOf(reading.value)).size()) + exponent - 1;
     typed.unit = unitName;
     for (const Scale &scale : scalesFor(unitName)) {
         if ((scale.threshold > 0 && magnitude >= scale.threshold) || (scale.threshold < 0 && magnitude < 0)) {
@@ -246,7 +245,7 @@ Result<Reading> fromCardMeasurement(const QString &date, const QString &unitName
             break;
         }
     }
-    typed.value = decimal(value, exponent);
+    typed.value = decimal(reading.value, exponent);
     return make(typed);
 }
 

@@ -9,6 +9,8 @@
 
 namespace OrduneKit {
 
+struct CardReading;
+
 // One bench reading: something the technician measured or saw on a board by other means than
 // the hub (a meter, a logic probe, the beeps at power-on, a POST display, a card measurement).
 // Every reading that Readings::make returns keeps the rules written beside each field.
@@ -64,11 +66,11 @@ inline const QString unsureKept = QStringLiteral("Kept. The walk waits here: mea
 // tool, result, unit, state, value.
 Result<Reading> make(const Reading &typed);
 
-// Builds the reading of a plug-in card's measurement: unitName is the card's unit name ("V",
-// "Hz", "state"… or empty), value × 10^exponent the measured number, label the place on the
-// board and cardName the note. Checked by the rules of make.
-Result<Reading> fromCardMeasurement(const QString &date, const QString &unitName, qint64 value, int exponent,
-                                    const QString &label, const QString &cardName);
+// The reading of a plug-in card's measurement: the card's value × 10^exponent in a unit that
+// reads well (8000000 Hz as 8 MHz, 5 × 10^-3 V as 5 mV) or, for the card unit "state", the logic
+// state its code names; the label as the place, the card's name as the note, tool "card",
+// result "unsure", no test. Checked by the rules of make.
+Result<Reading> fromCard(const QString &date, const CardReading &reading, const QString &cardName);
 
 // The decimal text of value × 10^exponent, without exponent notation and without trailing zeros
 // after a point: (1500, -3) gives "1.5", (0, 2) gives "000".

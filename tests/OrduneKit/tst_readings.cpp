@@ -1,5 +1,7 @@
 #include "OrduneKit/Readings.h"
 
+#include "OrduneKit/Card.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -130,37 +132,39 @@ private slots:
             QCOMPARE(made.error(), numberMessage);
     }
 
+    // Card unit codes: 1 V, 2 A, 3 ohm, 4 Hz, 6 degC, 8 state; 9 and above are outside the table.
     void card_data()
     {
-        QTest::addColumn<QString>("unitName");
-        QTest::addColumn<qint64>("value");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("value");
         QTest::addColumn<int>("exponent");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown"); // value|unit|state as kept
-        QTest::newRow("8 MHz") << u"Hz"_s << qint64(8000000) << 0 << QString() << u"8|MHz|"_s;
-        QTest::newRow("just under a megahertz") << u"Hz"_s << qint64(999999) << 0 << QString() << u"999.999|kHz|"_s;
-        QTest::newRow("plain hertz") << u"Hz"_s << qint64(999) << 0 << QString() << u"999|Hz|"_s;
-        QTest::newRow("millivolts") << u"V"_s << qint64(5) << -3 << QString() << u"5|mV|"_s;
-        QTest::newRow("volts from millivolt steps") << u"V"_s << qint64(1500) << -3 << QString() << u"1.5|V|"_s;
-        QTest::newRow("zero volts") << u"V"_s << qint64(0) << 0 << QString() << u"0|V|"_s;
-        QTest::newRow("negative milliamps") << u"A"_s << qint64(-250) << -3 << QString() << u"-250|mA|"_s;
-        QTest::newRow("kilohms") << u"ohm"_s << qint64(4700) << 0 << QString() << u"4.7|kohm|"_s;
-        QTest::newRow("unscaled unit") << u"degC"_s << qint64(253) << -1 << QString() << u"25.3|degC|"_s;
-        QTest::newRow("logic high") << u"state"_s << qint64(1) << 5 << QString() << u"||high"_s;
-        QTest::newRow("unknown state code") << u"state"_s << qint64(7) << 0
-                                            << u"Type a value, or choose what you saw."_s << QString();
-        QTest::newRow("no unit") << QString() << qint64(3) << 0 << u"Choose the value's unit."_s << QString();
-        QTest::newRow("too many digits") << u"V"_s << qint64(123456789) << 0 << numberMessage << QString();
+        QTest::newRow("8 MHz") << 4 << 8000000 << 0 << QString() << u"8|MHz|"_s;
+        QTest::newRow("just under a megahertz") << 4 << 999999 << 0 << QString() << u"999.999|kHz|"_s;
+        QTest::newRow("plain hertz") << 4 << 999 << 0 << QString() << u"999|Hz|"_s;
+        QTest::newRow("millivolts") << 1 << 5 << -3 << QString() << u"5|mV|"_s;
+        QTest::newRow("volts from millivolt steps") << 1 << 1500 << -3 << QString() << u"1.5|V|"_s;
+        QTest::newRow("zero volts") << 1 << 0 << 0 << QString() << u"0|V|"_s;
+        QTest::newRow("negative milliamps") << 2 << -250 << -3 << QString() << u"-250|mA|"_s;
+        QTest::newRow("kilohms") << 3 << 4700 << 0 << QString() << u"4.7|kohm|"_s;
+        QTest::newRow("unscaled unit") << 6 << 253 << -1 << QString() << u"25.3|degC|"_s;
+        QTest::newRow("logic high") << 8 << 1 << 5 << QString() << u"||high"_s;
+        QTest::newRow("unknown state code") << 8 << 7 << 0 << u"Type a value, or choose what you saw."_s << QString();
+        QTest::newRow("no unit") << 0 << 3 << 0 << u"Choose the value's unit."_s << QString();
+        QTest::newRow("unit outside the card's table") << 9 << 3 << 0 << u"Choose the value's unit."_s << QString();
+        QTest::newRow("too many digits") << 1 << 123456789 << 0 << numberMessage << QString();
+        QTest::newRow("too small to type") << 1 << -5 << -128 << numberMessage << QString();
     }
     void card()
     {
-        QFETCH(QString, unitName);
-        QFETCH(qint64, value);
+        QFETCH(int, unit);
+        QFETCH(int, value);
         QFETCH(int, exponent);
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        const Result<Reading> made =
-            Readings::fromCardMeasurement(u"2026-03-14"_s, unitName, value, exponent, u"TP3"_s, u"Fennet"_s);
+        const CardReading measured{0, quint8(unit), qint32(value), qint8(exponent), u"TP3"_s};
+        const Result<Reading> made = Readings::fromCard(u"2026-03-14"_s, measured, u"Fennet"_s);
         if (!message.isEmpty()) {
             QVERIFY(!made.has_value());
             QCOMPARE(made.error(), message);
@@ -178,11 +182,13 @@ private slots:
 
     void cardReadingAsKept()
     {
-        const Result<Reading> made = Readings::fromCardMeasurement(
-            u"2026-03-14"_s, u"Hz"_s, 8000000, 0, u"TP3"_s + u" "_s.repeated(10) + u"x"_s.repeated(40), u" Fennet "_s);
+        const QString label = u"TP3"_s + u" "_s.repeated(10) + u"x"_s.repeated(40);
+        const Result<Reading> made =
+            Readings::fromCard(u"2026-03-14"_s, CardReading{2, 4, 8000000, 0, label}, u" Fennet "_s);
         QVERIFY(made.has_value());
         QCOMPARE(made->where, QString(u"TP3"_s + u" "_s.repeated(10) + u"x"_s.repeated(27)));
         QCOMPARE(made->note, u"Fennet"_s);
+        QCOMPARE(made->date, u"2026-03-14"_s);
         Reading shortPlace = made.value();
         shortPlace.where = u"TP3"_s;
         QCOMPARE(Readings::summary(shortPlace), u"by hand, ordune card at TP3: 8 MHz. Not sure."_s);
