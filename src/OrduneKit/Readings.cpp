@@ -1,5 +1,6 @@
 #include "OrduneKit/Readings.h"
 
+#include "OrduneKit/Boards.h"
 #include "OrduneKit/Card.h"
 #include "OrduneKit/Files.h"
 #include "OrduneKit/Text.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -335,6 +337,67 @@ Result<QString> save(const QString &path, const QList<Reading> &readings)
     if (!written)
         return fail(written.error());
     return note;
+}
+
+namespace {
+
+bool belongsTo(const BoardProfile::Chip &chip, const QString &test) { return chip.test && *chip.test == test; }
+
+void sortNaturally(QStringList &list) { std::stable_sort(list.begin(), list.end(), Schematic::natural); }
+
+// The chip keys of the board in natural order.
+QStringList chipKeys(const BoardProfile &board)
+{
+    QStringList keys = board.chips.keys();
+    sortNaturally(keys);
+    return keys;
+}
+
+} // namespace
+
+QStringList whereFor(const BoardProfile &board, const QString &test)
+{
+    static const QString dot = u" \u00b7 "_s;
+    QStringList lines;
+    QStringList onSchematic;
+    for (const QString &key : chipKeys(board)) {
+        const BoardProfile::Chip &chip = board.chips[key];
+        if (!belongsTo(chip, test))
+            continue;
+        lines.append(chip.ref.value_or(u"not on the schematic"_s) + dot + chip.part.value_or(u"part not in the files"_s)
+                     + dot + (chip.role.isEmpty() ? key : chip.role));
+        if (chip.ref && board.schematicRaw && board.schematicRaw->parts
+            && board.schematicRaw->parts->contains(*chip.ref) && !onSchematic.contains(*chip.ref))
+            onSchematic.append(*chip.ref);
+    }
+    if (lines.isEmpty())
+        return {noPlace};
+    if (!onSchematic.isEmpty()) {
+        sortNaturally(onSchematic);
+        lines.append(u"Pins and signals for "_s + onSchematic.join(u", "_s) + u" are on the Schematic screen."_s);
+    }
+    return lines;
+}
+
+QStringList refsFor(const BoardProfile &board, const QString &test)
+{
+    QStringList refs;
+    for (const BoardProfile::Chip &chip : board.chips) {
+        if (belongsTo(chip, test) && chip.ref && !refs.contains(*chip.ref))
+            refs.append(*chip.ref);
+    }
+    sortNaturally(refs);
+    return refs;
+}
+
+QStringList chipIDsFor(const BoardProfile &board, const QString &test)
+{
+    QStringList ids;
+    for (const QString &key : chipKeys(board)) {
+        if (belongsTo(board.chips[key], test))
+            ids.append(key);
+    }
+    return ids;
 }
 
 } // namespace Readings

@@ -6,9 +6,11 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace OrduneKit {
 
+struct BoardProfile;
 struct CardReading;
 
 // One bench reading: something the technician measured or saw on a board by other means than
@@ -20,7 +22,7 @@ struct Reading
     QString test;   // test id of the walk step it belongs to, empty for none; at most 8 characters
     QString where;  // where on the board; trimmed, at most 40 characters
     QString tool;   // id of a row of Readings::tools()
-    QString value;  // empty, or a number matching Readings::number(); trimmed
+    QString value;  // empty, or a number matching Readings::isNumber(); trimmed
     QString unit;   // one of Readings::units(); set exactly when value is set
     QString state;  // id of a row of Readings::states(); never empty when value is empty
     QString result; // id of a row of Readings::results()
@@ -58,7 +60,8 @@ inline const QString title = QStringLiteral("I'll measure it myself");
 inline const QString notInFiles = QStringLiteral(
     "What a good board shows here is not in the files yet. Your reading is kept as you measured it.");
 inline const QString noPlace = QStringLiteral("Where to probe for this test is not in the files yet.");
-inline const QString unsureKept = QStringLiteral("Kept. The walk waits here: measure again, or let the hub run the test.");
+inline const QString unsureKept =
+    QStringLiteral("Kept. The walk waits here: measure again, or let the hub run the test.");
 
 // Checks the fields as typed and builds the reading: value, where and note are trimmed (white
 // space and line breaks), test is cut to 8 characters, where to 40, note to 200, and the unit is
@@ -93,11 +96,22 @@ QString resultWords(const QString &id);
 QList<Reading> load(const QString &path);
 
 // Writes the whole list to path in one atomic write, pretty-printed with sorted keys, creating
-// the folder first; the readings are written as given. A file already at path that cannot be read or decoded is never overwritten:
-// it is first moved aside (see Files::moveAside), and the value returned is the sentence that
-// tells the technician so; the value is empty when nothing was moved. On failure nothing is
-// written, the old file stays as it was, and the error says why.
+// the folder first; the readings are written as given. A file already at path that cannot be
+// read or decoded is never overwritten: it is first moved aside (see Files::moveAside), and the
+// value returned is the sentence that tells the technician so (empty when nothing was moved).
+// On failure nothing is written, the old file stays as it was, and the error says why; a keeper
+// shows it after "Not kept: ".
 Result<QString> save(const QString &path, const QList<Reading> &readings);
+
+// Where to probe for a test, from the board's chips whose `test` is that test id (exactly, letter
+// case included): one line "ref · part · role" per chip in natural order of chip keys, then a
+// line naming those references that are parts of the board's schematic. noPlace alone when no
+// chip belongs to the test.
+QStringList whereFor(const BoardProfile &board, const QString &test);
+// The distinct part references of the test's chips, in natural order.
+QStringList refsFor(const BoardProfile &board, const QString &test);
+// The chip keys of the test's chips, in natural order.
+QStringList chipIDsFor(const BoardProfile &board, const QString &test);
 
 } // namespace Readings
 

@@ -1,5 +1,6 @@
 #include "OrduneKit/Readings.h"
 
+#include "OrduneKit/Boards.h"
 #include "OrduneKit/Card.h"
 
 #include <QDate>
@@ -255,6 +256,62 @@ private slots:
         QCOMPARE(Readings::units().last(), u"count"_s);
     }
 
+    void whereToProbe_data()
+    {
+        QTest::addColumn<QString>("test");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("refs");
+        QTest::addColumn<QStringList>("chipIDs");
+        QTest::newRow("no chip of the test") << u"A9"_s << QStringList{Readings::noPlace} << QStringList()
+                                             << QStringList();
+        QTest::newRow("chip known by its key alone")
+            << u"A1"_s << QStringList{u"not on the schematic \u00b7 part not in the files \u00b7 rom"_s}
+            << QStringList() << QStringList{u"rom"_s};
+        QTest::newRow("natural order, one reference twice, schematic line")
+            << u"B2"_s
+            << QStringList{u"UK6 \u00b7 part not in the files \u00b7 RAM"_s, u"UK6 \u00b7 MCM6256 \u00b7 RAM"_s,
+                           u"UK12 \u00b7 MCM6256 \u00b7 RAM"_s,
+                           u"Pins and signals for UK6, UK12 are on the Schematic screen."_s}
+            << QStringList{u"UK6"_s, u"UK12"_s} << QStringList{u"u1"_s, u"u2"_s, u"u10"_s};
+        QTest::newRow("reference off the schematic, letter case counts")
+            << u"C3"_s << QStringList{u"UE8 \u00b7 344S0053 \u00b7 VIA"_s} << QStringList{u"UE8"_s}
+            << QStringList{u"via"_s};
+    }
+    void whereToProbe()
+    {
+        QFETCH(QString, test);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, refs);
+        QFETCH(QStringList, chipIDs);
+
+        auto chip = [](const QString &role, const QString &test, std::optional<QString> ref,
+                       std::optional<QString> part) {
+            BoardProfile::Chip chip;
+            chip.role = role;
+            chip.test = test;
+            chip.ref = ref;
+            chip.part = part;
+            return chip;
+        };
+        BoardProfile board;
+        board.model = u"bench"_s;
+        board.chips = {
+            {u"rom"_s, chip({}, u"A1"_s, {}, {})},
+            {u"u10"_s, chip(u"RAM"_s, u"B2"_s, u"UK12"_s, u"MCM6256"_s)},
+            {u"u2"_s, chip(u"RAM"_s, u"B2"_s, u"UK6"_s, u"MCM6256"_s)},
+            {u"u1"_s, chip(u"RAM"_s, u"B2"_s, u"UK6"_s, {})},
+            {u"via"_s, chip(u"VIA"_s, u"C3"_s, u"UE8"_s, u"344S0053"_s)},
+            {u"fpu"_s, chip(u"FPU"_s, u"c3"_s, u"UK8"_s, {})},
+        };
+        board.schematicRaw = SchematicRaw();
+        board.schematicRaw->parts =
+            QMap<QString, SchematicRaw::PartRaw>{{u"UK12"_s, {}}, {u"UK6"_s, {}}, {u"UK8"_s, {}}};
+
+        QCOMPARE(Readings::whereFor(board, test), lines);
+        QCOMPARE(Readings::refsFor(board, test), refs);
+        QCOMPARE(Readings::chipIDsFor(board, test), chipIDs);
+    }
+
     void load_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -353,8 +410,8 @@ private slots:
     {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"blocker"_s), "not a folder");
-        const Result<QString> saved =
-            Readings::save(dir.filePath(u"blocker/readings-iici.json"_s), {typed({}, {}, u"meter"_s, u"5"_s, u"V"_s, {}, u"pass"_s)});
+        const Reading reading = typed({}, {}, u"meter"_s, u"5"_s, u"V"_s, {}, u"pass"_s);
+        const Result<QString> saved = Readings::save(dir.filePath(u"blocker/readings-iici.json"_s), {reading});
         QVERIFY(!saved.has_value());
         QVERIFY(!saved.error().isEmpty());
         QCOMPARE(readFile(dir.filePath(u"blocker"_s)), QByteArray("not a folder"));
