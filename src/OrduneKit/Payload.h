@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Readers of the little-endian fields and UTF-8 texts inside the hub's payloads. Callers check the
+// payload's length before reading; these do no bounds checking of their own.
+namespace OrduneKit::Payload {
+
+inline quint8 u8(QByteArrayView bytes, qsizetype at) { return quint8(bytes[at]); }
+
+inline quint16 u16(QByteArrayView bytes, qsizetype at)
+{
+    return quint16(u8(bytes, at) | u8(bytes, at + 1) << 8);
+}
+
+inline quint32 u32(QByteArrayView bytes, qsizetype at)
+{
+    return quint32(u16(bytes, at)) | quint32(u16(bytes, at + 2)) << 16;
+}
+
+// UTF-8 text; an invalid sequence becomes U+FFFD rather than failing.
+inline QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
+
+} // namespace OrduneKit::Payload
