@@ -1,0 +1,215 @@
+// Times loading a library of 1,000 realistic board files against reading and parsing the same files
+// with QJsonDocument alone, and prints both with their ratio.
+#include "OrduneKit/Boards.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject fact(int i)
+{
+    QJsonObject o;
+    o.insert(u"sources"_s, QJsonArray{u"schematic-redraw"_s, u"forum-%1"_s.arg(i % 7)});
+    o.insert(u"trust"_s, 1 + i % 5);
+    if (i % 3 == 0)
+        o.insert(u"checked"_s, u"Measured on the bench, board %1"_s.arg(i));
+    if (i % 4 == 0)
+        o.insert(u"source_note"_s, u"Read off the silkscreen and the service manual page %1"_s.arg(i));
+    return o;
+}
+
+QJsonObject boardFile(int n)
+{
+    QJsonObject board;
+    board.insert(u"model"_s, u"board%1"_s.arg(n, 4, 10, QChar(u'0')));
+    board.insert(u"names"_s, QJsonArray{u"Bench Board %1"_s.arg(n), u"BB-%1"_s.arg(n)});
+    board.insert(u"cpu"_s, u"68030 at 25 MHz"_s);
+    board.insert(u"fpu"_s, u"68882"_s);
+    board.insert(u"clock_mhz"_s, 25);
+    board.insert(u"cpu_part"_s, fact(n));
+
+    QJsonObject chips;
+    for (int i = 0; i < 14; ++i) {
+        QJsonObject chip = fact(i);
+        chip.insert(u"role"_s, i % 9 == 0 ? u"Glue logic (unread)"_s : u"Peripheral controller number %1"_s.arg(i));
+        chip.insert(u"address"_s, u"$50F%1000-$50F%1FFF"_s.arg(i % 10));
+        chip.insert(u"test"_s, u"B%1"_s.arg(i % 12));
+        chip.insert(u"location"_s, u"near the SCSI connector, row %1"_s.arg(i));
+        chip.insert(u"ref"_s, u"U%1"_s.arg(i + 1));
+        chip.insert(u"part"_s, u"344S%1"_s.arg(1000 + i));
+        chip.insert(u"read"_s, QJsonObject{{u"markings"_s, i % 5 == 0 ? u"not legible under flux"_s : u"344S0061-A"_s}});
+        if (i % 6 == 0)
+            chip.insert(u"replace"_s, QJsonArray{QJsonObject{{u"kind"_s, u"same"_s}, {u"part"_s, u"344S0061"_s},
+                                                             {u"fits"_s, u"drop-in"_s}, {u"needs"_s, u""_s},
+                                                             {u"note"_s, u"From a donor board"_s},
+                                                             {u"sources"_s, QJsonArray{u"forum-1"_s}},
+                                                             {u"trust"_s, 2}}});
+        chips.insert(u"chip-%1"_s.arg(i), chip);
+    }
+    board.insert(u"chips"_s, chips);
+
+    QJsonObject lanes;
+    for (const QChar bank : {u'A', u'B'})
+        for (int lane = 1; lane <= 4; ++lane)
+            lanes.insert(QString(bank) + QString::number(lane),
+                         QJsonObject{{u"socket"_s, u"SIMM %1%2"_s.arg(bank).arg(lane)},
+                                     {u"data"_s, u"D%1-D%2"_s.arg(31 - 8 * (lane - 1)).arg(24 - 8 * (lane - 1))}});
+    QJsonObject ram = fact(n + 1);
+    ram.insert(u"banks"_s, QJsonObject{{u"A"_s, 4}, {u"B"_s, 4}});
+    ram.insert(u"lane_map"_s, lanes);
+    ram.insert(u"lane_map_trust"_s, 3);
+    board.insert(u"ram"_s, ram);
+
+    QJsonObject connections;
+    for (int i = 0; i < 6; ++i) {
+        QJsonObject c = fact(i);
+        c.insert(u"what"_s, u"Expansion connector %1, 96 pins"_s.arg(i));
+        connections.insert(u"slot%1"_s.arg(i), c);
+    }
+    board.insert(u"connections"_s, connections);
+
+    QJsonObject rom = fact(n + 2);
+    rom.insert(u"socket"_s, u"SIMM socket"_s);
+    board.insert(u"rom"_s, rom);
+
+    QJsonArray faults;
+    for (int i = 0; i < 8; ++i) {
+        QJsonObject f = fact(i);
+        f.insert(u"id"_s, u"fault-%1"_s.arg(i));
+        f.insert(u"sign"_s, u"Leaking capacitor %1 eats the traces under the sound chip"_s.arg(i));
+        f.insert(u"tests"_s, QJsonArray{u"A%1"_s.arg(i % 4), u"B%1"_s.arg(i % 6)});
+        f.insert(u"where"_s, u"Around C%1"_s.arg(i + 10));
+        faults.append(f);
+    }
+    board.insert(u"known_faults"_s, faults);
+
+    QJsonArray tree;
+    for (int i = 0; i < 18; ++i) {
+        QJsonObject node{{u"id"_s, u"n%1"_s.arg(i)}};
+        switch (i % 3) {
+        case 0:
+            node.insert(u"ask"_s, u"Does the board chime at power-on? (step %1)"_s.arg(i));
+            node.insert(u"answers"_s, QJsonArray{QJsonObject{{u"say"_s, u"Yes"_s}, {u"next"_s, u"n%1"_s.arg(i + 1)}},
+                                                 QJsonObject{{u"say"_s, u"No"_s}, {u"next"_s, u"n%1"_s.arg(i + 2)}}});
+            break;
+        case 1:
+            node.insert(u"test"_s, u"A%1"_s.arg(i % 9));
+            node.insert(u"pass"_s, u"n%1"_s.arg(i + 1));
+            node.insert(u"fail"_s, u"n%1"_s.arg(i + 2));
+            break;
+        default:
+            node.insert(u"advise"_s, u"Clean the board and reflow the joints around the chip."_s);
+            node.insert(u"suspects"_s, QJsonArray{u"chip-%1"_s.arg(i % 14), u"fault-%1"_s.arg(i % 8)});
+            node.insert(u"then"_s, u"n%1"_s.arg(i + 1));
+        }
+        tree.append(node);
+    }
+    board.insert(u"fault_tree"_s, tree);
+
+    QJsonObject areas;
+    for (int i = 0; i < 12; ++i)
+        areas.insert(u"chip-%1"_s.arg(i), QJsonObject{{u"photo"_s, u"board-top.jpg"_s}, {u"x"_s, 0.01 * i},
+                                                     {u"y"_s, 0.2}, {u"w"_s, 0.05}, {u"h"_s, 0.04},
+                                                     {u"checked"_s, u"yes"_s}});
+    board.insert(u"areas"_s, areas);
+
+    QJsonObject parts;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject pins;
+        for (int p = 1; p <= 14; ++p)
+            pins.insert(QString::number(p), u"SIG%1"_s.arg(p));
+        parts.insert(u"U%1"_s.arg(i + 1), QJsonObject{{u"part"_s, u"74F245"_s}, {u"sheet"_s, u"3"_s}, {u"pins"_s, pins}});
+    }
+    QJsonObject nets;
+    for (int i = 0; i < 12; ++i)
+        nets.insert(u"D%1"_s.arg(i), QJsonArray{u"U1.%1"_s.arg(i + 2), u"U2.%1"_s.arg(i + 2), u"U3.%1"_s.arg(i + 1)});
+    board.insert(u"schematic"_s,
+                 QJsonObject{{u"sources"_s, QJsonArray{u"schematic-redraw"_s}}, {u"trust"_s, 3}, {u"parts"_s, parts},
+                             {u"nets"_s, nets},
+                             {u"links"_s, QJsonArray{QJsonObject{{u"a"_s, u"U1.2"_s}, {u"b"_s, u"U4.7"_s}, {u"how"_s, u"meter"_s}}}}});
+    board.insert(u"work"_s, QJsonObject{{u"section"_s, u"mac"_s}, {u"kind"_s, u"compact"_s}});
+    return board;
+}
+
+double bareParseMs(const QString &folder, const QStringList &files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype objects = 0;
+    for (const QString &name : files) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        objects += QJsonDocument::fromJson(file.readAll()).object().size();
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    return objects > 0 ? ms : -1;
+}
+
+double libraryMs(const QString &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!library) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
+        return -1;
+    }
+    return library->boards.size() == 1000 ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QStringList files;
+    qint64 bytes = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = u"board%1.json"_s.arg(n, 4, 10, QChar(u'0'));
+        const QByteArray json = QJsonDocument(boardFile(n)).toJson(QJsonDocument::Indented);
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+            return 1;
+        bytes += json.size();
+        files.append(name);
+    }
+    QFile tests(dir.filePath(u"TESTS.md"_s));
+    if (!tests.open(QIODevice::WriteOnly))
+        return 1;
+    tests.write("| Test | What | Needs | Finds |\n|---|---|---|---|\n| A1 | `cpu` runs | nothing | a dead CPU |\n");
+    tests.close();
+
+    // Warm the file cache, then keep the best of several rounds of each.
+    bareParseMs(dir.path(), files);
+    double bare = 1e300;
+    double full = 1e300;
+    for (int round = 0; round < 9; ++round) {
+        bare = std::min(bare, bareParseMs(dir.path(), files));
+        full = std::min(full, libraryMs(dir.path()));
+    }
+    if (bare <= 0 || full <= 0)
+        return 1;
+    std::printf("board files: 1000, average size %.1f KB\n", bytes / 1000.0 / 1024.0);
+    std::printf("read + QJsonDocument parse: %8.1f ms\n", bare);
+    std::printf("Library::load (full decode): %8.1f ms\n", full);
+    std::printf("ratio: %.2fx (goal: at most 2x)\n", full / bare);
+    return 0;
+}

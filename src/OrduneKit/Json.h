@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Typed reading of JSON values for the library's and the program's own files. Every reader returns
+// false on a bad value and leaves the reason in a Problem; the key path of the failure is added on
+// the way out, so a good file costs nothing for the wording of errors.
+namespace OrduneKit::Json {
+
+// Where a decoding failed and what was wrong there.
+class Problem
+{
+public:
+    // Records what was wrong at the innermost place; always returns false for `return p.set(...)`.
+    bool set(QString what);
+    bool expected(QLatin1StringView what);
+    // Adds an enclosing key or array index to the path; call on the way out, innermost first.
+    Problem &at(const QString &key);
+    Problem &at(QLatin1StringView key);
+    Problem &at(qsizetype index);
+
+    // "a.b[2].c: expected a string", or just the reason when the path is empty.
+    QString text() const;
+    // The text behind a file name: "iici.json: chips.chip-via1.trust: expected an integer".
+    QString text(const QString &file) const;
+
+private:
+    QStringList m_path; // innermost first
+    QString m_what;
+};
+
+// True and the value when `value` is a JSON number that is a whole number within 64 bits
+// (written as 25 or 25.0).
+bool integer(const QJsonValue &value, qint64 &out);
+
+// Readers of a whole value.
+bool string(const QJsonValue &value, QString &out, Problem &p);
+bool stringList(const QJsonValue &value, QStringList &out, Problem &p);
+bool number(const QJsonValue &value, double &out, Problem &p);
+bool integer(const QJsonValue &value, qint64 &out, Problem &p);
+
+// Readers of one key of an object. Required keys must be present and not null; for optional
+// keys a missing key and null both give none. A present value of the wrong type fails.
+bool required(const QJsonObject &o, QLatin1StringView key, QString &out, Problem &p);
+bool required(const QJsonObject &o, QLatin1StringView key, QStringList &out, Problem &p);
+bool required(const QJsonObject &o, QLatin1StringView key, qint64 &out, Problem &p);
+bool required(const QJsonObject &o, QLatin1StringView key, double &out, Problem &p);
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QString> &out, Problem &p);
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QStringList> &out, Problem &p);
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<qint64> &out, Problem &p);
+
+// The value of a key that must be present and not null; fails with "missing" otherwise.
+bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p);
+
+// True when the value holds something (not undefined, not null).
+inline bool given(const QJsonValue &value) { return !value.isUndefined() && !value.isNull(); }
+
+// A JSON object of records: each member decoded with `decode(value, item, problem)`.
+template<typename T, typename Decode>
+bool objectOf(const QJsonValue &value, QMap<QString, T> &out, Problem &p, Decode decode)
+{
+    if (!value.isObject())
+        return p.expected(QLatin1StringView("an object"));
+    const QJsonObject object = value.toObject();
+    out.clear();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        T item;
+        if (!decode(it.value(), item, p)) {
+            p.at(it.key());
+            return false;
+        }
+        out.insert(out.cend(), it.key(), std::move(item));
+    }
+    return true;
+}
+
+// A JSON array of records: each element decoded with `decode(value, item, problem)`.
+template<typename T, typename Decode>
+bool arrayOf(const QJsonValue &value, QList<T> &out, Problem &p, Decode decode)
+{
+    if (!value.isArray())
+        return p.expected(QLatin1StringView("an array"));
+    const QJsonArray array = value.toArray();
+    out.clear();
+    out.reserve(array.size());
+    qsizetype index = 0;
+    for (const QJsonValue &element : array) {
+        T item;
+        if (!decode(element, item, p)) {
+            p.at(index);
+            return false;
+        }
+        out.append(std::move(item));
+        ++index;
+    }
+    return true;
+}
+
+// A key whose record is optional: none when missing or null, decoded otherwise.
+template<typename T, typename Decode>
+bool optionalOf(const QJsonObject &o, QLatin1StringView key, std::optional<T> &out, Problem &p,
+                Decode decode)
+{
+    const QJsonValue value = o.value(key);
+    out.reset();
+    if (!given(value))
+        return true;
+    T item;
+    if (!decode(value, item, p)) {
+        p.at(key);
+        return false;
+    }
+    out = std::move(item);
+    return true;
+}
+
+} // namespace OrduneKit::Json

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "OrduneKit/Result.h"
+#include "OrduneKit/Trust.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace OrduneKit {
+
+// One replacement suggestion for the ROM or a chip, as a board file gives it.
+struct Replacement
+{
+    // The JSON keys, which are the field names.
+    enum class K { kind, part, fits, needs, note, sources, trust, checked };
+
+    QString kind;  // what sort of replacement
+    QString part;  // the replacement part, a part number or name
+    QString fits;  // how it fits
+    QString needs; // what fitting it needs
+    QString note;
+    QStringList sources; // source ids
+    std::optional<qint64> trust;
+    std::optional<CheckedValue> checked;
+
+    bool operator==(const Replacement &) const = default;
+
+    // Lenient: every key is read on its own, and one that is missing or of the wrong type takes its
+    // empty value (empty text, empty list, none). Fails only when the value is not an object.
+    static Result<Replacement> fromJson(const QJsonValue &value);
+    static std::optional<Replacement> read(const QJsonValue &value);
+};
+
+} // namespace OrduneKit
