@@ -40,49 +40,6 @@ std::optional<QStringList> stringList(const QJsonValue &value)
     return list;
 }
 
-// The "work" value: section id to choice. One bad choice object fails the whole map.
-std::optional<QMap<QString, WorkChoice>> decodeWork(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    QMap<QString, WorkChoice> work;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isObject())
-            return std::nullopt;
-        const QJsonObject entry = it.value().toObject();
-        const QJsonValue on = entry.value(u"on");
-        if (!on.isBool())
-            return std::nullopt;
-        WorkChoice choice;
-        choice.on = on.toBool();
-        for (const auto &[key, field] : {std::pair{u"kinds"_s, &choice.kinds}, std::pair{u"names"_s, &choice.names}}) {
-            const QJsonValue list = entry.value(key);
-            if (list.isUndefined() || list.isNull())
-                continue;
-            *field = stringList(list);
-            if (!*field)
-                return std::nullopt;
-        }
-        work.insert(it.key(), choice);
-    }
-    return work;
-}
-
-QJsonObject encodeWork(const QMap<QString, WorkChoice> &work)
-{
-    QJsonObject object;
-    for (auto it = work.begin(); it != work.end(); ++it) {
-        QJsonObject entry{{u"on"_s, it->on}};
-        if (it->kinds)
-            entry.insert(u"kinds"_s, QJsonArray::fromStringList(*it->kinds));
-        if (it->names)
-            entry.insert(u"names"_s, QJsonArray::fromStringList(*it->names));
-        object.insert(it.key(), entry);
-    }
-    return object;
-}
-
 } // namespace
 
 const QList<OrduneStyle::Screen> &OrduneStyle::screens()
@@ -350,7 +307,7 @@ Result<OrduneStyle> OrduneStyle::fromJson(const QByteArray &bytes)
         *field = object.value(key).toString();
     }
     if (present(u"work"_s))
-        style.work = decodeWork(object.value(u"work")).value_or(QMap<QString, WorkChoice>());
+        style.work = WorkKinds::choicesFromJson(object.value(u"work")).value_or(WorkChoices());
 
     style.normalize();
     return style;
@@ -373,7 +330,7 @@ QByteArray OrduneStyle::toJson() const
         {u"shareLogs"_s, shareLogs},
         {u"shareData"_s, shareData},
         {u"shareSchematic"_s, shareSchematic},
-        {u"work"_s, encodeWork(work)},
+        {u"work"_s, WorkKinds::choicesToJson(work)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }

@@ -54,7 +54,7 @@ struct OrduneStyle
     QString shareLogs = QStringLiteral("ask");
     QString shareData = QStringLiteral("ask");
     QString shareSchematic = QStringLiteral("ask");
-    QMap<QString, WorkChoice> work; // section id -> choice; not touched by normalize()
+    WorkChoices work; // section id -> choice; not touched by normalize()
 
     bool operator==(const OrduneStyle &) const = default;
 

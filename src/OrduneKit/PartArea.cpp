@@ -2,6 +2,8 @@
 
 #include "OrduneKit/Json.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace OrduneKit {
@@ -35,6 +37,30 @@ QJsonObject PartArea::toJson() const
     if (checked)
         o.insert(u"checked"_s, *checked);
     return o;
+}
+
+namespace {
+
+// One axis of clamping: the side first, then the leading edge so that the side fits.
+void clampAxis(double &start, double &side)
+{
+    side = side > 1 ? 1 : (side >= 0.005 ? side : 0.005);
+    start = std::min(start > 0 ? start : 0, 1 - side);
+}
+
+} // namespace
+
+PartArea PartArea::clamped() const
+{
+    PartArea area = *this;
+    clampAxis(area.x, area.w);
+    clampAxis(area.y, area.h);
+    return area;
+}
+
+bool PartArea::isSane() const
+{
+    return x >= 0 && y >= 0 && w > 0.002 && h > 0.002 && x + w <= 1.0001 && y + h <= 1.0001;
 }
 
 } // namespace OrduneKit

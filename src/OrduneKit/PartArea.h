@@ -27,6 +27,12 @@ struct PartArea
 
     bool operator==(const PartArea &) const = default;
 
+    // The same area moved and sized into its photo: each side limited to 0.005…1 first, then the
+    // left and top edges to 0…(1 − side). The photo and the checked note stay.
+    PartArea clamped() const;
+    // True when x ≥ 0, y ≥ 0, w > 0.002, h > 0.002, x + w ≤ 1.0001 and y + h ≤ 1.0001.
+    bool isSane() const;
+
     // "photo" (string) and "x", "y", "w", "h" (numbers) are required; "checked" is kept when it is a
     // string and read as none otherwise.
     static Result<PartArea> fromJson(const QJsonValue &value);

@@ -4,6 +4,7 @@
 #include "OrduneKit/Trust.h"
 
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,24 @@ struct Replacement
     static Result<Replacement> fromJson(const QJsonValue &value);
     static std::optional<Replacement> read(const QJsonValue &value);
 };
+
+// How the board screen words a part's replacement suggestions.
+namespace Replacements {
+
+inline const QString title = QStringLiteral("Replacements");
+inline const QString none = QStringLiteral("Replacements: not in the files.");
+
+// Kind key to words: "new" "Made today", "stock" "Old stock", "donor" "From a donor board",
+// "remake" "Remade", "reprogram" "Reprogrammable", "advice" "On this board".
+const QMap<QString, QString> &kindWords();
+// Fit key to words: "dropin" "drop-in", "changes" "fits, with changes", "notpin" "not
+// pin-compatible", "check" "fit not confirmed here".
+const QMap<QString, QString> &fitWords();
+
+// One line for a suggestion: "<kind words>: <part> (<fit words>). <note>", then " Needs: <needs>"
+// when it needs something; advice reads "On this board: <note>". Unknown keys show as they stand.
+QString line(const Replacement &r);
+
+} // namespace Replacements
 
 } // namespace OrduneKit
