@@ -25,7 +25,7 @@ AddBoardSheet::AddBoardSheet(AppModel &model, Appearance &look, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
-    column->addWidget(Theme::text(u"Add a Board"_s, Theme::TextStyle::headline, this));
+    column->addWidget(Theme::label(u"Add a Board"_s, Theme::TextStyle::headline, this));
 
     auto *form = new QFormLayout;
     auto field = [this](const QString &placeholder) {

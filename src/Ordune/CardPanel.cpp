@@ -43,7 +43,7 @@ CardPanel::CardPanel(AppModel &model, QWidget *parent)
     , m_model(model)
     , m_pretend(new QPushButton(u"Plug In the Pretend Card"_s, this))
 {
-    add(Theme::text(u"Card on the port"_s, Theme::TextStyle::headline, this));
+    add(Theme::label(u"Card on the port"_s, Theme::TextStyle::headline, this));
     m_pretend->setObjectName(u"pretendCard"_s);
     connect(m_pretend, &QPushButton::clicked, this, [this] { m_model.plugInPretendCard(); });
     add(m_pretend, Qt::AlignLeft);

@@ -56,16 +56,6 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     split->addWidget(sideScroll);
 
     m_detail = new QStackedWidget(split);
-    m_failure = nullptr;
-    auto *failurePage = new QWidget(m_detail);
-    auto *failureColumn = new QVBoxLayout(failurePage);
-    QWidget *failure = Theme::emptyState(Theme::symbol(u"dialog-warning"_s, QStyle::SP_MessageBoxWarning),
-                                         u"Ordune cannot start"_s, QString(), failurePage);
-    failureColumn->addWidget(failure);
-    // The empty state's last label is the description: the reason the library did not load.
-    m_failure = failure->findChildren<QLabel *>().last();
-    m_failure->setObjectName(u"loadError"_s);
-    m_detail->addWidget(failurePage);
     m_tabs = new QTabWidget(m_detail);
     m_tabs->setDocumentMode(true);
     m_detail->addWidget(m_tabs);
@@ -133,12 +123,20 @@ void MainView::refreshBanner()
 void MainView::refreshDetail()
 {
     const std::optional<QString> error = m_model.loadError();
-    if (error) {
-        m_failure->setText(*error);
-        m_detail->setCurrentIndex(0);
-    } else {
-        m_detail->setCurrentIndex(1);
+    if (!error) {
+        m_detail->setCurrentWidget(m_tabs);
+        return;
     }
+    // Made the first time the library fails, which is seldom.
+    if (!m_failure) {
+        QWidget *failure = Theme::emptyState(Theme::drawnSymbol(Theme::Symbol::warning), u"Ordune cannot start"_s,
+                                             QString(), m_detail);
+        // The empty state's last label is the description: the reason the library did not load.
+        m_failure = failure->findChildren<QLabel *>().last();
+        m_detail->addWidget(failure);
+    }
+    m_failure->setText(*error);
+    m_detail->setCurrentWidget(m_failure->parentWidget());
 }
 
 void MainView::rebuildTabs()

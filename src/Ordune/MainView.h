@@ -38,7 +38,7 @@ private:
     QWidget *m_banner;
     QLabel *m_bannerText;
     QStackedWidget *m_detail;
-    QLabel *m_failure;
+    QLabel *m_failure = nullptr;
     QTabWidget *m_tabs;
     QStringList m_builtOrder;
 };

@@ -17,7 +17,7 @@ using OrduneKit::TestResult;
 ReportsView::ReportsView(AppModel &model, QWidget *parent)
     : QStackedWidget(parent)
     , m_model(model)
-    , m_empty(Theme::emptyState(Theme::symbol(u"view-list-details"_s, QStyle::SP_FileDialogDetailedView),
+    , m_empty(Theme::emptyState(Theme::drawnSymbol(Theme::Symbol::list),
                                 u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s))
 {
     addWidget(m_empty);
@@ -61,7 +61,7 @@ void ReportsView::refresh()
         }
         if (ids.isEmpty())
             continue;
-        QLabel *header = Theme::text(Theme::stageName(stage), Theme::TextStyle::headline, m_rows);
+        QLabel *header = Theme::label(Theme::stageName(stage), Theme::TextStyle::headline, m_rows);
         header->setContentsMargins(0, column->count() ? 12 : 0, 0, 2);
         column->addWidget(header);
 
@@ -76,7 +76,7 @@ void ReportsView::refresh()
             auto *icon = new QLabel(row);
             icon->setPixmap(Theme::resultSymbol(report.result));
             line->addWidget(icon, 0, 0, Qt::AlignTop);
-            QLabel *name = Theme::text(test, Theme::TextStyle::body, row);
+            QLabel *name = Theme::label(test, Theme::TextStyle::body, row);
             name->setFont(id);
             name->setFixedWidth(36);
             line->addWidget(name, 0, 1, Qt::AlignTop | Qt::AlignLeft);

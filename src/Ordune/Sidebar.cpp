@@ -34,7 +34,7 @@ QFormLayout *form()
 
 QLabel *heading(const QString &title, QWidget *parent)
 {
-    QLabel *label = Theme::text(title, Theme::TextStyle::caption, parent);
+    QLabel *label = Theme::label(title, Theme::TextStyle::caption, parent);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -45,8 +45,7 @@ QLabel *heading(const QString &title, QWidget *parent)
 // A labelled row of a form; returns the value's label.
 QLabel *row(QFormLayout *layout, const QString &title, QWidget *parent)
 {
-    QLabel *name = Theme::text(title, Theme::TextStyle::body, parent);
-    name->setWordWrap(false);
+    QLabel *name = Theme::label(title, Theme::TextStyle::body, parent);
     QLabel *value = Theme::text(QString(), Theme::TextStyle::body, parent);
     layout->addRow(name, value);
     return value;

@@ -36,11 +36,11 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    column->addWidget(Theme::text(u"Start-up"_s, Theme::TextStyle::title2, content));
+    column->addWidget(Theme::label(u"Start-up"_s, Theme::TextStyle::title2, content));
 
     // The next power-on.
     auto *next = new Card(content);
-    next->add(Theme::text(u"At the next power-on"_s, Theme::TextStyle::headline, next));
+    next->add(Theme::label(u"At the next power-on"_s, Theme::TextStyle::headline, next));
     m_choices = new QButtonGroup(this);
     auto *choices = new QWidget(next);
     choices->setAccessibleName(u"Start"_s);
@@ -73,7 +73,7 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
 
     // The fault record.
     auto *record = new Card(content);
-    record->add(Theme::text(u"Fault record"_s, Theme::TextStyle::headline, record));
+    record->add(Theme::label(u"Fault record"_s, Theme::TextStyle::headline, record));
     QLabel *keeps = Theme::text(u"The SIMM keeps the last 32 start-ups: how far each got."_s,
                                 Theme::TextStyle::callout, record);
     Theme::paint(keeps, Theme::secondary());
@@ -88,7 +88,7 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
 
     // The Mac's diagnostic mode.
     auto *diagnostic = new Card(content);
-    diagnostic->add(Theme::text(u"Apple's diagnostic mode"_s, Theme::TextStyle::headline, diagnostic));
+    diagnostic->add(Theme::label(u"Apple's diagnostic mode"_s, Theme::TextStyle::headline, diagnostic));
     QLabel *presses = Theme::text(u"Presses the programmer's interrupt switch through the hub's lead, so Velmorand "
                                   u"can reach Apple's Test Manager on the bridge port."_s,
                                   Theme::TextStyle::callout, diagnostic);
@@ -169,13 +169,11 @@ void StartupView::refreshRecord()
     for (auto it = log.crbegin(); it != log.crend(); ++it) {
         const OrduneKit::LogEntry &entry = *it;
         auto *row = new QHBoxLayout;
-        QLabel *boot = Theme::text(u"Start-up "_s + QString::number(entry.boot), Theme::TextStyle::body, m_record);
-        boot->setWordWrap(false);
+        QLabel *boot = Theme::label(u"Start-up "_s + QString::number(entry.boot), Theme::TextStyle::body, m_record);
         row->addWidget(boot);
         row->addStretch();
         const QString line = entry.line(m_model.title(entry.test));
-        QLabel *words = Theme::text(line, Theme::TextStyle::body, m_record);
-        words->setWordWrap(false);
+        QLabel *words = Theme::label(line, Theme::TextStyle::body, m_record);
         if (entry.test == u"A0"_s) {
             Theme::paint(words, Theme::secondary());
         } else {

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
-#include <QStyle>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -75,15 +74,20 @@ QFont font(TextStyle style)
     return f;
 }
 
+QLabel *label(const QString &words, TextStyle style, QWidget *parent)
+{
+    auto *shown = new QLabel(parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setText(words);
+    shown->setFont(font(style));
+    return shown;
+}
+
 QLabel *text(const QString &words, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(words);
-    label->setWordWrap(true);
-    label->setFont(font(style));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+    QLabel *shown = label(words, style, parent);
+    shown->setWordWrap(true);
+    return shown;
 }
 
 void paint(QLabel *label, const QColor &colour)
@@ -161,15 +165,15 @@ QPixmap dot(const QColor &colour, int size)
     return pixmap;
 }
 
-QWidget *emptyState(const QIcon &icon, const QString &title, const QString &description, QWidget *parent)
+QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *column = new QVBoxLayout(page);
     column->addStretch();
-    auto *picture = new QLabel(page);
-    picture->setPixmap(icon.pixmap(48, 48));
-    picture->setAlignment(Qt::AlignHCenter);
-    column->addWidget(picture);
+    auto *symbol = new QLabel(page);
+    symbol->setPixmap(picture);
+    symbol->setAlignment(Qt::AlignHCenter);
+    column->addWidget(symbol);
     QLabel *heading = text(title, TextStyle::title2, page);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
@@ -238,12 +242,36 @@ QIcon tabDot(const QString &hex)
     return QIcon(dot(colour(hex), 12));
 }
 
-QIcon symbol(const QString &themeName, QStyle::StandardPixmap standard)
+QPixmap drawnSymbol(Symbol symbol, int size)
 {
-    const QIcon themed = QIcon::fromTheme(themeName);
-    if (!themed.isNull())
-        return themed;
-    return QApplication::style()->standardIcon(standard);
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(secondary(), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    switch (symbol) {
+    case Symbol::list:
+        // A rounded sheet with three bulleted lines.
+        painter.drawRoundedRect(QRectF(s * 0.1, s * 0.16, s * 0.8, s * 0.68), s * 0.1, s * 0.1);
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = s * (0.34 + 0.16 * i);
+            painter.drawPoint(QPointF(s * 0.27, y));
+            painter.drawLine(QPointF(s * 0.38, y), QPointF(s * 0.74, y));
+        }
+        break;
+    case Symbol::warning: {
+        // A rounded triangle with an exclamation mark.
+        painter.drawPolygon(QPolygonF{{s * 0.5, s * 0.12}, {s * 0.92, s * 0.86}, {s * 0.08, s * 0.86}});
+        painter.drawLine(QPointF(s * 0.5, s * 0.38), QPointF(s * 0.5, s * 0.6));
+        painter.drawPoint(QPointF(s * 0.5, s * 0.73));
+        break;
+    }
+    }
+    return pixmap;
 }
 
 } // namespace Theme

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
-#include <QStyle>
 
 
 // The shared look of every screen: the three fixed colours, the names of the test stages, the
@@ -35,6 +34,8 @@ QFont font(TextStyle style);
 // A label showing outside or fixed text as plain text, in the given style, wrapping onto as many
 // lines as it needs.
 QLabel *text(const QString &words, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// The same on one line, for headings, names and other short texts (cheaper to lay out).
+QLabel *label(const QString &words, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
 // Sets the colour of a label's text.
 void paint(QLabel *label, const QColor &colour);
 
@@ -46,7 +47,7 @@ QPixmap resultSymbol(OrduneKit::TestResult result, int size = 16);
 QPixmap dot(const QColor &colour, int size);
 
 // The empty state of a screen: a large symbol, a title and a description, centred.
-QWidget *emptyState(const QIcon &icon, const QString &title, const QString &description, QWidget *parent = nullptr);
+QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
 
 // A plain-text label that wraps onto at most a given number of lines and ends the last one with an
 // ellipsis when the text needs more.
@@ -72,7 +73,10 @@ QIcon tabDot(const QString &hex);
 // The colour of a colour text, the same way.
 QColor colour(const QString &hex);
 
-// An icon from the desktop's theme, or the style's standard icon when the theme has none.
-QIcon symbol(const QString &themeName, QStyle::StandardPixmap standard);
+// The symbols of the empty states, drawn in the secondary colour: a list ("no reports yet") and a
+// warning triangle ("cannot start"). Drawn rather than read from the desktop's icon theme, so that
+// the window needs no image files to open.
+enum class Symbol { list, warning };
+QPixmap drawnSymbol(Symbol symbol, int size = 48);
 
 } // namespace Theme
