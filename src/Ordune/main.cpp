@@ -3,15 +3,18 @@
 #include "Model.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// For the start-up benchmark: ends the program as soon as the window has been painted once.
+// For the start-up benchmark: prints when the window was first painted, and ends the program.
 class ExitOnFirstPaint : public QObject
 {
 public:
@@ -22,7 +25,12 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Once this paint is done: say when (monotonic clock, nanoseconds) and end.
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("%lld\n", static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return false;
     }
