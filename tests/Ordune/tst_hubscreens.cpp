@@ -5,9 +5,10 @@
 
 #include "Ordune/ScreenBench.h"
 
-#include "OrduneKit/Readings.h"
+#include "OrduneKit/Files.h"
 
 #include <QAbstractButton>
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -329,6 +330,20 @@ void tst_hubscreens::cardPanelKeepsReading()
     QCOMPARE(kept.at(0)[u"unit"_s].toString(), u"V"_s);
     QCOMPARE(kept.at(0)[u"tool"_s].toString(), u"card"_s);
     QCOMPARE(kept.at(0)[u"note"_s].toString(), u"Ordune card"_s);
+    file.close();
+
+    // A readings file that no longer reads is set aside, not overwritten, and the notice says so.
+    QVERIFY(OrduneKit::Files::writeAtomically(file.fileName(), "{ not json").has_value());
+    button(&panel, u"Keep as a Reading"_s)->click();
+    const QString aside = u"readings-iici.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    QVERIFY2(bench.model->notice()->endsWith(u" The old readings file would not read, so it was moved aside as "_s
+                                             + aside + u"."_s),
+             qPrintable(*bench.model->notice()));
+    QFile old(bench.home.path() + u"/Ordune/"_s + aside);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("{ not json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(u"readings"_s).toArray().size(), 1);
 }
 
 void tst_hubscreens::unknownCard()
