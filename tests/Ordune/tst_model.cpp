@@ -200,6 +200,13 @@ private slots:
         model.loadLibrary();
         QVERIFY(model.loadError()->startsWith(u"The board files would not load: "));
         QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        const QString reason = *model.loadError();
+        // With no candidate left, the reason of the earlier failed load stands.
+        QVERIFY(QFile::rename(library() + u"/TESTS.md"_s, path(u"TESTS.md"_s)));
+        model.loadLibrary();
+        QCOMPARE(model.loadError(), std::optional<QString>(reason));
+        QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        QVERIFY(QFile::rename(path(u"TESTS.md"_s), library() + u"/TESTS.md"_s));
         QFile::remove(library() + u"/zz.json"_s);
         model.loadLibrary();
         QVERIFY(!model.loadError());
