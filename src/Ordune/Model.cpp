@@ -542,8 +542,7 @@ void AppModel::addPhoto()
         return;
 
     QDir().mkpath(photosFolder());
-    QString name = m_boardID + u'-' + QFileInfo(*chosen).fileName();
-    name.replace(u' ', u'-');
+    const QString name = m_boardID + u'-' + QFileInfo(*chosen).fileName().replace(u' ', u'-');
     if (!Files::isPlainFileName(name)) {
         setNotice(u"The photo could not be copied: the board id cannot name a file."_s);
         return;

@@ -568,6 +568,14 @@ private slots:
         QCOMPARE(model.localAreas().showing, std::optional<QString>(u""_s));
         QVERIFY(!model.photoName());
         QCOMPARE(model.adjustment(u"iici-top.jpg"_s), PhotoAdjust());
+
+        // Only the chosen file's blanks become hyphens, not those of the board id.
+        writeFile(path(u"my board.jpg"_s), "picture");
+        m_panels.photo = path(u"my board.jpg"_s);
+        model.setBoardID(u"bench board"_s);
+        model.addPhoto();
+        QCOMPARE(model.localAreas().photos, QStringList{u"bench board-my-board.jpg"_s});
+        QCOMPARE(readFile(AppModel::photosFolder() + u"/bench board-my-board.jpg"_s), QByteArray("picture"));
     }
 
     // The user picks the application folder itself: every photo is then its own copy.
