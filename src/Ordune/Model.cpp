@@ -244,7 +244,6 @@ std::optional<BoardProfile> AppModel::board() const
 
 void AppModel::loadLibrary()
 {
-    std::optional<QString> reason;
     for (const QString &folder : m_places.dataFolders) {
         if (!QFileInfo::exists(folder + u"/TESTS.md"_s))
             continue;
@@ -256,9 +255,11 @@ void AppModel::loadLibrary()
             restartWalk();
             return;
         }
-        reason = u"The board files would not load: "_s + loaded.error();
+        m_loadError = u"The board files would not load: "_s + loaded.error();
     }
-    m_loadError = reason.value_or(u"The board files are missing from the app."_s);
+    // A reason left by an earlier load stands.
+    if (!m_loadError)
+        m_loadError = u"The board files are missing from the app."_s;
     emit libraryChanged();
 }
 
@@ -541,8 +542,7 @@ void AppModel::addPhoto()
         return;
 
     QDir().mkpath(photosFolder());
-    QString name = m_boardID + u'-' + QFileInfo(*chosen).fileName();
-    name.replace(u' ', u'-');
+    const QString name = m_boardID + u'-' + QFileInfo(*chosen).fileName().replace(u' ', u'-');
     if (!Files::isPlainFileName(name)) {
         setNotice(u"The photo could not be copied: the board id cannot name a file."_s);
         return;

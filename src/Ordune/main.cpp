@@ -1,5 +1,42 @@
+#include "Appearance.h"
+#include "MainWindow.h"
+#include "Model.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// For the start-up benchmark: prints when the window was first painted, and ends the program.
+class ExitOnFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Once this paint is done: say when (monotonic clock, nanoseconds) and end.
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("%lld\n", static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -7,9 +44,16 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ordune"));
-    QLabel window(QStringLiteral("Ordune"));
-    window.setWindowTitle(QStringLiteral("Ordune"));
+    QApplication::setApplicationName(u"Ordune"_s);
+    QApplication::setDesktopFileName(u"ordune"_s);
+    QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
+
+    Appearance look;
+    AppModel model;
+    MainWindow window(model, look);
+    ExitOnFirstPaint exitHook;
+    if (qEnvironmentVariableIsSet("ORDUNE_EXIT_ON_FIRST_PAINT"))
+        window.installEventFilter(&exitHook);
     window.show();
     return QApplication::exec();
 }

@@ -28,6 +28,7 @@ void HubLink::dropSocket()
 {
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     m_receiving = false;
+    m_pending.clear();
     socket->disconnect(this);
     socket->abort();
     // Later, because this may run inside one of the socket's own signals.
@@ -92,14 +93,14 @@ void HubLink::onReadable()
     QTcpSocket *const socket = m_socket;
     while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
         const QList<FrameReader::Frame> frames = m_reader.feed(socket->read(largestChunk));
-        if (!isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
-            continue;
-        for (const FrameReader::Frame &frame : frames) {
-            // A receiver may drop or replace the connection; its remaining frames go with it.
-            if (m_socket != socket)
-                return;
-            emit eventReceived(HubEvent::decode(frame.type, frame.payload));
-        }
+        if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
+            m_pending.append(frames);
+    }
+    // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
+    // still sees them in stream order. A receiver that drops the connection drops its frames.
+    while (!m_pending.isEmpty()) {
+        const FrameReader::Frame frame = m_pending.takeFirst();
+        emit eventReceived(HubEvent::decode(frame.type, frame.payload));
     }
 }
 

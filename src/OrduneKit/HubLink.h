@@ -65,6 +65,7 @@ private:
 
     QTcpSocket *m_socket = nullptr;
     FrameReader m_reader;
+    QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
     bool m_receiving = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 // Readers of the little-endian fields and UTF-8 texts inside the hub's payloads. Callers check the
 // payload's length before reading; these do no bounds checking of their own.
@@ -19,7 +20,13 @@ inline quint32 u32(QByteArrayView bytes, qsizetype at)
     return quint32(u16(bytes, at)) | quint32(u16(bytes, at + 2)) << 16;
 }
 
-// UTF-8 text; an invalid sequence becomes U+FFFD rather than failing.
-inline QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
+// UTF-8 text; an invalid sequence becomes U+FFFD rather than failing. A leading U+FEFF is a
+// character of the text like any other, not a mark to skip.
+inline QString utf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 } // namespace OrduneKit::Payload

@@ -200,6 +200,13 @@ private slots:
         model.loadLibrary();
         QVERIFY(model.loadError()->startsWith(u"The board files would not load: "));
         QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        const QString reason = *model.loadError();
+        // With no candidate left, the reason of the earlier failed load stands.
+        QVERIFY(QFile::rename(library() + u"/TESTS.md"_s, path(u"TESTS.md"_s)));
+        model.loadLibrary();
+        QCOMPARE(model.loadError(), std::optional<QString>(reason));
+        QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        QVERIFY(QFile::rename(path(u"TESTS.md"_s), library() + u"/TESTS.md"_s));
         QFile::remove(library() + u"/zz.json"_s);
         model.loadLibrary();
         QVERIFY(!model.loadError());
@@ -561,6 +568,14 @@ private slots:
         QCOMPARE(model.localAreas().showing, std::optional<QString>(u""_s));
         QVERIFY(!model.photoName());
         QCOMPARE(model.adjustment(u"iici-top.jpg"_s), PhotoAdjust());
+
+        // Only the chosen file's blanks become hyphens, not those of the board id.
+        writeFile(path(u"my board.jpg"_s), "picture");
+        m_panels.photo = path(u"my board.jpg"_s);
+        model.setBoardID(u"bench board"_s);
+        model.addPhoto();
+        QCOMPARE(model.localAreas().photos, QStringList{u"bench board-my-board.jpg"_s});
+        QCOMPARE(readFile(AppModel::photosFolder() + u"/bench board-my-board.jpg"_s), QByteArray("picture"));
     }
 
     // The user picks the application folder itself: every photo is then its own copy.

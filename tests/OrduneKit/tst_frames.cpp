@@ -220,6 +220,8 @@ private slots:
             << 0x22 << twoHundred.toUtf8() << HubEvent(HubEvent::CardText{twoHundred});
         QTest::newRow("card text with invalid UTF-8") << 0x22 << hex("41FF42")
                                                       << HubEvent(HubEvent::CardText{u"A\uFFFDB"_s});
+        QTest::newRow("card text starting with U+FEFF") << 0x22 << hex("EFBBBF41")
+                                                        << HubEvent(HubEvent::CardText{u"\uFEFFA"_s});
         QTest::newRow("empty card text") << 0x22 << QByteArray() << HubEvent(HubEvent::CardText{});
         QTest::newRow("declared-only kind") << 0x03 << hex("0102") << other(0x03, hex("0102"));
         QTest::newRow("kind that is no kind") << 0x55 << hex("01") << other(0x55, hex("01"));

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
@@ -96,6 +98,30 @@ private slots:
         // The failed connection stays until the user lets it go.
         link.disconnectFromHub();
         QCOMPARE(recorder.log.last(), u"idle"_s);
+    }
+
+    void streamOrderWhenAReceiverWaits()
+    {
+        // A receiver that runs the event loop (a dialog, say) while the hub sends more and closes:
+        // events still come in stream order, and the failure after all of them.
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        bool waited = false;
+        QObject::connect(&link, &HubLink::eventReceived, &link, [&](const HubEvent &) {
+            if (std::exchange(waited, true))
+                return;
+            hub.write(FakeHub::frame(0x11, "\x03"));
+            hub.closeClient();
+            QTest::qWait(200);
+        });
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        hub.write(FakeHub::frame(0x11, "\x01") + FakeHub::frame(0x11, "\x02"));
+        QVERIFY(recorder.waitFor(u"failed(The hub closed the connection)"_s));
+        QCOMPARE(recorder.events, (QList<HubEvent>{HubEvent::BootStart{1}, HubEvent::BootStart{2},
+                                                   HubEvent::BootStart{3}}));
+        QCOMPARE(recorder.log.last(), u"failed(The hub closed the connection)"_s);
     }
 
     void refusedAndBadPorts()

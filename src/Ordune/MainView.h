@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class AppModel;
+class Appearance;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+
+// The content of the window, top to bottom: the save-reminder banner (only while the work is at
+// risk), then the sidebar beside either the tabbed screens in the user's order or, when the library
+// did not load, "Ordune cannot start" with the reason.
+class MainView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainView(AppModel &model, Appearance &look, QWidget *parent = nullptr);
+
+    // The reminder's sentence for the work on the current board, or none when it is safe.
+    std::optional<QString> reminder() const;
+
+    QTabWidget *tabs() const { return m_tabs; }
+
+private:
+    void refreshBanner();
+    void refreshDetail();
+    void rebuildTabs();
+    // Builds the screen of a tab that has not been shown yet.
+    void fill(int index);
+    void refreshTabLooks();
+    void showTab();
+
+    AppModel &m_model;
+    Appearance &m_look;
+    QWidget *m_banner;
+    QLabel *m_bannerText;
+    QStackedWidget *m_detail;
+    QLabel *m_failure = nullptr;
+    QTabWidget *m_tabs;
+    QStringList m_builtOrder;
+};

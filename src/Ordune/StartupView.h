@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QString>
+
+class AppModel;
+class CardPanel;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The Start-up screen: what the test ROM does at the board's next power-on, the fault record the
+// test SIMM keeps, the card on the hub's port and the Mac's interrupt switch. Holds no state of its
+// own; it reads and writes the model and sends through the model's hub connection.
+class StartupView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit StartupView(AppModel &model, QWidget *parent = nullptr);
+
+    // The name of a boot slot: 0 "Ordune ROM", 1 "the Mac's own ROM", 2 "the ROM disk", 3 and above
+    // "the spare slot".
+    static QString slotName(quint8 slot);
+
+private:
+    void refreshChoice();
+    void refreshLink();
+    void refreshBootSlot();
+    void refreshRecord();
+
+    AppModel &m_model;
+    QButtonGroup *m_choices;
+    QPushButton *m_send;
+    QPushButton *m_powerOn;
+    QLabel *m_lastStart;
+    QPushButton *m_readRecord;
+    QVBoxLayout *m_recordRows;
+    QWidget *m_record = nullptr;
+    QPushButton *m_interrupt;
+};
