@@ -134,11 +134,15 @@ void WorkCard::refresh()
 void WorkCard::addSection(const WorkSection &section, const WorkChoices &choice, const QList<WorkSection> &catalogue)
 {
     auto *column = static_cast<QVBoxLayout *>(m_sectionsBox->layout());
-    const WorkChoice mine = choice.value(section.id);
+    // A section without an entry is off, with nothing ticked and no names.
+    const auto entry = choice.constFind(section.id);
+    const bool on = entry != choice.cend() && entry->on;
+    const QStringList ticked = entry != choice.cend() ? entry->kinds.value_or(QStringList()) : QStringList();
+    const QStringList names = entry != choice.cend() ? entry->names.value_or(QStringList()) : QStringList();
 
     auto *toggle = new QCheckBox(buttonText(section.title), m_sectionsBox);
     toggle->setObjectName(u"section:"_s + section.id);
-    toggle->setChecked(mine.on);
+    toggle->setChecked(on);
     connect(toggle, &QCheckBox::toggled, this, [this, id = section.id, choice, catalogue](bool on) {
         WorkChoices changed = choice;
         changed[id].on = on; // a missing entry starts off, with no kinds and no names
@@ -169,7 +173,7 @@ void WorkCard::addSection(const WorkSection &section, const WorkChoices &choice,
         entry->addStretch();
         indent->addLayout(entry);
 
-        for (const QString &name : mine.names.value_or(QStringList())) {
+        for (const QString &name : names) {
             auto *row = new QHBoxLayout;
             QLabel *label = Theme::text(name, Theme::TextStyle::body, below);
             QPushButton *remove = SettingsLook::smallButton(u"Remove"_s, below);
@@ -189,12 +193,11 @@ void WorkCard::addSection(const WorkSection &section, const WorkChoices &choice,
     }
 
     auto *grid = new KindGrid(below);
-    const QStringList ticked = mine.kinds.value_or(QStringList());
     for (const WorkSection::Kind &kind : section.kinds) {
         auto *box = new QCheckBox(buttonText(kind.title), grid);
         box->setObjectName(u"kind:"_s + section.id + u':' + kind.id);
         box->setChecked(ticked.contains(kind.id));
-        box->setEnabled(mine.on);
+        box->setEnabled(on);
         connect(box, &QCheckBox::toggled, this, [this, id = section.id, kindID = kind.id, choice, catalogue](bool on) {
             WorkChoices changed = choice;
             QStringList kinds = changed[id].kinds.value_or(QStringList());
