@@ -434,7 +434,11 @@ private slots:
             field->setText(text);
             find<QPushButton>(u"customAdd"_s)->click();
         };
-        const auto names = [this] { return m_look->style().work.value(u"custom"_s).names.value_or(QStringList()); };
+        const auto names = [this] {
+            const WorkChoices &work = m_look->style().work;
+            const auto custom = work.constFind(u"custom"_s);
+            return custom == work.cend() ? QStringList() : custom->names.value_or(QStringList());
+        };
         const QString longName = QString(45, u'x');
 
         add(u"   "_s);
