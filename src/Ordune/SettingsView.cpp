@@ -136,7 +136,7 @@ void Swatches::setHex(const QString &hex)
 
 QString Swatches::hex(const QColor &colour)
 {
-    // An extended colour keeps components beyond 0…1; any other spec converts to plain sRGB.
+    // An extended colour keeps components beyond 0…1; any other kind of colour converts to plain sRGB.
     QColor rgb = colour.spec() == QColor::ExtendedRgb ? colour : colour.toRgb();
     if (!rgb.isValid())
         rgb = colour;
