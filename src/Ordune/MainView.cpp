@@ -1,6 +1,7 @@
 #include "MainView.h"
 
 #include "Appearance.h"
+#include "SettingsView.h"
 #include "Model.h"
 #include "Sidebar.h"
 #include "Theme.h"
@@ -58,6 +59,11 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     m_detail = new QStackedWidget(split);
     m_tabs = new QTabWidget(m_detail);
     m_tabs->setDocumentMode(true);
+    m_settings = new QWidget(m_tabs);
+    m_settings->setObjectName(u"settings"_s);
+    auto *settingsLayout = new QVBoxLayout(m_settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addWidget(new SettingsView(m_model, m_look, m_settings));
     m_detail->addWidget(m_tabs);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
@@ -145,7 +151,8 @@ void MainView::rebuildTabs()
     while (m_tabs->count() > 0) {
         QWidget *screen = m_tabs->widget(0);
         m_tabs->removeTab(0);
-        delete screen;
+        if (screen != m_settings)
+            delete screen;
     }
     m_builtOrder = m_look.style().order;
     for (const QString &id : m_builtOrder) {
@@ -159,6 +166,8 @@ void MainView::rebuildTabs()
         const int index = m_tabs->addTab(page, OrduneStyle::title(id));
         m_tabs->tabBar()->setTabData(index, id);
     }
+    const int last = m_tabs->addTab(m_settings, QIcon(Theme::drawnSymbol(Theme::Symbol::gear, 16)), u"Settings"_s);
+    m_tabs->tabBar()->setTabData(last, u"settings"_s);
     refreshTabLooks();
     showTab();
     fill(m_tabs->currentIndex());
@@ -175,8 +184,10 @@ void MainView::fill(int index)
 
 void MainView::refreshTabLooks()
 {
-    for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->setTabIcon(i, Theme::tabDot(m_look.style().color(m_tabs->tabBar()->tabData(i).toString())));
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (m_tabs->widget(i) != m_settings)
+            m_tabs->setTabIcon(i, Theme::tabDot(m_look.style().color(m_tabs->tabBar()->tabData(i).toString())));
+    }
 }
 
 void MainView::showTab()

@@ -40,5 +40,8 @@ private:
     QStackedWidget *m_detail;
     QLabel *m_failure = nullptr;
     QTabWidget *m_tabs;
+    // The Settings tab, always last; kept while the tab row is rebuilt around it, since its own
+    // controls start those rebuilds.
+    QWidget *m_settings;
     QStringList m_builtOrder;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -268,6 +269,20 @@ QPixmap drawnSymbol(Symbol symbol, int size)
         painter.drawPolygon(QPolygonF{{s * 0.5, s * 0.12}, {s * 0.92, s * 0.86}, {s * 0.08, s * 0.86}});
         painter.drawLine(QPointF(s * 0.5, s * 0.38), QPointF(s * 0.5, s * 0.6));
         painter.drawPoint(QPointF(s * 0.5, s * 0.73));
+        break;
+    }
+    case Symbol::gear: {
+        // A ring with eight square teeth.
+        const QPointF centre(s * 0.5, s * 0.5);
+        QPen tooth(secondary(), s * 0.16, Qt::SolidLine, Qt::FlatCap);
+        painter.setPen(tooth);
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = i * std::numbers::pi / 4;
+            const QPointF out(std::cos(angle), std::sin(angle));
+            painter.drawLine(centre + out * s * 0.28, centre + out * s * 0.46);
+        }
+        painter.setPen(QPen(secondary(), s * 0.14));
+        painter.drawEllipse(centre, s * 0.24, s * 0.24);
         break;
     }
     }

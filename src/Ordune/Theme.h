@@ -73,10 +73,10 @@ QIcon tabDot(const QString &hex);
 // The colour of a colour text, the same way.
 QColor colour(const QString &hex);
 
-// The symbols of the empty states, drawn in the secondary colour: a list ("no reports yet") and a
-// warning triangle ("cannot start"). Drawn rather than read from the desktop's icon theme, so that
-// the window needs no image files to open.
-enum class Symbol { list, warning };
+// The symbols of the empty states and the Settings tab, drawn in the secondary colour: a list ("no
+// reports yet"), a warning triangle ("cannot start") and a gear. Drawn rather than read from the
+// desktop's icon theme, so that the window needs no image files to open.
+enum class Symbol { list, warning, gear };
 QPixmap drawnSymbol(Symbol symbol, int size = 48);
 
 } // namespace Theme
