@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -25,17 +24,28 @@ namespace OrduneKit {
 
 namespace {
 
-// Without Unicode properties "\d" admits the ASCII digits only.
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Four, two and two ASCII digits joined by "-": the shape of "yyyy-MM-dd", whether or not the day
+// exists. Checked by hand rather than by a pattern, as a long log holds thousands of dates.
 bool isDate(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"\\d{4}-\\d{2}-\\d{2}"_s));
-    return pattern.match(text).hasMatch();
+    if (text.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7 ? text.at(i) != u'-' : !isDigit(text.at(i)))
+            return false;
+    }
+    return true;
 }
 
+// 1 to 64 of the lower-case ASCII letters, the digits and "-".
 bool isPartID(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"[a-z0-9-]{1,64}"_s));
-    return pattern.match(text).hasMatch();
+    if (text.isEmpty() || text.size() > 64)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || isDigit(c) || c == u'-'; });
 }
 
 bool isKey(const QString &text)
@@ -173,27 +183,15 @@ private:
     char m_hex[64] = {};
 };
 
-// True when the text is among `good` or passes `check`; a text that passes joins `good`.
-bool passes(QSet<QString> &good, const QString &text, bool (*check)(const QString &))
+// What is wrong with a stored entry's kind, date, note or part ids, if anything.
+std::optional<QString> entryFault(const BoardLog::Entry &e)
 {
-    if (good.contains(text))
-        return true;
-    if (!check(text))
-        return false;
-    good.insert(text);
-    return true;
-}
-
-// What is wrong with a stored entry's kind, date, note or part ids, if anything; `goodDates` and
-// `goodParts` hold the dates and ids already found good.
-std::optional<QString> entryFault(const BoardLog::Entry &e, QSet<QString> &goodDates, QSet<QString> &goodParts)
-{
-    if (!isKind(e.kind) || !passes(goodDates, e.date, isDate))
+    if (!isKind(e.kind) || !isDate(e.date))
         return u"An entry has an unknown kind or a bad date."_s;
     if (!noteFits(e.text))
         return u"An entry is out of shape."_s;
     for (const QString &part : e.parts) {
-        if (!passes(goodParts, part, isPartID))
+        if (!isPartID(part))
             return u"An entry names a part that is not a board file id."_s;
     }
     return std::nullopt;
@@ -422,18 +420,15 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (array.size() > maxEntries)
         return outOfShape;
     // Every entry must have its shape before any entry's content is judged, so the first fault of
-    // content is kept until all entries are read. A long log names the same days and parts over and
-    // over: each distinct one is matched once.
+    // content is kept until all entries are read.
     QList<Entry> entries(array.size());
     std::optional<QString> contentFault;
-    QSet<QString> goodDates;
-    QSet<QString> goodParts;
     for (qsizetype i = 0; i < array.size(); ++i) {
         Entry &e = entries[i];
         if (!readEntry(array.at(i), e))
             return outOfShape;
         if (!contentFault)
-            contentFault = entryFault(e, goodDates, goodParts);
+            contentFault = entryFault(e);
     }
     if (contentFault)
         return BoardLogError{*contentFault};
