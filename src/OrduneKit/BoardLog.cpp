@@ -279,14 +279,15 @@ std::optional<QString> BoardLog::problem() const
     EntryHasher hasher;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &e = entries.at(i);
-        const QString n = QString::number(i + 1);
+        // The entry's number is written only for a fault, not for each of thousands of whole entries.
+        const auto n = [i] { return QString::number(i + 1); };
         if (e.prev != *link)
-            return u"Entry "_s + n + u" does not follow entry "_s + QString::number(i)
+            return u"Entry "_s + n() + u" does not follow entry "_s + QString::number(i)
                 + u": an entry was removed or moved."_s;
         if (hasher.hash(e.prev, e.date, e.kind, e.hand, e.parts, e.text) != e.hash)
-            return u"Entry "_s + n + u" was changed after it was written."_s;
+            return u"Entry "_s + n() + u" was changed after it was written."_s;
         if (e.hand < lastHand)
-            return u"Entry "_s + n + u" goes back to an earlier hand."_s;
+            return u"Entry "_s + n() + u" goes back to an earlier hand."_s;
         link = &e.hash;
         lastHand = e.hand;
     }
