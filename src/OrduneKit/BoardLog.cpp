@@ -91,17 +91,19 @@ QString stringOrEmpty(const QJsonObject &object, QLatin1StringView key)
     return value.isString() ? value.toString() : QString();
 }
 
+// The value at `key` when it is a string; false when it is missing or not a string. The value is
+// looked at where the parser keeps it, without a copy of the value in between.
 bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
 {
-    const QCborValue value = object.value(key);
-    if (!value.isString())
+    const QCborMap::ConstIterator it = object.constFind(key);
+    if (it == object.constEnd() || !it->isString())
         return false;
-    out = value.toString();
+    out = it->toString();
     return true;
 }
 
 // Reads one entry object as stored; false when a key is missing or of the wrong type.
-bool readEntry(const QJsonValue &value, BoardLog::Entry &entry)
+bool readEntry(const QJsonValueConstRef &value, BoardLog::Entry &entry)
 {
     if (!value.isObject())
         return false;
@@ -111,17 +113,19 @@ bool readEntry(const QJsonValue &value, BoardLog::Entry &entry)
         || !readString(object, "text"_L1, entry.text) || !readString(object, "prev"_L1, entry.prev)
         || !readString(object, "hash"_L1, entry.hash))
         return false;
-    const std::optional<qint64> hand = integerOf(object.value("hand"_L1).toJsonValue());
-    if (!hand)
+    const QCborMap::ConstIterator hand = object.constFind("hand"_L1);
+    const std::optional<qint64> handNumber
+        = hand == object.constEnd() ? std::nullopt : integerOf(QCborValue(hand.value()).toJsonValue());
+    if (!handNumber)
         return false;
-    entry.hand = *hand;
-    const QCborValue parts = object.value("parts"_L1);
-    if (!parts.isArray())
+    entry.hand = *handNumber;
+    const QCborMap::ConstIterator parts = object.constFind("parts"_L1);
+    if (parts == object.constEnd() || !parts->isArray())
         return false;
-    const QCborArray partList = parts.toArray();
+    const QCborArray partList = parts->toArray();
     entry.parts.clear();
     entry.parts.reserve(partList.size());
-    for (const QCborValue &part : partList) {
+    for (const QCborValueConstRef part : partList) {
         if (!part.isString())
             return false;
         entry.parts.append(part.toString());
@@ -424,9 +428,10 @@ Result<BoardLog> BoardLog::load(const QString &path)
     // content is kept until all entries are read.
     QList<Entry> entries(array.size());
     std::optional<QString> contentFault;
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    QJsonArray::const_iterator stored = array.constBegin();
+    for (qsizetype i = 0; i < array.size(); ++i, ++stored) {
         Entry &e = entries[i];
-        if (!readEntry(array.at(i), e))
+        if (!readEntry(*stored, e))
             return outOfShape;
         if (!contentFault)
             contentFault = entryFault(e);
