@@ -102,8 +102,9 @@ bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
     return true;
 }
 
-// Reads one entry object as stored; false when a key is missing or of the wrong type.
-bool readEntry(const QJsonValueConstRef &value, BoardLog::Entry &entry)
+// Reads one entry object as stored; false when a key is missing or of the wrong type. `previous` is
+// the entry read just before, if any.
+bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous, BoardLog::Entry &entry)
 {
     if (!value.isObject())
         return false;
@@ -129,6 +130,22 @@ bool readEntry(const QJsonValueConstRef &value, BoardLog::Entry &entry)
         if (!part.isString())
             return false;
         entry.parts.append(part.toString());
+    }
+
+    // Neighbouring entries repeat texts: the link is the hash of the entry before, days recur, and the
+    // kind is one of a few ids. Such a text is kept once and shared, so that a long log holds and
+    // frees far fewer texts.
+    if (previous && entry.date == previous->date)
+        entry.date = previous->date;
+    if (previous && entry.prev == previous->hash)
+        entry.prev = previous->hash;
+    else if (entry.prev == BoardLog::genesis())
+        entry.prev = BoardLog::genesis();
+    for (const BoardLog::Kind &k : BoardLog::kinds()) {
+        if (entry.kind == k.id) {
+            entry.kind = k.id;
+            break;
+        }
     }
     return true;
 }
@@ -431,7 +448,7 @@ Result<BoardLog> BoardLog::load(const QString &path)
     QJsonArray::const_iterator stored = array.constBegin();
     for (qsizetype i = 0; i < array.size(); ++i, ++stored) {
         Entry &e = entries[i];
-        if (!readEntry(*stored, e))
+        if (!readEntry(*stored, i > 0 ? &entries.at(i - 1) : nullptr, e))
             return outOfShape;
         if (!contentFault)
             contentFault = entryFault(e);
