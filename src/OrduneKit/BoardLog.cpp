@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -25,17 +24,28 @@ namespace OrduneKit {
 
 namespace {
 
-// Without Unicode properties "\d" admits the ASCII digits only.
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Four, two and two ASCII digits joined by "-": the shape of "yyyy-MM-dd", whether or not the day
+// exists. Checked by hand rather than by a pattern, as a long log holds thousands of dates.
 bool isDate(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"\\d{4}-\\d{2}-\\d{2}"_s));
-    return pattern.match(text).hasMatch();
+    if (text.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7 ? text.at(i) != u'-' : !isDigit(text.at(i)))
+            return false;
+    }
+    return true;
 }
 
+// 1 to 64 of the lower-case ASCII letters, the digits and "-".
 bool isPartID(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"[a-z0-9-]{1,64}"_s));
-    return pattern.match(text).hasMatch();
+    if (text.isEmpty() || text.size() > 64)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || isDigit(c) || c == u'-'; });
 }
 
 bool isKey(const QString &text)
@@ -81,17 +91,20 @@ QString stringOrEmpty(const QJsonObject &object, QLatin1StringView key)
     return value.isString() ? value.toString() : QString();
 }
 
+// The value at `key` when it is a string; false when it is missing or not a string. The value is
+// looked at where the parser keeps it, without a copy of the value in between.
 bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
 {
-    const QCborValue value = object.value(key);
-    if (!value.isString())
+    const QCborMap::ConstIterator it = object.constFind(key);
+    if (it == object.constEnd() || !it->isString())
         return false;
-    out = value.toString();
+    out = it->toString();
     return true;
 }
 
-// Reads one entry object as stored; false when a key is missing or of the wrong type.
-bool readEntry(const QJsonValue &value, BoardLog::Entry &entry)
+// Reads one entry object as stored; false when a key is missing or of the wrong type. `previous` is
+// the entry read just before, if any.
+bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous, BoardLog::Entry &entry)
 {
     if (!value.isObject())
         return false;
@@ -101,20 +114,38 @@ bool readEntry(const QJsonValue &value, BoardLog::Entry &entry)
         || !readString(object, "text"_L1, entry.text) || !readString(object, "prev"_L1, entry.prev)
         || !readString(object, "hash"_L1, entry.hash))
         return false;
-    const std::optional<qint64> hand = integerOf(object.value("hand"_L1).toJsonValue());
-    if (!hand)
+    const QCborMap::ConstIterator hand = object.constFind("hand"_L1);
+    const std::optional<qint64> handNumber
+        = hand == object.constEnd() ? std::nullopt : integerOf(QCborValue(hand.value()).toJsonValue());
+    if (!handNumber)
         return false;
-    entry.hand = *hand;
-    const QCborValue parts = object.value("parts"_L1);
-    if (!parts.isArray())
+    entry.hand = *handNumber;
+    const QCborMap::ConstIterator parts = object.constFind("parts"_L1);
+    if (parts == object.constEnd() || !parts->isArray())
         return false;
-    const QCborArray partList = parts.toArray();
+    const QCborArray partList = parts->toArray();
     entry.parts.clear();
     entry.parts.reserve(partList.size());
-    for (const QCborValue &part : partList) {
+    for (const QCborValueConstRef part : partList) {
         if (!part.isString())
             return false;
         entry.parts.append(part.toString());
+    }
+
+    // Neighbouring entries repeat texts: the link is the hash of the entry before, days recur, and the
+    // kind is one of a few ids. Such a text is kept once and shared, so that a long log holds and
+    // frees far fewer texts.
+    if (previous && entry.date == previous->date)
+        entry.date = previous->date;
+    if (previous && entry.prev == previous->hash)
+        entry.prev = previous->hash;
+    else if (entry.prev == BoardLog::genesis())
+        entry.prev = BoardLog::genesis();
+    for (const BoardLog::Kind &k : BoardLog::kinds()) {
+        if (entry.kind == k.id) {
+            entry.kind = k.id;
+            break;
+        }
     }
     return true;
 }
@@ -173,27 +204,15 @@ private:
     char m_hex[64] = {};
 };
 
-// True when the text is among `good` or passes `check`; a text that passes joins `good`.
-bool passes(QSet<QString> &good, const QString &text, bool (*check)(const QString &))
+// What is wrong with a stored entry's kind, date, note or part ids, if anything.
+std::optional<QString> entryFault(const BoardLog::Entry &e)
 {
-    if (good.contains(text))
-        return true;
-    if (!check(text))
-        return false;
-    good.insert(text);
-    return true;
-}
-
-// What is wrong with a stored entry's kind, date, note or part ids, if anything; `goodDates` and
-// `goodParts` hold the dates and ids already found good.
-std::optional<QString> entryFault(const BoardLog::Entry &e, QSet<QString> &goodDates, QSet<QString> &goodParts)
-{
-    if (!isKind(e.kind) || !passes(goodDates, e.date, isDate))
+    if (!isKind(e.kind) || !isDate(e.date))
         return u"An entry has an unknown kind or a bad date."_s;
     if (!noteFits(e.text))
         return u"An entry is out of shape."_s;
     for (const QString &part : e.parts) {
-        if (!passes(goodParts, part, isPartID))
+        if (!isPartID(part))
             return u"An entry names a part that is not a board file id."_s;
     }
     return std::nullopt;
@@ -281,14 +300,15 @@ std::optional<QString> BoardLog::problem() const
     EntryHasher hasher;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &e = entries.at(i);
-        const QString n = QString::number(i + 1);
+        // The entry's number is written only for a fault, not for each of thousands of whole entries.
+        const auto n = [i] { return QString::number(i + 1); };
         if (e.prev != *link)
-            return u"Entry "_s + n + u" does not follow entry "_s + QString::number(i)
+            return u"Entry "_s + n() + u" does not follow entry "_s + QString::number(i)
                 + u": an entry was removed or moved."_s;
         if (hasher.hash(e.prev, e.date, e.kind, e.hand, e.parts, e.text) != e.hash)
-            return u"Entry "_s + n + u" was changed after it was written."_s;
+            return u"Entry "_s + n() + u" was changed after it was written."_s;
         if (e.hand < lastHand)
-            return u"Entry "_s + n + u" goes back to an earlier hand."_s;
+            return u"Entry "_s + n() + u" goes back to an earlier hand."_s;
         link = &e.hash;
         lastHand = e.hand;
     }
@@ -422,18 +442,16 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (array.size() > maxEntries)
         return outOfShape;
     // Every entry must have its shape before any entry's content is judged, so the first fault of
-    // content is kept until all entries are read. A long log names the same days and parts over and
-    // over: each distinct one is matched once.
+    // content is kept until all entries are read.
     QList<Entry> entries(array.size());
     std::optional<QString> contentFault;
-    QSet<QString> goodDates;
-    QSet<QString> goodParts;
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    QJsonArray::const_iterator stored = array.constBegin();
+    for (qsizetype i = 0; i < array.size(); ++i, ++stored) {
         Entry &e = entries[i];
-        if (!readEntry(array.at(i), e))
+        if (!readEntry(*stored, i > 0 ? &entries.at(i - 1) : nullptr, e))
             return outOfShape;
         if (!contentFault)
-            contentFault = entryFault(e, goodDates, goodParts);
+            contentFault = entryFault(e);
     }
     if (contentFault)
         return BoardLogError{*contentFault};

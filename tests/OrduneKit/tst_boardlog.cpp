@@ -219,6 +219,10 @@ private slots:
                                                    << partError << QString() << none;
         QTest::newRow("part of 65") << u"repair"_s << ok << QString() << QStringList{QString(65, u'a')} << partError
                                     << QString() << none;
+        QTest::newRow("part of 64") << u"repair"_s << ok << QString() << QStringList{QString(64, u'a')} << QString()
+                                    << QString() << QStringList{QString(64, u'a')};
+        QTest::newRow("part with a letter outside ASCII")
+            << u"repair"_s << ok << QString() << QStringList{u"chip-\u00fc1"_s} << partError << QString() << none;
         QTest::newRow("kind checked before date") << u"x"_s << u"x"_s << QString() << none
                                                   << u"That kind of entry is not known."_s << QString() << none;
     }
