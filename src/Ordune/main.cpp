@@ -1,3 +1,4 @@
+#include "AppStyle.h"
 #include "Appearance.h"
 #include "MainWindow.h"
 #include "Model.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Ordune"_s);
     QApplication::setDesktopFileName(u"ordune"_s);
+    QApplication::setStyle(new AppStyle(QApplication::style()->name()));
     QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
 
     Appearance look;
