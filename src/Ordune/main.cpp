@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,6 +84,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Ordune"_s);
     QApplication::setDesktopFileName(u"ordune"_s);
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));
+    // Reading the system's font configuration takes a while: start it now, beside reading the board
+    // library, rather than when the first text is laid out.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     Appearance look;
     AppModel model;
