@@ -3,6 +3,7 @@
 #include "OrduneKit/OrduneStyle.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -246,46 +247,53 @@ QIcon tabDot(const QString &hex)
 QPixmap drawnSymbol(Symbol symbol, int size)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    QPen pen(secondary(), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    switch (symbol) {
-    case Symbol::list:
-        // A rounded sheet with three bulleted lines.
-        painter.drawRoundedRect(QRectF(s * 0.1, s * 0.16, s * 0.8, s * 0.68), s * 0.1, s * 0.1);
-        for (int i = 0; i < 3; ++i) {
-            const qreal y = s * (0.34 + 0.16 * i);
-            painter.drawPoint(QPointF(s * 0.27, y));
-            painter.drawLine(QPointF(s * 0.38, y), QPointF(s * 0.74, y));
+    // Drawn a few pixel rows at a time: the raster engine hands a fill of many spans to a pool of
+    // threads, and starting that pool costs more than this small picture. The pixels are the same.
+    constexpr int band = 4;
+    for (int top = 0; top < image.height(); top += band) {
+        painter.resetTransform();
+        painter.setClipRect(QRect(0, top, image.width(), band));
+        painter.scale(ratio, ratio);
+        painter.setPen(QPen(secondary(), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        switch (symbol) {
+        case Symbol::list:
+            // A rounded sheet with three bulleted lines.
+            painter.drawRoundedRect(QRectF(s * 0.1, s * 0.16, s * 0.8, s * 0.68), s * 0.1, s * 0.1);
+            for (int i = 0; i < 3; ++i) {
+                const qreal y = s * (0.34 + 0.16 * i);
+                painter.drawPoint(QPointF(s * 0.27, y));
+                painter.drawLine(QPointF(s * 0.38, y), QPointF(s * 0.74, y));
+            }
+            break;
+        case Symbol::warning:
+            // A rounded triangle with an exclamation mark.
+            painter.drawPolygon(QPolygonF{{s * 0.5, s * 0.12}, {s * 0.92, s * 0.86}, {s * 0.08, s * 0.86}});
+            painter.drawLine(QPointF(s * 0.5, s * 0.38), QPointF(s * 0.5, s * 0.6));
+            painter.drawPoint(QPointF(s * 0.5, s * 0.73));
+            break;
+        case Symbol::gear: {
+            // A ring with eight square teeth.
+            const QPointF centre(s * 0.5, s * 0.5);
+            painter.setPen(QPen(secondary(), s * 0.16, Qt::SolidLine, Qt::FlatCap));
+            for (int i = 0; i < 8; ++i) {
+                const qreal angle = i * std::numbers::pi / 4;
+                const QPointF out(std::cos(angle), std::sin(angle));
+                painter.drawLine(centre + out * s * 0.28, centre + out * s * 0.46);
+            }
+            painter.setPen(QPen(secondary(), s * 0.14));
+            painter.drawEllipse(centre, s * 0.24, s * 0.24);
+            break;
         }
-        break;
-    case Symbol::warning: {
-        // A rounded triangle with an exclamation mark.
-        painter.drawPolygon(QPolygonF{{s * 0.5, s * 0.12}, {s * 0.92, s * 0.86}, {s * 0.08, s * 0.86}});
-        painter.drawLine(QPointF(s * 0.5, s * 0.38), QPointF(s * 0.5, s * 0.6));
-        painter.drawPoint(QPointF(s * 0.5, s * 0.73));
-        break;
-    }
-    case Symbol::gear: {
-        // A ring with eight square teeth.
-        const QPointF centre(s * 0.5, s * 0.5);
-        QPen tooth(secondary(), s * 0.16, Qt::SolidLine, Qt::FlatCap);
-        painter.setPen(tooth);
-        for (int i = 0; i < 8; ++i) {
-            const qreal angle = i * std::numbers::pi / 4;
-            const QPointF out(std::cos(angle), std::sin(angle));
-            painter.drawLine(centre + out * s * 0.28, centre + out * s * 0.46);
         }
-        painter.setPen(QPen(secondary(), s * 0.14));
-        painter.drawEllipse(centre, s * 0.24, s * 0.24);
-        break;
     }
-    }
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

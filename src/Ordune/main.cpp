@@ -1,3 +1,4 @@
+#include "AppStyle.h"
 #include "Appearance.h"
 #include "MainWindow.h"
 #include "Model.h"
@@ -5,10 +6,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +41,38 @@ protected:
     }
 };
 
+// Runs work the first frame does not need once the window has been painted (or after a second, should
+// it not be painted, e.g. when it starts minimised).
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work)
+        : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, &AfterFirstPaint::run);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (m_work)
+            std::exchange(m_work, nullptr)();
+    }
+
+    std::function<void()> m_work;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,11 +83,19 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Ordune"_s);
     QApplication::setDesktopFileName(u"ordune"_s);
-    QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
+    QApplication::setStyle(new AppStyle(QApplication::style()->name()));
+    // Reading the system's font configuration takes a while: start it now, beside reading the board
+    // library, rather than when the first text is laid out.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     Appearance look;
     AppModel model;
     MainWindow window(model, look);
+    // The icon theme look-up and the drawing of the vector icon load libraries the first frame does
+    // not need.
+    new AfterFirstPaint(&window, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
+    });
     ExitOnFirstPaint exitHook;
     if (qEnvironmentVariableIsSet("ORDUNE_EXIT_ON_FIRST_PAINT"))
         window.installEventFilter(&exitHook);
