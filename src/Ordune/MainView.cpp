@@ -63,7 +63,6 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     m_settings->setObjectName(u"settings"_s);
     auto *settingsLayout = new QVBoxLayout(m_settings);
     settingsLayout->setContentsMargins(0, 0, 0, 0);
-    settingsLayout->addWidget(new SettingsView(m_model, m_look, m_settings));
     m_detail->addWidget(m_tabs);
     split->addWidget(m_detail);
     split->setStretchFactor(0, 0);
@@ -178,6 +177,11 @@ void MainView::fill(int index)
     QWidget *page = m_tabs->widget(index);
     if (!page || !page->layout()->isEmpty())
         return;
+    // Settings, like every screen, is built the first time it is shown; it then lives as long as the view.
+    if (page == m_settings) {
+        page->layout()->addWidget(new SettingsView(m_model, m_look, page));
+        return;
+    }
     if (QWidget *screen = WorkScreen::make(page->objectName(), m_model, m_look))
         page->layout()->addWidget(screen);
 }

@@ -244,10 +244,10 @@ private slots:
         };
         QCOMPARE(tabIDs(), expected(OrduneStyle::standardOrder()));
 
-        auto *settings = window.findChild<SettingsView *>();
-        QVERIFY(settings);
         m_model->setTab(u"settings"_s);
         QCOMPARE(window.tabs()->currentIndex(), window.tabs()->count() - 1);
+        auto *settings = window.findChild<SettingsView *>();
+        QVERIFY(settings);
 
         // Start-up (fourth) moves up past Reports, then Diode (tenth) goes to the front.
         settings->findChild<QPushButton *>(u"up:3"_s)->click();
