@@ -136,12 +136,10 @@ void Swatches::setHex(const QString &hex)
 
 QString Swatches::hex(const QColor &colour)
 {
-    // An extended colour keeps components beyond 0…1; any other kind of colour converts to plain sRGB.
-    QColor rgb = colour.spec() == QColor::ExtendedRgb ? colour : colour.toRgb();
-    if (!rgb.isValid())
-        rgb = colour;
+    // redF() and its kin give sRGB components of any kind of colour; an extended colour keeps those
+    // beyond 0…1, so the text then reads as no colour.
     const auto channel = [](float f) { return int(std::round(double(f) * 255.0)); };
-    return QString::asprintf("#%02X%02X%02X", channel(rgb.redF()), channel(rgb.greenF()), channel(rgb.blueF()));
+    return QString::asprintf("#%02X%02X%02X", channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()));
 }
 
 void Swatches::chooseColour(const QColor &colour)

@@ -1,45 +1,22 @@
 #include "AppStyle.h"
 #include "Appearance.h"
+#include "FirstPaint.h"
 #include "MainWindow.h"
 #include "Model.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// For the start-up benchmark: prints when the window was first painted, and ends the program.
-class ExitOnFirstPaint : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            // Once this paint is done: say when (monotonic clock, nanoseconds) and end.
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("%lld\n", static_cast<long long>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-};
 
 // Runs work the first frame does not need once the window has been painted (or after a second, should
 // it not be painted, e.g. when it starts minimised).
