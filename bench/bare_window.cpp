@@ -1,6 +1,6 @@
 // The yardstick of bench_startup: a bare window of the same size, built the same way, that prints
 // when it was first painted and ends.
-#include "FirstPaint.h"
+#include "window/FirstPaint.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // Loading and checking a board log of 5,000 entries, beside hashing the same 5,000 entry texts with
 // SHA-256 alone: the loader's cost over the bare hashing it cannot avoid.
 
-#include "OrduneKit/BoardLog.h"
+#include "OrduneKit/boardlog/BoardLog.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 // Times the picture checks on a full-size grey thumbnail, as the capture screen runs them on the
 // main thread while the user waits.
-#include "OrduneKit/Capture.h"
+#include "OrduneKit/capture/Capture.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 // Throughput of the frame reader on a stream of valid frames and on random bytes, each fed in
 // 64 KiB chunks as the hub connection receives them, beside a plain copy of the same bytes.
-#include "OrduneKit/Frames.h"
+#include "OrduneKit/hub/Frames.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Times loading a library of 1,000 realistic board files against reading and parsing the same files
 // with QJsonDocument alone, and prints both with their ratio.
-#include "OrduneKit/Boards.h"
+#include "OrduneKit/library/Boards.h"
 
 #include <QCoreApplication>
 #include <QDir>

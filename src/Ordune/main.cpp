@@ -1,8 +1,8 @@
-#include "AppStyle.h"
-#include "Appearance.h"
-#include "FirstPaint.h"
-#include "MainWindow.h"
-#include "Model.h"
+#include "look/AppStyle.h"
+#include "model/Appearance.h"
+#include "window/FirstPaint.h"
+#include "window/MainWindow.h"
+#include "model/Model.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Model.h"
-#include "Appearance.h"
+#include "model/Model.h"
+#include "model/Appearance.h"
 #include "support/FakeHub.h"
 
 #include <QDir>

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "OrduneKit/hub/Frames.h"
+
+#include <QChar>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+
+// The shared look of every screen: the three fixed colours, the names of the test stages, the
+// text styles, the small drawn symbols and the tab dot. Main thread only.
+namespace Theme {
+
+// sRGB, fully opaque; made once on first use.
+const QColor &brass(); // 0.85, 0.6, 0.17: connecting, marks on boards and photos
+const QColor &pass();  // 0.36, 0.8, 0.62: passed results, the connected hub
+const QColor &fail();  // 0.93, 0.3, 0.22: failed results, error lines, the failed hub
+
+// The platform's secondary text colour (the palette's placeholder text).
+QColor secondary();
+
+// The heading of a test stage: "Stage A · no RAM", "Stage B · RAM", "Stage C · leak damage", and
+// "Stage " followed by the letter for any other letter (compared exactly, so "a" is another letter).
+QString stageName(QChar letter);
+
+// Text styles, derived from the application font in this one place.
+enum class TextStyle { body, headline, callout, caption, title2 };
+QFont font(TextStyle style);
+
+// A label showing outside or fixed text as plain text, in the given style, wrapping onto as many
+// lines as it needs.
+QLabel *text(const QString &words, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// The same on one line, for headings, names and other short texts (cheaper to lay out).
+QLabel *label(const QString &words, TextStyle style = TextStyle::body, QWidget *parent = nullptr);
+// Sets the colour of a label's text.
+void paint(QLabel *label, const QColor &colour);
+
+// The symbol of a test result, drawn in its colour: a filled circle with a tick in the pass colour,
+// a filled octagon with a cross in the fail colour, a ring with a bar in the secondary colour.
+QPixmap resultSymbol(OrduneKit::TestResult result, int size = 16);
+
+// A filled circle of the given diameter in the colour, on a transparent ground.
+QPixmap dot(const QColor &colour, int size);
+
+// The empty state of a screen: a large symbol, a title and a description, centred.
+QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
+
+// A plain-text label that wraps onto at most a given number of lines and ends the last one with an
+// ellipsis when the text needs more.
+class LineLimitedLabel : public QLabel
+{
+public:
+    LineLimitedLabel(const QString &text, int lines, QWidget *parent = nullptr);
+    const QString &fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void clamp(int width);
+
+    QString m_full;
+    int m_lines;
+};
+
+// The 12 by 12 dot that marks a screen's tab, in the colour of a colour text (read by the settings
+// record's channel arithmetic, so an unreadable text shows as brass), drawn in its own colour.
+QIcon tabDot(const QString &hex);
+// The colour of a colour text, the same way.
+QColor colour(const QString &hex);
+
+// The symbols of the empty states and the Settings tab, drawn in the secondary colour: a list ("no
+// reports yet"), a warning triangle ("cannot start") and a gear. Drawn rather than read from the
+// desktop's icon theme, so that the window needs no image files to open.
+enum class Symbol { list, warning, gear };
+QPixmap drawnSymbol(Symbol symbol, int size = 48);
+
+} // namespace Theme

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "look/Card.h"
+
+#include <QString>
+
+#include <optional>
+
+class AppModel;
+
+// The Settings screen's "For Makers" card: the makers' technical reference ("MAKERS.md" of the
+// library), shown folded under a disclosure and saved as a plain-text copy on request. The screen
+// shows it only when the release switch says so. Main thread only.
+class MakersCard : public Card
+{
+    Q_OBJECT
+
+public:
+    explicit MakersCard(AppModel &model, QWidget *parent = nullptr);
+
+    // The whole reference: the first of "Data/MAKERS.md" in the resource folder and under the
+    // current directory that reads as UTF-8 text; none when neither does. Read afresh each call.
+    static std::optional<QString> text();
+
+    // Asks where to save a copy of the text; cancelling writes and says nothing.
+    void save(const QString &text);
+    // Writes the copy as UTF-8 in one atomic replace; the notice says "Saved." or why it was not.
+    void saveCopy(const QString &path, const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+
+    AppModel &m_model;
+    QWidget *m_body = nullptr;
+    bool m_open = false;
+};

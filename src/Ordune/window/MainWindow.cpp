@@ -1,0 +1,146 @@
+#include "window/MainWindow.h"
+
+#include "model/Appearance.h"
+#include "window/MainView.h"
+#include "model/Model.h"
+#include "look/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_look(look)
+    , m_view(new MainView(model, look, this))
+{
+    m_model.setPanels(this);
+    setWindowTitle(u"Ordune"_s);
+    setMinimumSize(1180, 640);
+    setCentralWidget(m_view);
+
+    QMenu *file = menuBar()->addMenu(u"&File"_s);
+    m_save = file->addAction(u"Save…"_s);
+    m_save->setShortcut(QKeySequence::Save);
+    connect(m_save, &QAction::triggered, this, [this] { m_model.save(); });
+    file->addSeparator();
+    QAction *quit = file->addAction(u"Quit"_s);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    // Quitting closes the window through the same guard; the application ends with its last window.
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    const auto refreshSave = [this] { m_save->setEnabled(m_model.hasWork()); };
+    connect(&m_model, &AppModel::localAreasChanged, this, refreshSave);
+    connect(&m_model, &AppModel::boardIDChanged, this, refreshSave);
+    connect(&m_model, &AppModel::noticeChanged, this, &MainWindow::showNotice);
+    connect(&m_look, &Appearance::styleChanged, this, &MainWindow::refreshTint);
+    m_save->setEnabled(m_model.hasWork());
+    refreshTint();
+    showNotice();
+}
+
+MainWindow::~MainWindow()
+{
+    m_model.setPanels(nullptr);
+    // The alert goes with the window; that is no answer to the notice.
+    if (m_alert)
+        QObject::disconnect(m_alert, nullptr, this, nullptr);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::mayClose()
+{
+    const std::optional<QString> reminder = m_view->reminder();
+    if (!reminder)
+        return true;
+    QMessageBox ask(QMessageBox::Warning, u"Ordune"_s, u"Save this work?"_s, QMessageBox::NoButton, this);
+    ask.setTextFormat(Qt::PlainText);
+    ask.setInformativeText(*reminder);
+    QPushButton *save = ask.addButton(u"Save…"_s, QMessageBox::AcceptRole);
+    QPushButton *dontSave = ask.addButton(u"Don't Save"_s, QMessageBox::DestructiveRole);
+    QPushButton *cancel = ask.addButton(u"Cancel"_s, QMessageBox::RejectRole);
+    ask.setDefaultButton(save);
+    ask.setEscapeButton(cancel);
+    ask.exec();
+    if (ask.clickedButton() == dontSave)
+        return true;
+    if (ask.clickedButton() != save)
+        return false;
+    // Saved, and only then when nothing is at risk any more.
+    return m_model.save() && !m_view->reminder();
+}
+
+void MainWindow::showNotice()
+{
+    const std::optional<QString> notice = m_model.notice();
+    if (!notice) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (!m_alert) {
+        m_alert = new QMessageBox(QMessageBox::Information, u"Ordune"_s, QString(), QMessageBox::Ok, this);
+        m_alert->setObjectName(u"notice"_s);
+        m_alert->setTextFormat(Qt::PlainText);
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        // However the alert goes, the notice goes with it.
+        connect(m_alert, &QObject::destroyed, this, [this] {
+            m_alert = nullptr;
+            if (m_model.notice())
+                m_model.setNotice(std::nullopt);
+        });
+        m_alert->setText(*notice);
+        m_alert->open();
+        return;
+    }
+    // A later message replaces one the user has not dismissed yet.
+    m_alert->setText(*notice);
+}
+
+std::optional<QString> MainWindow::chooseWorkFolder(const QString &title, const QString &button,
+                                                   const QString &proposedName)
+{
+    QFileDialog panel(this, title);
+    panel.setObjectName(u"workFolderPanel"_s);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setLabelText(QFileDialog::Accept, button);
+    panel.selectFile(proposedName);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
+std::optional<QString> MainWindow::choosePhoto(const QString &message)
+{
+    QFileDialog panel(this, message);
+    panel.setObjectName(u"photoPanel"_s);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setNameFilter(u"Photos (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF)"_s);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
+void MainWindow::refreshTint()
+{
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, Theme::colour(m_look.style().accent()));
+    setPalette(tinted);
+}

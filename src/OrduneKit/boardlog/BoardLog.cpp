@@ -1,0 +1,523 @@
+#include "OrduneKit/boardlog/BoardLog.h"
+
+#include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/Text.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit {
+
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Four, two and two ASCII digits joined by "-": the shape of "yyyy-MM-dd", whether or not the day
+// exists. Checked by hand rather than by a pattern, as a long log holds thousands of dates.
+bool isDate(const QString &text)
+{
+    if (text.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7 ? text.at(i) != u'-' : !isDigit(text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// 1 to 64 of the lower-case ASCII letters, the digits and "-".
+bool isPartID(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 64)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || isDigit(c) || c == u'-'; });
+}
+
+bool isKey(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"[A-Z0-9-]{3,64}"_s));
+    return pattern.match(text).hasMatch();
+}
+
+bool isKind(const QString &kind)
+{
+    for (const BoardLog::Kind &k : BoardLog::kinds()) {
+        if (k.id == kind)
+            return true;
+    }
+    return false;
+}
+
+// A note fits when it has at most the allowed number of user-perceived characters. A text of no more
+// UTF-16 units than that cannot have more characters, which spares the grapheme count for most notes.
+bool noteFits(const QString &text)
+{
+    return text.size() <= BoardLog::maxNoteCharacters
+        || Text::characterCount(text) <= BoardLog::maxNoteCharacters;
+}
+
+// The integer a JSON number stands for, when it is integral and fits 64 bits.
+std::optional<qint64> integerOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger() gives its default for anything that is not such an integer; two different
+    // defaults tell that apart from a genuine value.
+    const qint64 a = value.toInteger(0);
+    if (a != value.toInteger(1))
+        return std::nullopt;
+    return a;
+}
+
+// The value at `key` when it is a string, else an empty text.
+QString stringOrEmpty(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+// The value at `key` when it is a string; false when it is missing or not a string. The value is
+// looked at where the parser keeps it, without a copy of the value in between.
+bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
+{
+    const QCborMap::ConstIterator it = object.constFind(key);
+    if (it == object.constEnd() || !it->isString())
+        return false;
+    out = it->toString();
+    return true;
+}
+
+// Reads one entry object as stored; false when a key is missing or of the wrong type. `previous` is
+// the entry read just before, if any.
+bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous, BoardLog::Entry &entry)
+{
+    if (!value.isObject())
+        return false;
+    // The map view shares the parsed data and finds a key among a handful faster than QJsonObject.
+    const QCborMap object = QCborMap::fromJsonObject(value.toObject());
+    if (!readString(object, "date"_L1, entry.date) || !readString(object, "kind"_L1, entry.kind)
+        || !readString(object, "text"_L1, entry.text) || !readString(object, "prev"_L1, entry.prev)
+        || !readString(object, "hash"_L1, entry.hash))
+        return false;
+    const QCborMap::ConstIterator hand = object.constFind("hand"_L1);
+    const std::optional<qint64> handNumber
+        = hand == object.constEnd() ? std::nullopt : integerOf(QCborValue(hand.value()).toJsonValue());
+    if (!handNumber)
+        return false;
+    entry.hand = *handNumber;
+    const QCborMap::ConstIterator parts = object.constFind("parts"_L1);
+    if (parts == object.constEnd() || !parts->isArray())
+        return false;
+    const QCborArray partList = parts->toArray();
+    entry.parts.clear();
+    entry.parts.reserve(partList.size());
+    for (const QCborValueConstRef part : partList) {
+        if (!part.isString())
+            return false;
+        entry.parts.append(part.toString());
+    }
+
+    // Neighbouring entries repeat texts: the link is the hash of the entry before, days recur, and the
+    // kind is one of a few ids. Such a text is kept once and shared, so that a long log holds and
+    // frees far fewer texts.
+    if (previous && entry.date == previous->date)
+        entry.date = previous->date;
+    if (previous && entry.prev == previous->hash)
+        entry.prev = previous->hash;
+    else if (entry.prev == BoardLog::genesis())
+        entry.prev = BoardLog::genesis();
+    for (const BoardLog::Kind &k : BoardLog::kinds()) {
+        if (entry.kind == k.id) {
+            entry.kind = k.id;
+            break;
+        }
+    }
+    return true;
+}
+
+// Hashes entries one after another in reused buffers, so that checking a long chain spends its time
+// in SHA-256 rather than in building texts. The entry's six fields are encoded as UTF-8 straight into
+// one buffer, a line feed between each two and "," between part ids.
+class EntryHasher
+{
+public:
+    // The entry hash as 64 lower-case hex digits, valid until the next call.
+    QLatin1StringView hash(const QString &prev, const QString &date, const QString &kind, qint64 hand,
+                           const QStringList &parts, const QString &text)
+    {
+        char number[24];
+        const char *numberEnd = std::to_chars(number, number + sizeof number, hand).ptr;
+        qsizetype units = prev.size() + date.size() + kind.size() + text.size() + 5 + parts.size();
+        for (const QString &part : parts)
+            units += part.size();
+        m_bytes.resize(m_encoder.requiredSpace(units) + (numberEnd - number));
+
+        char *out = m_bytes.data();
+        out = m_encoder.appendToBuffer(out, prev);
+        *out++ = '\n';
+        out = m_encoder.appendToBuffer(out, date);
+        *out++ = '\n';
+        out = m_encoder.appendToBuffer(out, kind);
+        *out++ = '\n';
+        out = std::copy(static_cast<const char *>(number), numberEnd, out);
+        *out++ = '\n';
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                *out++ = ',';
+            out = m_encoder.appendToBuffer(out, parts.at(i));
+        }
+        *out++ = '\n';
+        out = m_encoder.appendToBuffer(out, text);
+
+        m_sha.reset();
+        m_sha.addData(QByteArrayView(m_bytes.constData(), out - m_bytes.constData()));
+        const QByteArrayView digest = m_sha.resultView();
+        static constexpr char digits[] = "0123456789abcdef";
+        for (qsizetype i = 0; i < digest.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(digest[i]);
+            m_hex[2 * i] = digits[byte >> 4];
+            m_hex[2 * i + 1] = digits[byte & 0xF];
+        }
+        return QLatin1StringView(m_hex, 2 * digest.size());
+    }
+
+private:
+    // Stateless, so that a lone surrogate at the end of one field never carries into the next.
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_bytes;
+    QCryptographicHash m_sha{QCryptographicHash::Sha256};
+    char m_hex[64] = {};
+};
+
+// What is wrong with a stored entry's kind, date, note or part ids, if anything.
+std::optional<QString> entryFault(const BoardLog::Entry &e)
+{
+    if (!isKind(e.kind) || !isDate(e.date))
+        return u"An entry has an unknown kind or a bad date."_s;
+    if (!noteFits(e.text))
+        return u"An entry is out of shape."_s;
+    for (const QString &part : e.parts) {
+        if (!isPartID(part))
+            return u"An entry names a part that is not a board file id."_s;
+    }
+    return std::nullopt;
+}
+
+QString notABoardLog() { return u"This is not a Ordune board log."_s; }
+
+} // namespace
+
+const QString &BoardLog::genesis()
+{
+    static const QString zeros(64, u'0');
+    return zeros;
+}
+
+const QStringList &BoardLog::keyKinds()
+{
+    static const QStringList list{u"serial"_s, u"barcode"_s, u"tag"_s};
+    return list;
+}
+
+const QMap<QString, QString> &BoardLog::keyWords()
+{
+    static const QMap<QString, QString> words{
+        {u"serial"_s, u"Serial label"_s},
+        {u"barcode"_s, u"Barcode label"_s},
+        {u"tag"_s, u"Ordune tag"_s},
+    };
+    return words;
+}
+
+const QList<BoardLog::Kind> &BoardLog::kinds()
+{
+    static const QList<Kind> list{
+        {u"received"_s, u"Received"_s}, {u"inspected"_s, u"Inspected"_s}, {u"fault"_s, u"Fault found"_s},
+        {u"repair"_s, u"Repair"_s},     {u"tested"_s, u"Tested"_s},       {u"passed_on"_s, u"Passed on"_s},
+        {u"note"_s, u"Note"_s},
+    };
+    return list;
+}
+
+QString BoardLog::kindTitle(const QString &kind)
+{
+    for (const Kind &k : kinds()) {
+        if (k.id == kind)
+            return k.title;
+    }
+    return kind;
+}
+
+BoardLog::BoardLog(const QString &keyKind, const QString &key, const QString &boardNumber, const QString &model,
+                   const QList<Entry> &entries)
+    : keyKind(keyKind)
+    , key(cleanKey(key))
+    , boardNumber(Text::trimSpacesAndTabs(boardNumber).toUpper())
+    , model(model)
+    , entries(entries)
+{
+}
+
+QString BoardLog::cleanKey(const QString &text)
+{
+    QString upper = text.toUpper();
+    // No white-space character lies outside the Basic Multilingual Plane, so UTF-16 units will do.
+    upper.removeIf([](QChar c) { return c.isSpace(); });
+    return upper;
+}
+
+QString BoardLog::entryHash(const QString &prev, const QString &date, const QString &kind, qint64 hand,
+                            const QStringList &parts, const QString &text)
+{
+    EntryHasher hasher;
+    return QString(hasher.hash(prev, date, kind, hand, parts, text));
+}
+
+qint64 BoardLog::hand() const
+{
+    return entries.isEmpty() ? 1 : entries.constLast().hand;
+}
+
+std::optional<QString> BoardLog::problem() const
+{
+    const QString *link = &genesis();
+    qint64 lastHand = 1;
+    EntryHasher hasher;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        // The entry's number is written only for a fault, not for each of thousands of whole entries.
+        const auto n = [i] { return QString::number(i + 1); };
+        if (e.prev != *link)
+            return u"Entry "_s + n() + u" does not follow entry "_s + QString::number(i)
+                + u": an entry was removed or moved."_s;
+        if (hasher.hash(e.prev, e.date, e.kind, e.hand, e.parts, e.text) != e.hash)
+            return u"Entry "_s + n() + u" was changed after it was written."_s;
+        if (e.hand < lastHand)
+            return u"Entry "_s + n() + u" goes back to an earlier hand."_s;
+        link = &e.hash;
+        lastHand = e.hand;
+    }
+    return std::nullopt;
+}
+
+Result<BoardLog::Entry> BoardLog::add(const QString &date, const QString &kind, const QString &text,
+                                      const QStringList &parts, std::optional<qint64> hand)
+{
+    if (!isKind(kind))
+        return BoardLogError{u"That kind of entry is not known."_s};
+    if (!isDate(date))
+        return BoardLogError{u"The date must be written YYYY-MM-DD."_s};
+    const QString note = text.trimmed();
+    if (!noteFits(note))
+        return BoardLogError{u"The note is longer than "_s + QString::number(maxNoteCharacters) + u" letters."_s};
+    QStringList ids;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!isPartID(part))
+            return BoardLogError{u"A part id is not one from the board file."_s};
+        ids.append(part);
+    }
+    const qint64 entryHand = hand.value_or(this->hand());
+    if (entryHand < 1)
+        return BoardLogError{u"Hands start at 1."_s};
+
+    Entry entry;
+    entry.date = date;
+    entry.kind = kind;
+    entry.hand = entryHand;
+    entry.parts = ids;
+    entry.text = note;
+    entry.prev = entries.isEmpty() ? genesis() : entries.constLast().hash;
+    entry.hash = entryHash(entry.prev, entry.date, entry.kind, entry.hand, entry.parts, entry.text);
+    entries.append(entry);
+    return entry;
+}
+
+Result<BoardLog::Entry> BoardLog::newOwner(const QString &date, const QString &text)
+{
+    qint64 next = 1;
+    if (!entries.isEmpty()) {
+        if (hand() == std::numeric_limits<qint64>::max())
+            return BoardLogError{u"This log cannot count another owner."_s};
+        next = hand() + 1;
+    }
+    return add(date, u"received"_s, text.isEmpty() ? u"New owner."_s : text, {}, next);
+}
+
+QString BoardLog::newTag()
+{
+    static constexpr char16_t alphabet[] = u"0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+    QString tag = u"VX-"_s;
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (int i = 0; i < 8; ++i) {
+        // The top five bits of a 64-bit value: an unbiased draw from 32, as 32 divides 2^64.
+        tag.append(QChar(alphabet[random->generate64() >> 59]));
+    }
+    return tag;
+}
+
+QString BoardLog::fileName() const
+{
+    QString safe;
+    safe.reserve(key.size());
+    for (const char32_t c : key.toUcs4()) {
+        if (c == U'-' || QChar::isLetterOrNumber(c))
+            safe.append(QString::fromUcs4(&c, 1));
+        else
+            safe.append(u'_');
+    }
+    return keyKind + u'-' + safe + u".json"_s;
+}
+
+Result<void> BoardLog::save(const QString &path) const
+{
+    QJsonArray list;
+    for (const Entry &e : entries) {
+        list.append(QJsonObject{
+            {u"date"_s, e.date},
+            {u"kind"_s, e.kind},
+            {u"hand"_s, e.hand},
+            {u"parts"_s, QJsonArray::fromStringList(e.parts)},
+            {u"text"_s, e.text},
+            {u"prev"_s, e.prev},
+            {u"hash"_s, e.hash},
+        });
+    }
+    const QJsonObject top{
+        {u"ordune_board_log"_s, format},
+        {u"key_kind"_s, keyKind},
+        {u"key"_s, key},
+        {u"board_number"_s, boardNumber},
+        {u"model"_s, model},
+        {u"entries"_s, list},
+    };
+    // QJsonObject keeps its keys sorted and QJsonDocument leaves "/" unescaped.
+    return Files::writeAtomically(path, QJsonDocument(top).toJson(QJsonDocument::Indented));
+}
+
+Result<BoardLog> BoardLog::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return BoardLogError{u"The log could not be read."_s};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return BoardLogError{u"The log could not be read."_s};
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return BoardLogError{notABoardLog()};
+    const QJsonObject top = document.object();
+
+    if (integerOf(top.value("ordune_board_log"_L1)) != format)
+        return BoardLogError{notABoardLog()};
+
+    const QString keyKind = stringOrEmpty(top, "key_kind"_L1);
+    const QString key = cleanKey(stringOrEmpty(top, "key"_L1));
+    if (!keyKinds().contains(keyKind) || !isKey(key))
+        return BoardLogError{u"The log's board key is not a serial label, a barcode, or a Ordune tag."_s};
+
+    const BoardLogError outOfShape{u"The log's entries are out of shape."_s};
+    const QJsonValue entriesValue = top.value("entries"_L1);
+    if (!entriesValue.isArray())
+        return outOfShape;
+    const QJsonArray array = entriesValue.toArray();
+    if (array.size() > maxEntries)
+        return outOfShape;
+    // Every entry must have its shape before any entry's content is judged, so the first fault of
+    // content is kept until all entries are read.
+    QList<Entry> entries(array.size());
+    std::optional<QString> contentFault;
+    QJsonArray::const_iterator stored = array.constBegin();
+    for (qsizetype i = 0; i < array.size(); ++i, ++stored) {
+        Entry &e = entries[i];
+        if (!readEntry(*stored, i > 0 ? &entries.at(i - 1) : nullptr, e))
+            return outOfShape;
+        if (!contentFault)
+            contentFault = entryFault(e);
+    }
+    if (contentFault)
+        return BoardLogError{*contentFault};
+
+    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), 32);
+    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), 32);
+    BoardLog log(keyKind, key, boardNumber, model, entries);
+    if (const std::optional<QString> fault = log.problem())
+        return BoardLogError{*fault};
+    return log;
+}
+
+Result<BoardLog::Merged> BoardLog::merge(const std::optional<BoardLog> &local, const BoardLog &incoming)
+{
+    if (!local)
+        return Merged{incoming, u"Imported: "_s + QString::number(incoming.entries.size()) + u" entries."_s};
+    if (local->keyKind != incoming.keyKind || local->key != incoming.key)
+        return BoardLogError{u"That log is for a different board."_s};
+
+    // Both logs came through the loader, so equal hashes at one position mean the same history up to
+    // that entry: the first position where they differ is where the two logs part ways.
+    const QList<Entry> &mine = local->entries;
+    const QList<Entry> &theirs = incoming.entries;
+    const qsizetype common = std::min(mine.size(), theirs.size());
+    qsizetype i = 0;
+    while (i < common && mine.at(i).hash == theirs.at(i).hash)
+        ++i;
+    if (i == mine.size())
+        return Merged{incoming,
+                      u"Imported: "_s + QString::number(theirs.size() - mine.size()) + u" new entries."_s};
+    if (i == theirs.size())
+        return Merged{*local, u"This machine already has every entry in that file."_s};
+    return BoardLogError{u"The two logs part ways at entry "_s + QString::number(i + 1)
+                         + u". Neither was changed."_s};
+}
+
+QMap<QString, QStringList> BoardLog::partHistory() const
+{
+    QMap<QString, QStringList> history;
+    for (const Entry &e : entries) {
+        if (e.parts.isEmpty())
+            continue;
+        QString line = e.date + u' ' + kindTitle(e.kind);
+        if (!e.text.isEmpty())
+            line += u": "_s + e.text;
+        for (const QString &part : e.parts)
+            history[part].append(line);
+    }
+    return history;
+}
+
+QDebug operator<<(QDebug debug, const BoardLog::Entry &entry)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "Entry(" << entry.date << ", " << entry.kind << ", hand " << entry.hand << ", "
+                    << entry.parts << ", " << entry.text << ", prev " << entry.prev << ", hash " << entry.hash
+                    << ')';
+    return debug;
+}
+
+QDebug operator<<(QDebug debug, const BoardLog &log)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "BoardLog(" << log.keyKind << ' ' << log.key << ", board " << log.boardNumber << ", model "
+                    << log.model << ", " << log.entries << ')';
+    return debug;
+}
+
+} // namespace OrduneKit

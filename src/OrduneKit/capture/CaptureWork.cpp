@@ -1,0 +1,342 @@
+#include "OrduneKit/capture/CaptureWork.h"
+
+#include "OrduneKit/core/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit {
+
+namespace {
+
+const QString storeName = u"capture.json"_s;
+
+// What "capture.json" holds; decoding is strict: a missing key or one of another type (but for
+// the optional "file" and "words") makes the whole file unreadable.
+struct Stored
+{
+    QString model;
+    QMap<QString, CaptureWork::ShotState> shots;
+    QList<Capture::Reading> readings;
+};
+
+QJsonObject encodeCheck(const Capture::Check &check)
+{
+    QJsonObject object{{u"name"_s, check.name}, {u"ok"_s, check.ok}};
+    if (check.words)
+        object.insert(u"words"_s, *check.words);
+    return object;
+}
+
+QJsonObject encodeShot(const CaptureWork::ShotState &state)
+{
+    QJsonArray checks;
+    for (const Capture::Check &check : state.checks)
+        checks.append(encodeCheck(check));
+    QJsonObject object{{u"checks"_s, checks}, {u"kept"_s, state.kept}};
+    if (state.file)
+        object.insert(u"file"_s, *state.file);
+    return object;
+}
+
+QJsonObject encodeReading(const Capture::Reading &reading)
+{
+    return {{u"text"_s, reading.text}, {u"kind"_s, reading.kind}, {u"value"_s, reading.value},
+            {u"shot"_s, reading.shot}, {u"status"_s, reading.status}};
+}
+
+bool readText(const QJsonObject &object, const QString &key, QString &out)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+// An optional text: a missing key or null is absent, anything but a text fails.
+bool readOptionalText(const QJsonObject &object, const QString &key, std::optional<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        out.reset();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool readBool(const QJsonObject &object, const QString &key, bool &out)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isBool())
+        return false;
+    out = value.toBool();
+    return true;
+}
+
+std::optional<CaptureWork::ShotState> decodeShot(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    CaptureWork::ShotState state;
+    const QJsonValue checks = object.value(u"checks"_s);
+    if (!checks.isArray() || !readBool(object, u"kept"_s, state.kept) || !readOptionalText(object, u"file"_s, state.file))
+        return std::nullopt;
+    for (const QJsonValue &item : checks.toArray()) {
+        if (!item.isObject())
+            return std::nullopt;
+        const QJsonObject checkObject = item.toObject();
+        Capture::Check check;
+        if (!readText(checkObject, u"name"_s, check.name) || !readBool(checkObject, u"ok"_s, check.ok)
+            || !readOptionalText(checkObject, u"words"_s, check.words))
+            return std::nullopt;
+        state.checks.append(check);
+    }
+    return state;
+}
+
+std::optional<Capture::Reading> decodeReading(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    Capture::Reading reading;
+    if (!readText(object, u"text"_s, reading.text) || !readText(object, u"kind"_s, reading.kind)
+        || !readText(object, u"value"_s, reading.value) || !readText(object, u"shot"_s, reading.shot)
+        || !readText(object, u"status"_s, reading.status))
+        return std::nullopt;
+    return reading;
+}
+
+std::optional<Stored> decode(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    Stored stored;
+    const QJsonValue shots = root.value(u"shots"_s);
+    const QJsonValue readings = root.value(u"readings"_s);
+    if (!readText(root, u"model"_s, stored.model) || !shots.isObject() || !readings.isArray())
+        return std::nullopt;
+    const QJsonObject shotObject = shots.toObject();
+    for (auto it = shotObject.begin(); it != shotObject.end(); ++it) {
+        const std::optional<CaptureWork::ShotState> state = decodeShot(it.value());
+        if (!state)
+            return std::nullopt;
+        stored.shots.insert(it.key(), *state);
+    }
+    for (const QJsonValue &item : readings.toArray()) {
+        const std::optional<Capture::Reading> reading = decodeReading(item);
+        if (!reading)
+            return std::nullopt;
+        stored.readings.append(*reading);
+    }
+    return stored;
+}
+
+// Two locations name the same existing file.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+CaptureWork::CaptureWork(const QString &folder, const QString &model, QObject *parent)
+    : QObject(parent), m_folder(folder), m_model(model)
+{
+    restore();
+}
+
+const QStringList &CaptureWork::statuses()
+{
+    static const QStringList list{u"new"_s, u"confirmed"_s, u"corrected"_s, u"unread"_s};
+    return list;
+}
+
+void CaptureWork::restore()
+{
+    QFile file(QDir(m_folder).filePath(storeName));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<Stored> stored = decode(file.readAll());
+    if (!stored || stored->model != m_model)
+        return;
+    for (auto it = stored->shots.begin(); it != stored->shots.end(); ++it) {
+        // A name that is not a plain file name would reach outside the capture folder.
+        if (!Files::isPlainFileName(it.key()) || (it->file && !Files::isPlainFileName(*it->file)))
+            continue;
+        m_shots.insert(it.key(), it.value());
+    }
+    m_readings = stored->readings;
+}
+
+void CaptureWork::save()
+{
+    QDir().mkpath(m_folder);
+    QJsonObject shots;
+    for (auto it = m_shots.begin(); it != m_shots.end(); ++it)
+        shots.insert(it.key(), encodeShot(it.value()));
+    QJsonArray readings;
+    for (const Capture::Reading &reading : m_readings)
+        readings.append(encodeReading(reading));
+    const QJsonObject root{{u"model"_s, m_model}, {u"shots"_s, shots}, {u"readings"_s, readings}};
+    // Nothing is reported: the capture in memory stands and the next change writes again.
+    (void)Files::writeAtomically(QDir(m_folder).filePath(storeName), QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+bool CaptureWork::putPicture(const QString &shot, const QString &from, const QList<Capture::Check> &checks)
+{
+    if (!Files::isPlainFileName(shot))
+        return false;
+    const QDir dir(m_folder);
+    const auto earlier = m_shots.constFind(shot);
+    if (earlier != m_shots.cend() && earlier->file) {
+        // The shot shows only the latest picture; but the user may have opened the old copy itself.
+        const QString old = dir.filePath(*earlier->file);
+        if (!sameFile(old, from))
+            QFile::remove(old);
+    }
+
+    ShotState state{std::nullopt, checks, false};
+    if (Capture::passed(checks)) {
+        QDir().mkpath(m_folder);
+        QString extension = QFileInfo(from).suffix().toLower();
+        if (extension.isEmpty())
+            extension = u"jpg"_s;
+        const QString name = shot + u'.' + extension;
+        const QString target = dir.filePath(name);
+        if (sameFile(target, from)) {
+            state.file = name;
+            state.kept = true;
+        } else {
+            QFile::remove(target);
+            if (QFile::copy(from, target)) {
+                state.file = name;
+                state.kept = true;
+            }
+        }
+    }
+    m_shots.insert(shot, state);
+    save();
+    return state.kept;
+}
+
+std::optional<Capture::Reading> CaptureWork::addReading(const QString &line, const QString &shot)
+{
+    const QString text = Capture::collapse(line);
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const Capture::Reading &reading : std::as_const(m_readings)) {
+        if (reading.text == text && reading.shot == shot)
+            return reading;
+    }
+    const Capture::KindValue kind = Capture::classify(text);
+    const Capture::Reading reading{text, kind.kind, kind.value, shot, u"new"_s};
+    m_readings.append(reading);
+    save();
+    return reading;
+}
+
+void CaptureWork::setStatus(qsizetype index, const QString &status, const std::optional<QString> &value)
+{
+    if (!statuses().contains(status) || index < 0 || index >= m_readings.size())
+        return;
+    Capture::Reading &reading = m_readings[index];
+    reading.status = status;
+    if (status == u"corrected" && value) {
+        // The user's value stands as typed; only its kind is worked out from it.
+        reading.value = Capture::collapse(*value);
+        reading.kind = Capture::classify(reading.value).kind;
+    }
+    save();
+}
+
+void CaptureWork::remove(qsizetype index)
+{
+    if (index < 0 || index >= m_readings.size())
+        return;
+    m_readings.removeAt(index);
+    save();
+}
+
+int CaptureWork::keptCount() const
+{
+    return int(std::count_if(m_shots.cbegin(), m_shots.cend(), [](const ShotState &s) { return s.kept; }));
+}
+
+QString CaptureWork::summary() const
+{
+    QStringList sentences{u"Pictures kept: "_s + QString::number(keptCount()) + u'.'};
+    QStringList confirmed;
+    QStringList unread;
+    for (const Capture::Reading &reading : m_readings) {
+        if (reading.status == u"confirmed" || reading.status == u"corrected")
+            confirmed.append(reading.value);
+        else if (reading.status == u"unread")
+            unread.append(reading.text);
+    }
+    if (!confirmed.isEmpty())
+        sentences.append(u"Read and confirmed: "_s + confirmed.join(u"; "_s) + u'.');
+    if (!unread.isEmpty())
+        sentences.append(u"Could not be read: "_s + unread.join(u"; "_s) + u'.');
+    return sentences.join(u' ');
+}
+
+Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, bool keepPhotos,
+                                            const QString &photosFolder, const LogSaver &saveLog)
+{
+    // The entry goes into a copy that replaces the caller's log only once it is saved, so a log
+    // that refuses the entry or cannot be written leaves the log and the capture as they were.
+    BoardLog extended = log;
+    Result<BoardLog::Entry> entry = extended.add(date, u"inspected"_s, summary(), {});
+    if (!entry)
+        return entry;
+    if (saveLog) {
+        const Result<void> saved = saveLog(extended);
+        if (!saved)
+            return fail(saved.error());
+    }
+    log = extended;
+
+    const QDir dir(m_folder);
+    if (keepPhotos) {
+        QDir().mkpath(photosFolder);
+        const QDir photos(photosFolder);
+        for (const ShotState &state : std::as_const(m_shots)) {
+            if (!state.file || !dir.exists(*state.file))
+                continue;
+            // rename() never replaces a file already there; such a picture goes with the folder.
+            QFile::rename(dir.filePath(*state.file), photos.filePath(date + u'-' + *state.file));
+        }
+    }
+    QDir(m_folder).removeRecursively();
+    m_shots.clear();
+    m_readings.clear();
+    return entry;
+}
+
+QDebug operator<<(QDebug debug, const CaptureWork::ShotState &state)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "ShotState(" << state.file.value_or(u"no file"_s) << ", " << state.checks << ", "
+                    << (state.kept ? "kept" : "not kept") << ')';
+    return debug;
+}
+
+} // namespace OrduneKit

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/capture/Capture.h"
+#include "OrduneKit/core/Result.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace OrduneKit {
+
+// The capture in progress for one board model: the state of every shot that was given a picture,
+// and the lines read or typed with the user's verdict on each. Every change is written at once to
+// "capture.json" in the capture folder, where the kept pictures also lie, so a capture goes on
+// after the application was closed. Main thread only; no member reports a failure of a file
+// operation: the state in memory stands.
+class CaptureWork : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The state of one shot: the checks of the latest picture opened for it, and the name of its
+    // copy in the capture folder when that picture passed every check and was copied.
+    struct ShotState
+    {
+        std::optional<QString> file;
+        QList<Capture::Check> checks;
+        bool kept = false;
+
+        friend bool operator==(const ShotState &, const ShotState &) = default;
+    };
+
+    // The capture of `model` kept in `folder`, restored from the folder's "capture.json" when that
+    // file decodes and belongs to the same model; empty otherwise. Shots whose id or file name is
+    // not one plain file-name component are left out, so no stored name ever leaves the folder.
+    CaptureWork(const QString &folder, const QString &model, QObject *parent = nullptr);
+
+    // The statuses of a reading, in order: "new", "confirmed", "corrected", "unread".
+    static const QStringList &statuses();
+
+    QString folder() const { return m_folder; }
+    QString model() const { return m_model; }
+    const QMap<QString, ShotState> &shots() const { return m_shots; }
+    const QList<Capture::Reading> &readings() const { return m_readings; }
+
+    // Writes "capture.json" atomically, creating the folder first; a failure is ignored.
+    void save();
+
+    // Records a picture opened for a shot with its checks. The shot's earlier copy is deleted; a
+    // picture that passed every check is copied into the folder as the shot id, "." and its
+    // extension in lower case ("jpg" when it has none). True when the picture was kept. The user's
+    // file is never changed; a shot id that is not a plain file name is refused (false).
+    bool putPicture(const QString &shot, const QString &from, const QList<Capture::Check> &checks);
+
+    // Adds a line read off the picture of `shot` or typed for it, white space collapsed and
+    // classified, with status "new". Gives the reading, the earlier one when the same line was
+    // already there for the same shot, or none for an empty line.
+    std::optional<Capture::Reading> addReading(const QString &line, const QString &shot);
+
+    // Records the user's verdict on the reading at `index`. With "corrected" and a value, the value
+    // (white space collapsed, case kept) replaces the reading's value and its kind is worked out
+    // anew. An unknown status or a position out of range changes nothing.
+    void setStatus(qsizetype index, const QString &status, const std::optional<QString> &value = std::nullopt);
+
+    // Removes the reading at `index`; a position out of range changes nothing.
+    void remove(qsizetype index);
+
+    // The number of shots whose picture is kept.
+    int keptCount() const;
+
+    // The capture in one paragraph: pictures kept, values confirmed, lines that could not be read.
+    QString summary() const;
+
+    // Writes a board log to its file; the error is worded for the technician.
+    using LogSaver = std::function<Result<void>(const BoardLog &)>;
+
+    // Ends the capture: adds an "inspected" entry with the summary on `date` to the log and saves the
+    // log with `saveLog` (when one is given); only then, with `keepPhotos`, moves each kept picture into `photosFolder`
+    // as the date, "-" and its name (never over a file already there), deletes the capture folder
+    // with all that is left in it, and empties the capture. Gives the new entry. When the log
+    // refuses the entry or cannot be saved, the error comes back and the log, the capture and its
+    // folder stay as they were.
+    Result<BoardLog::Entry> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
+                                   const LogSaver &saveLog);
+
+private:
+    void restore();
+
+    QString m_folder;
+    QString m_model;
+    QMap<QString, ShotState> m_shots;
+    QList<Capture::Reading> m_readings;
+};
+
+QDebug operator<<(QDebug debug, const CaptureWork::ShotState &state);
+
+} // namespace OrduneKit

@@ -1,0 +1,216 @@
+#include "OrduneKit/core/Json.h"
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit::Json {
+
+bool Problem::set(QString what)
+{
+    m_what = std::move(what);
+    m_path.clear();
+    return false;
+}
+
+bool Problem::expected(QLatin1StringView what) { return set(u"expected "_s + what); }
+
+Problem &Problem::at(const QString &key)
+{
+    m_path.append(key);
+    return *this;
+}
+
+Problem &Problem::at(QLatin1StringView key)
+{
+    m_path.append(QString(key));
+    return *this;
+}
+
+Problem &Problem::at(qsizetype index)
+{
+    m_path.append(u'[' + QString::number(index) + u']');
+    return *this;
+}
+
+QString Problem::text() const
+{
+    QString path;
+    for (auto it = m_path.crbegin(); it != m_path.crend(); ++it) {
+        if (!path.isEmpty() && !it->startsWith(u'['))
+            path += u'.';
+        path += *it;
+    }
+    return path.isEmpty() ? m_what : path + u": "_s + m_what;
+}
+
+QString Problem::text(const QString &file) const { return file + u": "_s + text(); }
+
+bool integer(const QJsonValue &value, qint64 &out)
+{
+    if (!value.isDouble())
+        return false;
+    // toInteger gives the default for a fraction or a number beyond 64 bits; a true zero reads
+    // back as zero from toDouble too.
+    const qint64 whole = value.toInteger(0);
+    if (whole == 0 && value.toDouble() != 0.0)
+        return false;
+    out = whole;
+    return true;
+}
+
+bool string(const QJsonValue &value, QString &out, Problem &p)
+{
+    if (!value.isString())
+        return p.expected("a string"_L1);
+    out = value.toString();
+    return true;
+}
+
+bool stringList(const QJsonValue &value, QStringList &out, Problem &p)
+{
+    if (!value.isArray())
+        return p.expected("an array of strings"_L1);
+    const QJsonArray array = value.toArray();
+    out.clear();
+    out.reserve(array.size());
+    qsizetype index = 0;
+    for (const auto element : array) { // QJsonValueConstRef: no copy of the value
+        if (!element.isString()) {
+            p.expected("a string"_L1);
+            p.at(index);
+            return false;
+        }
+        out.append(element.toString());
+        ++index;
+    }
+    return true;
+}
+
+bool number(const QJsonValue &value, double &out, Problem &p)
+{
+    if (!value.isDouble())
+        return p.expected("a number"_L1);
+    out = value.toDouble();
+    return true;
+}
+
+bool integer(const QJsonValue &value, qint64 &out, Problem &p)
+{
+    if (!integer(value, out))
+        return p.expected("an integer"_L1);
+    return true;
+}
+
+bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p)
+{
+    out = o.value(key);
+    if (out.isUndefined()) {
+        p.set(u"missing"_s);
+        p.at(key);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The scalar readers look values up in place (QJsonValueConstRef) rather than copying them out
+// as QJsonValue: board files are mostly short strings, and each copy costs a reference count.
+using Ref = QJsonValueConstRef;
+
+bool read(Ref v, QString &out, Problem &p)
+{
+    if (!v.isString())
+        return p.expected("a string"_L1);
+    out = v.toString();
+    return true;
+}
+
+bool read(Ref v, qint64 &out, Problem &p)
+{
+    if (v.type() != QJsonValue::Double)
+        return p.expected("an integer"_L1);
+    const qint64 whole = v.toInteger(0);
+    if (whole == 0 && v.toDouble() != 0.0)
+        return p.expected("an integer"_L1);
+    out = whole;
+    return true;
+}
+
+bool read(Ref v, double &out, Problem &p)
+{
+    if (v.type() != QJsonValue::Double)
+        return p.expected("a number"_L1);
+    out = v.toDouble();
+    return true;
+}
+
+bool read(Ref v, QStringList &out, Problem &p) { return stringList(QJsonValue(v), out, p); }
+
+template<typename T>
+bool requiredKey(const QJsonObject &o, QLatin1StringView key, T &out, Problem &p)
+{
+    const auto it = o.constFind(key);
+    if (it == o.constEnd()) {
+        p.set(u"missing"_s);
+        p.at(key);
+        return false;
+    }
+    if (!read(*it, out, p)) {
+        p.at(key);
+        return false;
+    }
+    return true;
+}
+
+template<typename T>
+bool optionalKey(const QJsonObject &o, QLatin1StringView key, std::optional<T> &out, Problem &p)
+{
+    out.reset();
+    const auto it = o.constFind(key);
+    if (it == o.constEnd() || it->type() == QJsonValue::Null)
+        return true;
+    T item;
+    if (!read(*it, item, p)) {
+        p.at(key);
+        return false;
+    }
+    out = std::move(item);
+    return true;
+}
+} // namespace
+
+bool required(const QJsonObject &o, QLatin1StringView key, QString &out, Problem &p)
+{
+    return requiredKey(o, key, out, p);
+}
+
+bool required(const QJsonObject &o, QLatin1StringView key, QStringList &out, Problem &p)
+{
+    return requiredKey(o, key, out, p);
+}
+
+bool required(const QJsonObject &o, QLatin1StringView key, qint64 &out, Problem &p)
+{
+    return requiredKey(o, key, out, p);
+}
+
+bool required(const QJsonObject &o, QLatin1StringView key, double &out, Problem &p)
+{
+    return requiredKey(o, key, out, p);
+}
+
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QString> &out, Problem &p)
+{
+    return optionalKey(o, key, out, p);
+}
+
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QStringList> &out, Problem &p)
+{
+    return optionalKey(o, key, out, p);
+}
+
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<qint64> &out, Problem &p)
+{
+    return optionalKey(o, key, out, p);
+}
+
+} // namespace OrduneKit::Json

@@ -1,0 +1,74 @@
+#include "OrduneKit/core/Text.h"
+
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace OrduneKit::Text {
+
+qsizetype characterCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leftCharacters(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype position = 0;
+    while (seen < count) {
+        position = finder.toNextBoundary();
+        if (position == -1)
+            return text;
+        ++seen;
+    }
+    return text.left(position);
+}
+
+namespace {
+bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Horizontal space: Unicode space separators and the tab; never a line or paragraph break.
+bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+template<typename Pred>
+QString trimBy(const QString &text, Pred pred)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && pred(text.at(begin)))
+        ++begin;
+    while (end > begin && pred(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace
+
+QString trimSpacesAndTabs(const QString &text) { return trimBy(text, isSpaceOrTab); }
+
+QString trimHorizontalSpace(const QString &text) { return trimBy(text, isHorizontalSpace); }
+
+int compareCodePoints(const QString &a, const QString &b)
+{
+    const QList<uint> ua = a.toUcs4();
+    const QList<uint> ub = b.toUcs4();
+    const qsizetype n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
+    }
+    if (ua.size() == ub.size())
+        return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+} // namespace OrduneKit::Text

@@ -1,0 +1,152 @@
+#include "OrduneKit/hub/HubLink.h"
+
+#include <QMetaMethod>
+#include <QTcpSocket>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit {
+
+namespace {
+constexpr qint64 largestChunk = 65536;
+}
+
+HubLink::HubLink(QObject *parent) : QObject(parent) {}
+
+HubLink::~HubLink()
+{
+    // The socket is a child and dies after this object; keep it from calling back into it.
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void HubLink::dropSocket()
+{
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    m_receiving = false;
+    m_pending.clear();
+    socket->disconnect(this);
+    socket->abort();
+    // Later, because this may run inside one of the socket's own signals.
+    socket->deleteLater();
+}
+
+void HubLink::connectToHub(const QString &host, quint16 port)
+{
+    const bool hadConnection = m_socket != nullptr;
+    if (hadConnection)
+        dropSocket();
+    m_reader = FrameReader();
+
+    if (port == 0) {
+        if (hadConnection)
+            emit stateReported(State::idle());
+        emit stateReported(State::failed(u"Bad port"_s));
+        return;
+    }
+
+    auto *socket = new QTcpSocket(this);
+    m_socket = socket;
+    m_receiving = true;
+    connect(socket, &QTcpSocket::connected, this, &HubLink::onConnected);
+    connect(socket, &QTcpSocket::readyRead, this, &HubLink::onReadable);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HubLink::onSocketError);
+    connect(socket, &QTcpSocket::disconnected, this, &HubLink::onSocketClosed);
+
+    if (hadConnection)
+        emit stateReported(State::idle());
+    emit stateReported(State::connecting());
+    // A receiver may have dropped the new connection already.
+    if (m_socket == socket)
+        socket->connectToHost(host, port);
+}
+
+void HubLink::disconnectFromHub()
+{
+    if (!m_socket)
+        return;
+    dropSocket();
+    emit stateReported(State::idle());
+}
+
+void HubLink::send(Wire::Kind kind, QByteArrayView payload)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const QByteArray frame = Wire::encode(kind, payload);
+    if (!frame.isEmpty())
+        m_socket->write(frame);
+}
+
+void HubLink::onConnected()
+{
+    emit stateReported(State::connected());
+    send(Wire::Kind::helloReq);
+}
+
+void HubLink::onReadable()
+{
+    QTcpSocket *const socket = m_socket;
+    while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
+        const QList<FrameReader::Frame> frames = m_reader.feed(socket->read(largestChunk));
+        if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
+            m_pending.append(frames);
+    }
+    // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
+    // still sees them in stream order. A receiver that drops the connection drops its frames.
+    while (!m_pending.isEmpty()) {
+        const FrameReader::Frame frame = m_pending.takeFirst();
+        emit eventReceived(HubEvent::decode(frame.type, frame.payload));
+    }
+}
+
+void HubLink::onSocketError()
+{
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+        stopReceiving(u"The hub closed the connection"_s);
+    else
+        stopReceiving(m_socket->errorString());
+}
+
+void HubLink::onSocketClosed() { stopReceiving(u"The hub closed the connection"_s); }
+
+void HubLink::stopReceiving(const QString &why)
+{
+    if (!m_receiving)
+        return;
+    // Frames that came with the close or the error are delivered before the failure.
+    QTcpSocket *const socket = m_socket;
+    onReadable();
+    if (m_socket != socket || !m_receiving)
+        return;
+    // The connection is kept, failed, until the next connectToHub or disconnectFromHub.
+    m_receiving = false;
+    emit stateReported(State::failed(why));
+}
+
+QDebug operator<<(QDebug debug, const HubLink::State &state)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace();
+    switch (state.kind) {
+    case HubLink::State::Kind::failed:
+        debug << "failed(" << state.text << ')';
+        break;
+    case HubLink::State::Kind::idle:
+        debug << "idle";
+        break;
+    case HubLink::State::Kind::connecting:
+        debug << "connecting";
+        break;
+    case HubLink::State::Kind::connected:
+        debug << "connected";
+        break;
+    }
+    return debug;
+}
+
+} // namespace OrduneKit

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "OrduneKit/hub/Frames.h"
+
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+namespace OrduneKit {
+
+// The one TCP connection to the test hub or its simulator. Lives on the main thread: it opens and
+// closes the connection, sends frames, cuts the received stream into frames as bytes arrive, and
+// reports every state and every decoded event through signals, in the order they happen. It never
+// reconnects by itself: after a failure it stays failed until connectToHub or disconnectFromHub.
+class HubLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The state of the connection; `text` says why for `failed` and is empty otherwise.
+    struct State
+    {
+        enum class Kind : quint8 { failed, idle, connecting, connected };
+        Kind kind = Kind::idle;
+        QString text;
+
+        static State failed(QString text) { return {Kind::failed, std::move(text)}; }
+        static State idle() { return {Kind::idle, {}}; }
+        static State connecting() { return {Kind::connecting, {}}; }
+        static State connected() { return {Kind::connected, {}}; }
+
+        friend bool operator==(const State &, const State &) = default;
+    };
+
+    explicit HubLink(QObject *parent = nullptr);
+    ~HubLink() override;
+
+    // Drops any current connection (which reports idle), empties the frame reader and starts a
+    // new connection: reports connecting, then connected or failed. Port 0 fails with "Bad port"
+    // without a connection. Once connected, the greeting request goes out at once.
+    void connectToHub(const QString &host, quint16 port);
+
+    // Drops the current connection, which reports idle. Without a connection nothing happens.
+    void disconnectFromHub();
+
+    // Sends one frame while connected; otherwise does nothing. Fire and forget: nothing is
+    // queued, retried or reported.
+    void send(Wire::Kind kind, QByteArrayView payload = {});
+
+signals:
+    // Every state the link reports, in order; repeated states are reported again.
+    void stateReported(const OrduneKit::HubLink::State &state);
+    // Every frame received, decoded, in stream order. Frames received while nothing is connected
+    // to this signal are dropped without decoding.
+    void eventReceived(const OrduneKit::HubEvent &event);
+
+private:
+    void dropSocket();
+    void onConnected();
+    void onReadable();
+    void onSocketError();
+    void onSocketClosed();
+    void stopReceiving(const QString &why);
+
+    QTcpSocket *m_socket = nullptr;
+    FrameReader m_reader;
+    QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
+    bool m_receiving = false;
+};
+
+QDebug operator<<(QDebug debug, const HubLink::State &state);
+
+} // namespace OrduneKit

@@ -1,0 +1,355 @@
+#include "OrduneKit/shell/OrduneStyle.h"
+
+#include "OrduneKit/core/Files.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit {
+
+namespace {
+
+const QString kAsk = u"ask"_s;
+const QString kNever = u"never"_s;
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A list of texts, or nothing when the value is no array of strings.
+std::optional<QStringList> stringList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+} // namespace
+
+const QList<OrduneStyle::Screen> &OrduneStyle::screens()
+{
+    static const QList<Screen> table = {
+        {u"repair"_s, u"Repair"_s},       {u"board"_s, u"Board"_s},         {u"reports"_s, u"Reports"_s},
+        {u"startup"_s, u"Start-up"_s},    {u"capture"_s, u"Capture"_s},     {u"log"_s, u"Board Log"_s},
+        {u"schematic"_s, u"Schematic"_s}, {u"share"_s, u"Share"_s},         {u"listen"_s, u"Listen"_s},
+        {u"diode"_s, u"Diode"_s},         {u"lights"_s, u"Lights"_s},
+    };
+    return table;
+}
+
+const QStringList &OrduneStyle::screenIDs()
+{
+    static const QStringList ids = [] {
+        QStringList list;
+        for (const Screen &screen : screens())
+            list.append(screen.id);
+        return list;
+    }();
+    return ids;
+}
+
+const QStringList &OrduneStyle::standardOrder()
+{
+    return screenIDs();
+}
+
+const QList<OrduneStyle::Swatch> &OrduneStyle::swatches()
+{
+    static const QList<Swatch> table = {
+        {u"Brass"_s, u"#D9992B"_s},  {u"Ordune"_s, u"#8C9EB3"_s}, {u"Red"_s, u"#E34948"_s},
+        {u"Orange"_s, u"#EB6834"_s}, {u"Yellow"_s, u"#E0A200"_s}, {u"Green"_s, u"#2E9E5B"_s},
+        {u"Teal"_s, u"#1BA39C"_s},   {u"Blue"_s, u"#2A78D6"_s},   {u"Indigo"_s, u"#5856D6"_s},
+        {u"Purple"_s, u"#9B59B6"_s}, {u"Pink"_s, u"#E0628F"_s},   {u"Graphite"_s, u"#6E6E73"_s},
+    };
+    return table;
+}
+
+const QMap<QString, QString> &OrduneStyle::sectionDefaults()
+{
+    static const QMap<QString, QString> table = {
+        {u"repair"_s, u"#D9992B"_s},    {u"board"_s, u"#1BA39C"_s},  {u"reports"_s, u"#2A78D6"_s},
+        {u"startup"_s, u"#EB6834"_s},   {u"capture"_s, u"#9B59B6"_s}, {u"log"_s, u"#5856D6"_s},
+        {u"schematic"_s, u"#E0A200"_s}, {u"share"_s, u"#E0628F"_s},  {u"listen"_s, u"#2E9E5B"_s},
+        {u"diode"_s, u"#1BA39C"_s},     {u"lights"_s, u"#EB6834"_s},
+    };
+    return table;
+}
+
+const QList<OrduneStyle::Mode> &OrduneStyle::allModes()
+{
+    static const QList<Mode> modes = {Mode::single, Mode::rainbow, Mode::sections};
+    return modes;
+}
+
+QString OrduneStyle::rawValue(Mode mode)
+{
+    switch (mode) {
+    case Mode::single:
+        return u"single"_s;
+    case Mode::rainbow:
+        return u"rainbow"_s;
+    case Mode::sections:
+        return u"sections"_s;
+    }
+    return {};
+}
+
+QString OrduneStyle::title(Mode mode)
+{
+    switch (mode) {
+    case Mode::single:
+        return u"One colour"_s;
+    case Mode::rainbow:
+        return u"Rainbow"_s;
+    case Mode::sections:
+        return u"By section"_s;
+    }
+    return {};
+}
+
+QString OrduneStyle::rawValue(Play play)
+{
+    return play == Play::others ? u"others"_s : u"myself"_s;
+}
+
+void OrduneStyle::normalize()
+{
+    single = parse(single).value_or(brass);
+
+    QMap<QString, QString> kept;
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        if (!screenIDs().contains(it.key()))
+            continue;
+        if (const auto colour = parse(it.value()))
+            kept.insert(it.key(), *colour);
+    }
+    sections = kept;
+
+    order = clean(order);
+
+    for (QString *choice : {&sharePhotos, &shareLogs, &shareData, &shareSchematic}) {
+        if (*choice != kNever)
+            *choice = kAsk;
+    }
+}
+
+std::optional<QString> OrduneStyle::parse(const QString &text)
+{
+    QString digits = text.trimmed();
+    digits.remove(u'#');
+    if (digits.size() != 6)
+        return std::nullopt;
+    for (QChar c : digits) {
+        if (!isHexDigit(c))
+            return std::nullopt;
+    }
+    return u'#' + digits.toUpper();
+}
+
+QStringList OrduneStyle::clean(const QStringList &list)
+{
+    QStringList result;
+    for (const QString &id : list) {
+        if (screenIDs().contains(id) && !result.contains(id))
+            result.append(id);
+    }
+    for (const QString &id : standardOrder()) {
+        if (!result.contains(id))
+            result.append(id);
+    }
+    return result;
+}
+
+QString OrduneStyle::title(const QString &id)
+{
+    for (const Screen &screen : screens()) {
+        if (screen.id == id)
+            return screen.title;
+    }
+    return id;
+}
+
+QString OrduneStyle::color(const QString &id) const
+{
+    switch (mode) {
+    case Mode::single:
+        return single;
+    case Mode::rainbow: {
+        const qsizetype k = std::max<qsizetype>(screenIDs().indexOf(id), 0);
+        return hsb(double(k) / double(screenIDs().size()), 0.62, 0.86);
+    }
+    case Mode::sections:
+        if (sections.contains(id))
+            return sections.value(id);
+        return sectionDefaults().value(id, brass);
+    }
+    return brass;
+}
+
+QString OrduneStyle::accent() const
+{
+    return mode == Mode::single ? single : brass;
+}
+
+QString OrduneStyle::hsb(double h, double s, double b)
+{
+    const double i = std::floor(h * 6);
+    const double f = h * 6 - i;
+    const double p = b * (1 - s);
+    const double q = b * (1 - s * f);
+    const double t = b * (1 - s * (1 - f));
+    double red = 0, green = 0, blue = 0;
+    // The sector of the colour wheel, 0 to 5, also for hues outside 0…1.
+    const int sector = int(std::fmod(std::fmod(i, 6) + 6, 6));
+    switch (sector) {
+    case 0: red = b; green = t; blue = p; break;
+    case 1: red = q; green = b; blue = p; break;
+    case 2: red = p; green = b; blue = t; break;
+    case 3: red = p; green = q; blue = b; break;
+    case 4: red = t; green = p; blue = b; break;
+    default: red = b; green = p; blue = q; break;
+    }
+    QString text = u"#"_s;
+    for (double channel : {red, green, blue})
+        text += QStringLiteral("%1").arg(qlonglong(std::round(channel * 255)), 2, 16, QChar(u'0')).toUpper();
+    return text;
+}
+
+OrduneStyle::Channels OrduneStyle::channels(const QString &hex)
+{
+    const QString colour = parse(hex).value_or(brass);
+    const uint n = colour.mid(1).toUInt(nullptr, 16);
+    return {((n >> 16) & 255) / 255.0, ((n >> 8) & 255) / 255.0, (n & 255) / 255.0};
+}
+
+Result<OrduneStyle> OrduneStyle::fromJson(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return OrduneKit::fail(u"ui.json: "_s + error.errorString());
+    if (!document.isObject())
+        return OrduneKit::fail(u"ui.json: expected an object"_s);
+    const QJsonObject object = document.object();
+    const auto present = [&](const QString &key) {
+        const QJsonValue value = object.value(key);
+        return !value.isUndefined() && !value.isNull();
+    };
+    const auto wrong = [](const QString &key, const QString &what) {
+        return OrduneKit::fail(u"ui.json: "_s + key + u": expected "_s + what);
+    };
+
+    OrduneStyle style;
+    if (present(u"mode"_s)) {
+        const QJsonValue raw = object.value(u"mode");
+        const auto known = std::find_if(allModes().begin(), allModes().end(),
+                                        [&](Mode mode) { return raw.isString() && raw.toString() == rawValue(mode); });
+        if (known == allModes().end())
+            return wrong(u"mode"_s, u"single, rainbow or sections"_s);
+        style.mode = *known;
+    }
+    if (present(u"single"_s)) {
+        if (!object.value(u"single").isString())
+            return wrong(u"single"_s, u"a text"_s);
+        style.single = object.value(u"single").toString();
+    }
+    if (present(u"sections"_s)) {
+        if (!object.value(u"sections").isObject())
+            return wrong(u"sections"_s, u"an object"_s);
+        const QJsonObject sections = object.value(u"sections").toObject();
+        for (auto it = sections.begin(); it != sections.end(); ++it) {
+            if (!it.value().isString())
+                return wrong(u"sections."_s + it.key(), u"a text"_s);
+            style.sections.insert(it.key(), it.value().toString());
+        }
+    }
+    if (present(u"order"_s)) {
+        const auto order = stringList(object.value(u"order"));
+        if (!order)
+            return wrong(u"order"_s, u"a list of texts"_s);
+        style.order = *order;
+    }
+    if (present(u"play"_s)) {
+        if (!object.value(u"play").isString())
+            return wrong(u"play"_s, u"a text"_s);
+        style.play = object.value(u"play").toString() == u"others" ? Play::others : Play::myself;
+    }
+    for (const auto &[key, field] : {std::pair{u"autosave"_s, &style.autosave}, std::pair{u"keepPhotos"_s, &style.keepPhotos}}) {
+        if (!present(key))
+            continue;
+        if (!object.value(key).isBool())
+            return wrong(key, u"true or false"_s);
+        *field = object.value(key).toBool();
+    }
+    for (const auto &[key, field] : {std::pair{u"sharePhotos"_s, &style.sharePhotos}, std::pair{u"shareLogs"_s, &style.shareLogs},
+                                     std::pair{u"shareData"_s, &style.shareData},
+                                     std::pair{u"shareSchematic"_s, &style.shareSchematic}}) {
+        if (!present(key))
+            continue;
+        if (!object.value(key).isString())
+            return wrong(key, u"a text"_s);
+        *field = object.value(key).toString();
+    }
+    if (present(u"work"_s))
+        style.work = WorkKinds::choicesFromJson(object.value(u"work")).value_or(WorkChoices());
+
+    style.normalize();
+    return style;
+}
+
+QByteArray OrduneStyle::toJson() const
+{
+    QJsonObject sectionsObject;
+    for (auto it = sections.begin(); it != sections.end(); ++it)
+        sectionsObject.insert(it.key(), it.value());
+    const QJsonObject object{
+        {u"mode"_s, rawValue(mode)},
+        {u"single"_s, single},
+        {u"sections"_s, sectionsObject},
+        {u"order"_s, QJsonArray::fromStringList(order)},
+        {u"play"_s, rawValue(play)},
+        {u"autosave"_s, autosave},
+        {u"keepPhotos"_s, keepPhotos},
+        {u"sharePhotos"_s, sharePhotos},
+        {u"shareLogs"_s, shareLogs},
+        {u"shareData"_s, shareData},
+        {u"shareSchematic"_s, shareSchematic},
+        {u"work"_s, WorkKinds::choicesToJson(work)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+OrduneStyle OrduneStyle::load(const QString &file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    const Result<OrduneStyle> style = fromJson(input.readAll());
+    return style ? style.value() : OrduneStyle();
+}
+
+void OrduneStyle::save(const QString &file) const
+{
+    OrduneStyle copy = *this;
+    copy.normalize();
+    // Saving reports nothing; a failed write leaves the old file whole.
+    (void)Files::writeAtomically(file, copy.toJson());
+}
+
+} // namespace OrduneKit

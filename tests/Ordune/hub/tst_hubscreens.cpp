@@ -1,0 +1,364 @@
+#include "hub/CardPanel.h"
+#include "hub/ReportsView.h"
+#include "hub/StartupView.h"
+#include "look/Theme.h"
+
+#include "Ordune/ScreenBench.h"
+
+#include "OrduneKit/core/Files.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An ID-chip record of 64 bytes, laid out field by field.
+QByteArray cardRecord(const QByteArray &name, const QByteArray &serial, quint16 maker, quint16 product,
+                      quint8 revision, quint8 klass, quint8 power, quint16 mA)
+{
+    QByteArray r("ORDN", 4);
+    r.append(char(1));
+    r.append(char(maker & 0xFF)).append(char(maker >> 8));
+    r.append(char(product & 0xFF)).append(char(product >> 8));
+    r.append(char(revision)).append(char(klass)).append(char(power));
+    r.append(char(mA & 0xFF)).append(char(mA >> 8));
+    r.append(2, '\0');
+    r.append(name.leftJustified(32, '\0', true));
+    r.append(serial.leftJustified(16, '\0', true));
+    return r;
+}
+
+QByteArray cardReading(quint8 channel, quint8 unit, qint32 value, qint8 exponent, const QByteArray &label)
+{
+    QByteArray p;
+    p.append(char(channel)).append(char(unit));
+    for (int shift = 0; shift < 32; shift += 8)
+        p.append(char((quint32(value) >> shift) & 0xFF));
+    p.append(char(exponent)).append(char(label.size())).append(label);
+    return p;
+}
+
+// A fault record: the count, then per entry the boot number (little-endian), stage letter, test
+// number and result.
+QByteArray faultRecord(const QList<std::tuple<quint32, char, quint8, quint8>> &entries)
+{
+    QByteArray p(1, char(entries.size()));
+    for (const auto &[boot, letter, number, result] : entries) {
+        for (int shift = 0; shift < 32; shift += 8)
+            p.append(char((boot >> shift) & 0xFF));
+        p.append(letter).append(char(number)).append(char(result));
+    }
+    return p;
+}
+
+QPushButton *button(const QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_hubscreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stageNames_data();
+    void stageNames();
+    void cardWords_data();
+    void cardWords();
+    void slotNames_data();
+    void slotNames();
+    void reportsByStage();
+    void reportsOfNoStage();
+    void startupSendsFrames();
+    void startupShowsRecordAndBootSlot();
+    void cardPanelShowsCard();
+    void cardPanelKeepsReading();
+    void unknownCard();
+};
+
+void tst_hubscreens::stageNames_data()
+{
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("A") << QChar(u'A') << u"Stage A · no RAM"_s;
+    QTest::newRow("B") << QChar(u'B') << u"Stage B · RAM"_s;
+    QTest::newRow("C") << QChar(u'C') << u"Stage C · leak damage"_s;
+    QTest::newRow("other letter") << QChar(u'D') << u"Stage D"_s;
+    QTest::newRow("lower-case a") << QChar(u'a') << u"Stage a"_s;
+}
+
+void tst_hubscreens::stageNames()
+{
+    QFETCH(QChar, letter);
+    QFETCH(QString, name);
+    QCOMPARE(Theme::stageName(letter), name);
+}
+
+void tst_hubscreens::cardWords_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("worked example")
+        << cardRecord("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120)
+        << u"Probe, generic card, maker 001A, product 0002, revision 1, serial 77. Power: 5 V, 120 mA; 3.3 V above "
+           u"50 mA"_s;
+    QTest::newRow("no name, serial or power")
+        << cardRecord("", "", 0xBEEF, 0x10, 12, 9, 0x00, 500) << u"No name, reserved card, maker BEEF, product 0010, revision 12"_s;
+    QTest::newRow("3.3 V only") << cardRecord("Clip", "", 1, 1, 0, 0, 0x02, 0)
+                                << u"Clip, generic card, maker 0001, product 0001, revision 0. Power: 3.3 V above 50 mA"_s;
+}
+
+void tst_hubscreens::cardWords()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, words);
+    const auto card = OrduneKit::CardRecord::fromPayload(record);
+    QVERIFY(card);
+    QCOMPARE(CardWords::words(*card), words);
+}
+
+void tst_hubscreens::slotNames_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << u"Ordune ROM"_s;
+    QTest::newRow("1") << 1 << u"the Mac's own ROM"_s;
+    QTest::newRow("2") << 2 << u"the ROM disk"_s;
+    QTest::newRow("3") << 3 << u"the spare slot"_s;
+    QTest::newRow("255") << 255 << u"the spare slot"_s;
+}
+
+void tst_hubscreens::slotNames()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    QCOMPARE(StartupView::slotName(quint8(slot)), name);
+}
+
+void tst_hubscreens::reportsByStage()
+{
+    ScreenBench bench;
+    ReportsView view(*bench.model);
+    QCOMPARE(shownTexts(&view),
+             (QStringList{u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s}));
+
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('C', 2, 1, QByteArray("\x01\x02", 2)));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 0));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 2));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('D', 1, 1));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 2, 2, QByteArray("\xEE", 1)));
+    // A later report of A3 replaces the first in its place.
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1, QByteArray("\x02", 1)));
+    QVERIFY(QTest::qWaitFor([&] { return bench.model->reportOrder().size() == 5; }));
+    QTRY_COMPARE(shownTexts(&view),
+                 (QStringList{u"Stage A · no RAM"_s, u"A3"_s, u"ROM byte lanes"_s,
+                              u"ROM byte lane 1 (D23–D16) reads wrong"_s, u"Stage B · RAM"_s, u"B1"_s,
+                              u"Memory size of banks A and B"_s, u"Skipped: something it needs failed first."_s,
+                              u"B2"_s, u"RAM data lines"_s, u"Not built into this Ordune ROM yet"_s,
+                              u"Stage C · leak damage"_s, u"C2"_s, u"Clock chip counting"_s,
+                              u"The clock chip counted 1 seconds in 2"_s}));
+    // Failures in the fail colour, skips in the secondary colour.
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == u"ROM byte lane 1 (D23–D16) reads wrong"_s)
+            QCOMPARE(label->palette().color(QPalette::WindowText), Theme::fail());
+        if (label->text() == u"Not built into this Ordune ROM yet"_s)
+            QCOMPARE(label->palette().color(QPalette::WindowText), Theme::secondary());
+    }
+
+    // A power-on from the test ROM's slot starts a new list.
+    bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
+    QTRY_COMPARE(shownTexts(&view).value(0), u"No reports yet"_s);
+}
+
+void tst_hubscreens::reportsOfNoStage()
+{
+    ScreenBench bench;
+    ReportsView view(*bench.model);
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('D', 1, 0));
+    QVERIFY(QTest::qWaitFor([&] { return !bench.model->reports().isEmpty(); }));
+    // The list is shown, empty, rather than the empty state.
+    QTRY_VERIFY(shownTexts(&view).isEmpty());
+}
+
+void tst_hubscreens::startupSendsFrames()
+{
+    ScreenBench bench;
+    StartupView view(*bench.model);
+    QPushButton *send = button(&view, u"Send to the hub"_s);
+    QPushButton *read = button(&view, u"Read the record"_s);
+    QPushButton *interrupt = button(&view, u"Press interrupt"_s);
+    QPushButton *powerOn = button(&view, u"Switch the pretend Mac on"_s);
+    QVERIFY(send && read && interrupt && powerOn);
+    // Not the simulator's port: no pretend power-on; nothing that sends works without a connection.
+    QVERIFY(!powerOn->isVisibleTo(&view));
+    QVERIFY(!send->isEnabled() && !read->isEnabled() && !interrupt->isEnabled());
+    bench.model->setPort(u"6870"_s);
+    QVERIFY(powerOn->isVisibleTo(&view));
+    QVERIFY(!powerOn->isEnabled());
+    bench.model->setPort(QString::number(bench.hub.port()));
+
+    QVERIFY(bench.connectHub());
+    QVERIFY(send->isEnabled() && read->isEnabled() && interrupt->isEnabled());
+    QRadioButton *romDisk = nullptr;
+    for (QRadioButton *r : view.findChildren<QRadioButton *>()) {
+        if (r->text() == u"The ROM disk"_s)
+            romDisk = r;
+    }
+    QVERIFY(romDisk);
+    romDisk->click();
+    QCOMPARE(bench.model->choice(), OrduneKit::StartChoice::romDisk);
+    QVERIFY(bench.hub.received().isEmpty());
+
+    send->click();
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x0B, QByteArray(1, '\x02'))));
+    bench.hub.clearReceived();
+    read->click();
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x0D)));
+    bench.hub.clearReceived();
+    interrupt->click();
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x0C, QByteArray("\xC8\x00", 2))));
+    bench.hub.clearReceived();
+
+    // The simulator is recognised by the Port field's text alone.
+    bench.hub.sendFrame(0x11, QByteArray(1, '\x01'));
+    QTRY_VERIFY(shownTexts(&view).contains(u"The Mac last started from the Mac's own ROM."_s));
+    bench.model->setPort(u"6870"_s);
+    QVERIFY(powerOn->isVisibleTo(&view) && powerOn->isEnabled());
+    powerOn->click();
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x0B, QByteArray(1, '\x02')) + FakeHub::frame(0x70)));
+    QVERIFY(!shownTexts(&view).join(u'\n').contains(u"The Mac last started from"_s));
+    bench.model->setPort(u"6871"_s);
+    QVERIFY(!powerOn->isVisibleTo(&view));
+}
+
+void tst_hubscreens::startupShowsRecordAndBootSlot()
+{
+    ScreenBench bench;
+    StartupView view(*bench.model);
+    QVERIFY(shownTexts(&view).contains(u"No start-ups in the record yet."_s));
+    QVERIFY(!shownTexts(&view).join(u'\n').contains(u"The Mac last started from"_s));
+
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}, {8, 'A', 0, 0}, {9, 'B', 3, 2}}));
+    bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
+    QTRY_VERIFY(shownTexts(&view).contains(u"The Mac last started from Ordune ROM."_s));
+    const QStringList texts = shownTexts(&view);
+    QVERIFY(!texts.contains(u"No start-ups in the record yet."_s));
+    // Newest first; the start-up that ran no tests has its words only.
+    const qsizetype nine = texts.indexOf(u"Start-up 9"_s);
+    QVERIFY(nine >= 0);
+    QCOMPARE(texts.mid(nine, 6), (QStringList{u"Start-up 9"_s, u"B3 skipped: RAM address lines"_s, u"Start-up 8"_s,
+                                              u"no tests run"_s, u"Start-up 7"_s, u"B3 failed: RAM address lines"_s}));
+}
+
+void tst_hubscreens::cardPanelShowsCard()
+{
+    ScreenBench bench;
+    CardPanel panel(*bench.model);
+    QPushButton *pretend = button(&panel, u"Plug In the Pretend Card"_s);
+    QVERIFY(pretend);
+    QCOMPARE(shownTexts(&panel), (QStringList{u"Card on the port"_s, u"No card on the hub's port. A card sends its name and "
+                                                                     u"readings here when it is plugged in."_s}));
+    bench.model->setPort(u"6870"_s);
+    QVERIFY(!pretend->isVisibleTo(&panel));
+    bench.model->setPort(QString::number(bench.hub.port()));
+
+    QVERIFY(bench.connectHub());
+    QVERIFY(!pretend->isVisibleTo(&panel));
+    bench.model->setPort(u"6870"_s);
+    QVERIFY(pretend->isVisibleTo(&panel));
+    pretend->click();
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x71)));
+
+    bench.hub.sendFrame(0x20, cardRecord("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120));
+    bench.hub.sendFrame(0x21, cardReading(5, 1, 498, -2, "VCC"));
+    bench.hub.sendFrame(0x21, cardReading(1, 4, 8, 6, "C12 clock"));
+    bench.hub.sendFrame(0x21, cardReading(3, 8, 1, 0, ""));
+    for (int i = 1; i <= 9; ++i)
+        bench.hub.sendFrame(0x22, "line " + QByteArray::number(i));
+    QTRY_COMPARE(bench.model->cardLines().size(), 9);
+    QTRY_COMPARE(shownTexts(&panel),
+                 (QStringList{u"Card on the port"_s,
+                              u"Probe, generic card, maker 001A, product 0002, revision 1, serial 77. Power: 5 V, 120 mA; "
+                              u"3.3 V above 50 mA"_s,
+                              u"1. C12 clock: 8000000 Hz"_s, u"3. Channel 3: high"_s, u"5. VCC: 4.98 V"_s, u"line 4"_s,
+                              u"line 5"_s, u"line 6"_s, u"line 7"_s, u"line 8"_s, u"line 9"_s}));
+    const QList<QPushButton *> buttons = panel.findChildren<QPushButton *>();
+    QCOMPARE(std::count_if(buttons.cbegin(), buttons.cend(),
+                           [](const QPushButton *b) { return b->text() == u"Keep as a Reading"_s; }),
+             3);
+}
+
+void tst_hubscreens::cardPanelKeepsReading()
+{
+    ScreenBench bench;
+    CardPanel panel(*bench.model);
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x20, cardRecord("", "", 1, 1, 1, 0, 0, 0));
+    bench.hub.sendFrame(0x21, cardReading(2, 1, 498, -2, "U12 pin 3"));
+    QTRY_VERIFY(button(&panel, u"Keep as a Reading"_s));
+    button(&panel, u"Keep as a Reading"_s)->click();
+
+    const std::optional<QString> notice = bench.model->notice();
+    QVERIFY(notice);
+    QVERIFY2(notice->startsWith(u"Kept as a reading for this board: "_s), qPrintable(*notice));
+    QVERIFY(notice->endsWith(u'.') && !notice->endsWith(u".."_s));
+    // One reading in the current board's file, with the fallback card name as its note.
+    QFile file(bench.home.path() + u"/Ordune/readings-iici.json"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).object().value(u"readings"_s).toArray();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.at(0)[u"where"_s].toString(), u"U12 pin 3"_s);
+    QCOMPARE(kept.at(0)[u"value"_s].toString(), u"4.98"_s);
+    QCOMPARE(kept.at(0)[u"unit"_s].toString(), u"V"_s);
+    QCOMPARE(kept.at(0)[u"tool"_s].toString(), u"card"_s);
+    QCOMPARE(kept.at(0)[u"note"_s].toString(), u"Ordune card"_s);
+    file.close();
+
+    // A readings file that no longer reads is set aside, not overwritten, and the notice says so.
+    QVERIFY(OrduneKit::Files::writeAtomically(file.fileName(), "{ not json").has_value());
+    button(&panel, u"Keep as a Reading"_s)->click();
+    const QString aside = u"readings-iici.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    QVERIFY2(bench.model->notice()->endsWith(u" The old readings file would not read, so it was moved aside as "_s
+                                             + aside + u"."_s),
+             qPrintable(*bench.model->notice()));
+    QFile old(bench.home.path() + u"/Ordune/"_s + aside);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("{ not json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(u"readings"_s).toArray().size(), 1);
+}
+
+void tst_hubscreens::unknownCard()
+{
+    ScreenBench bench;
+    CardPanel panel(*bench.model);
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x20, cardRecord("Probe", "", 1, 1, 1, 0, 0, 0));
+    bench.hub.sendFrame(0x21, cardReading(1, 1, 5, 0, "VCC"));
+    QTRY_VERIFY(shownTexts(&panel).size() > 2);
+    bench.hub.sendFrame(0x20, QByteArray());
+    const QString unknown =
+        u"Unknown card: its ID chip does not hold a Ordune record, so the hub keeps its power off."_s;
+    QTRY_COMPARE(shownTexts(&panel), (QStringList{u"Card on the port"_s, unknown}));
+}
+
+QTEST_MAIN(tst_hubscreens)
+#include "tst_hubscreens.moc"

@@ -1,0 +1,616 @@
+#include "model/Appearance.h"
+#include "model/Model.h"
+
+#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/shell/WorkReminder.h"
+
+#include "support/FakeHub.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// JSON written with single quotes, for readability.
+QByteArray json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject readObject(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+// A small library: two boards (iici with a short repair tree, se30 without one), the test table,
+// the suspects and the kinds of work.
+void writeLibrary(const QString &folder)
+{
+    writeFile(folder + u"/TESTS.md"_s, "| id | what | needs | finds |\n|---|---|---|---|\n"
+                                       "| A1 | Processor registers | nothing | a dead processor |\n"
+                                       "| A2 | Processor exceptions | nothing | a bad trap |\n");
+    writeFile(folder + u"/suspects.json"_s, json("{'suspects': {'psu': 'The power supply'}}"));
+    writeFile(folder + u"/work.json"_s,
+              json("{'sections': [{'id': 'motherboards', 'title': 'Motherboards',"
+                   " 'kinds': [{'id': 'x86', 'title': 'PC'}]}, {'id': 'custom', 'title': 'Own', 'custom': true}]}"));
+    writeFile(folder + u"/iici.json"_s,
+              json("{'model': 'iici', 'names': ['Macintosh IIci'], 'cpu': '68030', 'fpu': '68882', 'clock_mhz': 25,"
+                   " 'chips': {'glue': {'role': 'GLUE gate array'}}, 'known_faults': [], 'connections': {},"
+                   " 'areas': {'cpu': {'photo': 'iici-top.jpg', 'x': 0.1, 'y': 0.1, 'w': 0.2, 'h': 0.2}},"
+                   " 'fault_tree': ["
+                   "  {'id': 'n1', 'test': 'A1', 'pass': 'n2', 'fail': 'n3', 'suspects': ['glue']},"
+                   "  {'id': 'n2', 'ask': 'Does it chime?', 'answers': [{'say': 'Yes', 'next': 'n3'}]},"
+                   "  {'id': 'n3', 'advise': 'Measure the power supply.', 'suspects': ['psu', 'glue', 'mystery']}]}"));
+    writeFile(folder + u"/se30.json"_s,
+              json("{'model': 'se30', 'names': ['Macintosh SE/30'], 'cpu': '68030', 'fpu': '68882', 'clock_mhz': 16,"
+                   " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
+}
+
+// Answers the model's panels the way the test says.
+class Panels : public FilePanels
+{
+public:
+    std::optional<QString> folder;
+    std::optional<QString> photo;
+    int folderAsks = 0;
+    QString proposedName;
+    QString photoMessage;
+
+    std::optional<QString> chooseWorkFolder(const QString &, const QString &, const QString &name) override
+    {
+        ++folderAsks;
+        proposedName = name;
+        return folder;
+    }
+    std::optional<QString> choosePhoto(const QString &message) override
+    {
+        photoMessage = message;
+        return photo;
+    }
+};
+
+WorkReminder reminderOf(const AppModel &model)
+{
+    return {model.hasWork(), model.hasFile(), model.backupOK(), OrduneStyle::load(Appearance::file()).autosave,
+            model.dirty()};
+}
+
+QString reminderText(const AppModel &model)
+{
+    return reminderOf(model).text().value_or(QString());
+}
+
+QString walkAt(const AppModel &model)
+{
+    return model.walk() && model.walk()->current() ? model.walk()->current()->id : QString();
+}
+
+} // namespace
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir; // the user's data folder, the library and the user's files
+    QString m_cwd;
+    Panels m_panels;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString library() const { return path(u"library"_s); }
+    AppModel::Places places() const { return {QStringList{library()}}; }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("XDG_DATA_HOME", path(u"home"_s).toUtf8());
+        m_cwd = QDir::currentPath();
+        writeLibrary(library());
+        m_panels = Panels();
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_cwd);
+        m_dir.reset();
+    }
+
+    void startsWithTheShippedLibrary()
+    {
+        QVERIFY(QFileInfo::exists(QStringLiteral(ORDUNE_SOURCE_DATA "/TESTS.md")));
+        QVERIFY(QFile::link(QStringLiteral(ORDUNE_SOURCE_DATA), path(u"Data"_s)));
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        AppModel model;
+        QVERIFY(model.library().has_value());
+        QVERIFY(!model.loadError().has_value());
+        QCOMPARE(model.boardID(), u"iici"_s);
+        QCOMPARE(model.board()->name(), u"Macintosh IIci"_s);
+        QCOMPARE(walkAt(model), u"start"_s);
+        QCOMPARE(model.host(), u"127.0.0.1"_s);
+        QCOMPARE(model.port(), u"6870"_s);
+        QCOMPARE(model.tab(), u"repair"_s);
+        QCOMPARE(model.choice(), StartChoice::fullThenOwner);
+        QCOMPARE(model.linkState(), HubLink::State::idle());
+        QVERIFY(model.backupOK());
+        QVERIFY(!model.dirty());
+        QVERIFY(!model.hasWork());
+        QVERIFY(!model.workSections().isEmpty());
+    }
+
+    void libraryCandidates_data()
+    {
+        QTest::addColumn<QStringList>("folders"); // names under the test folder
+        QTest::addColumn<QString>("error");       // a prefix; empty: no error
+        QTest::newRow("broken first candidate") << QStringList{u"broken"_s, u"library"_s} << QString();
+        QTest::newRow("candidate without TESTS.md skipped") << QStringList{u"bare"_s, u"library"_s} << QString();
+        QTest::newRow("only a broken candidate")
+            << QStringList{u"broken"_s} << u"The board files would not load: "_s;
+        QTest::newRow("no candidate")
+            << QStringList{u"bare"_s, u"missing"_s} << u"The board files are missing from the app."_s;
+    }
+    void libraryCandidates()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, error);
+        writeFile(path(u"broken/TESTS.md"_s), "");
+        writeFile(path(u"broken/bad.json"_s), json("{'model': 'bad'}"));
+        writeFile(path(u"bare/iici.json"_s), readFile(library() + u"/iici.json"_s));
+        AppModel::Places where;
+        where.dataFolders.clear();
+        for (const QString &folder : folders)
+            where.dataFolders.append(path(folder));
+        AppModel model(&m_panels, where);
+        QCOMPARE(model.loadError().value_or(QString()).left(error.size()), error);
+        QCOMPARE(model.library().has_value(), error.isEmpty());
+        QCOMPARE(walkAt(model), error.isEmpty() ? u"n1"_s : QString());
+        if (error.startsWith(u"The board files would not load: "))
+            QVERIFY(model.loadError()->size() > error.size());
+    }
+
+    void failedReloadKeepsTheLibrary()
+    {
+        AppModel model(&m_panels, places());
+        QVERIFY(!model.loadError());
+        writeFile(library() + u"/zz.json"_s, "{");
+        model.loadLibrary();
+        QVERIFY(model.loadError()->startsWith(u"The board files would not load: "));
+        QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        const QString reason = *model.loadError();
+        // With no candidate left, the reason of the earlier failed load stands.
+        QVERIFY(QFile::rename(library() + u"/TESTS.md"_s, path(u"TESTS.md"_s)));
+        model.loadLibrary();
+        QCOMPARE(model.loadError(), std::optional<QString>(reason));
+        QVERIFY(model.library() && model.library()->board(u"se30"_s));
+        QVERIFY(QFile::rename(path(u"TESTS.md"_s), library() + u"/TESTS.md"_s));
+        QFile::remove(library() + u"/zz.json"_s);
+        model.loadLibrary();
+        QVERIFY(!model.loadError());
+    }
+
+    void portRules_data()
+    {
+        QTest::addColumn<QString>("text"); // %1 stands for the fake hub's port
+        QTest::addColumn<QString>("outcome"); // "connected", "Bad port", or "refused"
+        QTest::newRow("digits") << u"%1"_s << u"connected"_s;
+        QTest::newRow("leading plus") << u"+%1"_s << u"connected"_s;
+        QTest::newRow("leading zero") << u"0%1"_s << u"connected"_s;
+        QTest::newRow("minus zero") << u"-0"_s << u"Bad port"_s;
+        QTest::newRow("minus number") << u"-%1"_s << u"refused"_s;
+        QTest::newRow("trailing blank") << u"%1 "_s << u"refused"_s;
+        QTest::newRow("leading blank") << u" %1"_s << u"refused"_s;
+        QTest::newRow("letters") << u"%1ab"_s << u"refused"_s;
+        QTest::newRow("plus alone") << u"+"_s << u"refused"_s;
+        QTest::newRow("empty") << QString() << u"refused"_s;
+        QTest::newRow("above 65535") << u"70000"_s << u"refused"_s;
+        QTest::newRow("far above 65535") << u"99999999999999999999"_s << u"refused"_s;
+    }
+    void portRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, outcome);
+        FakeHub hub;
+        AppModel model(&m_panels, places());
+        model.setPort(text.contains(u"%1") ? text.arg(hub.port()) : text);
+        model.connect();
+        if (outcome == u"refused") {
+            QCOMPARE(model.notice().value_or(QString()), u"The port must be a number."_s);
+            QCOMPARE(model.linkState(), HubLink::State::idle());
+        } else if (outcome == u"connected") {
+            QVERIFY(QTest::qWaitFor([&] { return model.linkState() == HubLink::State::connected(); }));
+            QVERIFY(!model.notice());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return model.linkState() == HubLink::State::failed(outcome); }));
+        }
+    }
+
+    void hubGreetingChoosesTheBoard()
+    {
+        FakeHub hub;
+        AppModel model(&m_panels, places());
+        model.setPort(QString::number(hub.port()));
+        model.connect();
+        QVERIFY(hub.waitForClient());
+
+        const auto greet = [&](const QByteArray &board) {
+            hub.sendFrame(0x02, FakeHub::helloPayload(1, 4, 0x12345678, 0x01, board));
+            return QTest::qWaitFor([&] { return model.hello() && model.hello()->board == QString::fromUtf8(board); });
+        };
+        for (const QByteArray &board : {QByteArray(), QByteArray("nothing"), QByteArray("iici")}) {
+            QVERIFY(greet(board));
+            QCOMPARE(model.boardID(), u"iici"_s);
+            QVERIFY(!model.notice());
+        }
+        QCOMPARE(model.hello()->firmware, u"1.4"_s);
+
+        QVERIFY(greet("se30"));
+        QCOMPARE(model.boardID(), u"se30"_s);
+        QCOMPARE(model.notice().value_or(QString()), u"The hub reports a Macintosh SE/30 board, so that board is chosen."_s);
+        QVERIFY(model.walk() && !model.walk()->current());
+
+        model.disconnect();
+        QVERIFY(!model.hello());
+        QVERIFY(QTest::qWaitFor([&] { return model.linkState() == HubLink::State::idle(); }));
+    }
+
+    void hubReportsAndCommands()
+    {
+        FakeHub hub;
+        AppModel model(&m_panels, places());
+        model.setPort(QString::number(hub.port()));
+        model.connect();
+        QVERIFY(hub.waitForClient());
+        QVERIFY(hub.waitForReceived(7)); // the greeting request
+        const auto until = [&](auto condition) { return QTest::qWaitFor(condition); };
+
+        // Reports replay the walk; a later report of a test keeps its place in the order.
+        hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 1));
+        QVERIFY(until([&] { return model.reports().size() == 1; }));
+        QCOMPARE(walkAt(model), u"n3"_s);
+        QCOMPARE(model.walkSuspects(), (QStringList{u"glue"_s, u"psu"_s, u"mystery"_s}));
+        QCOMPARE(model.walkSuspectsInWords(), (QStringList{u"The power supply"_s, u"mystery"_s}));
+        hub.sendFrame(0x05, FakeHub::reportPayload('A', 2, 2));
+        hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 0));
+        QVERIFY(until([&] { return model.reports().value(u"A1"_s).result == TestResult::pass; }));
+        QCOMPARE(model.reportOrder(), (QStringList{u"A1"_s, u"A2"_s}));
+        QCOMPARE(walkAt(model), u"n2"_s);
+        QCOMPARE(model.passCount().pass, 1);
+        QCOMPARE(model.passCount().skipped, 1);
+        QCOMPARE(model.title(u"A1"_s), u"Processor registers"_s);
+        QCOMPARE(model.title(u"C9"_s), u"C9"_s);
+
+        // A power-on in another slot keeps the reports; one in the test ROM's slot clears them.
+        hub.sendFrame(0x11, QByteArray(1, 2));
+        QVERIFY(until([&] { return model.bootSlot() == quint8(2); }));
+        QCOMPARE(model.reports().size(), 2);
+        hub.sendFrame(0x11, QByteArray(1, 0));
+        QVERIFY(until([&] { return model.bootSlot() == quint8(0); }));
+        QVERIFY(model.reports().isEmpty());
+        QVERIFY(model.reportOrder().isEmpty());
+        QCOMPARE(walkAt(model), u"n1"_s);
+        QVERIFY(model.walk()->path().isEmpty());
+
+        // The card: a greeting gains the card bit, text keeps the last 20 lines, a new card empties them.
+        hub.sendFrame(0x02, FakeHub::helloPayload(1, 0, 1, 0x01, "iici"));
+        QVERIFY(until([&] { return model.hello().has_value(); }));
+        hub.sendFrame(0x20);
+        QVERIFY(until([&] { return model.cardUnknown(); }));
+        QCOMPARE(model.hello()->fitted, quint8(0x21));
+        QVERIFY(!model.card());
+        QByteArray reading("\x03\x02\x05\x00\x00\x00\xFF\x02V1", 10);
+        hub.sendFrame(0x21, reading);
+        for (int line = 1; line <= 21; ++line)
+            hub.sendFrame(0x22, "line " + QByteArray::number(line));
+        QVERIFY(until([&] { return model.cardLines().size() == 20 && model.cardLines().last() == u"line 21"; }));
+        QCOMPARE(model.cardLines().first(), u"line 2"_s);
+        QCOMPARE(model.cardReadings().value(3).label, u"V1"_s);
+        hub.sendFrame(0x20);
+        QVERIFY(until([&] { return model.cardLines().isEmpty(); }));
+        QVERIFY(model.cardReadings().isEmpty());
+
+        // Refusals, acknowledgements and the fault record.
+        hub.sendFrame(0x0A, QByteArray("\x0B\x05", 2) + "Not now");
+        QVERIFY(until([&] { return model.notice() == u"The hub refused: Not now"_s; }));
+        hub.sendFrame(0x0A, QByteArray("\x0B\x05", 2));
+        QVERIFY(until([&] { return model.notice() == u"The hub refused: busy"_s; }));
+        model.clearNotice();
+        hub.sendFrame(0x10, QByteArray(1, 0x0B));
+        hub.sendFrame(0x0D, QByteArray("\x01\x07\x00\x00\x00\x41\x03\x01", 8));
+        QVERIFY(until([&] { return model.log().size() == 1; }));
+        QVERIFY(!model.notice());
+        hub.sendFrame(0x10, QByteArray(1, 0x0C));
+        QVERIFY(until([&] { return model.notice() == u"The hub accepted the interrupt."_s; }));
+
+        // What the commands put on the wire.
+        hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 1));
+        QVERIFY(until([&] { return !model.reports().isEmpty(); }));
+        hub.clearReceived();
+        model.sendInterrupt();
+        model.sendChoice();
+        model.askFaultRecord();
+        model.plugInPretendCard();
+        model.setChoice(StartChoice::quickThenOwner);
+        model.simulatePowerOn();
+        QVERIFY(model.reports().isEmpty());
+        const QByteArray expected = FakeHub::frame(0x0C, QByteArray("\xC8\x00", 2)) + FakeHub::frame(0x0B, QByteArray(1, 4))
+                                    + FakeHub::frame(0x0D) + FakeHub::frame(0x71)
+                                    + FakeHub::frame(0x0B, QByteArray(1, 0)) + FakeHub::frame(0x70);
+        QVERIFY(hub.waitForReceived(expected.size()));
+        QCOMPARE(hub.received(), expected);
+
+        model.disconnect();
+        QVERIFY(!model.hello());
+        QVERIFY(!model.cardUnknown());
+    }
+
+    void workLife()
+    {
+        writeFile(path(u"my board.jpg"_s), "picture one");
+        m_panels.photo = path(u"my board.jpg"_s);
+        auto model = std::make_unique<AppModel>(&m_panels, places());
+        QCOMPARE(reminderText(*model), QString());
+
+        // A change writes the backup at once; without a work folder the reminder asks for one.
+        model->addPhoto();
+        QCOMPARE(m_panels.photoMessage, u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s);
+        model->addPhoto();
+        const QString photo = u"iici-my-board.jpg"_s;
+        QCOMPARE(model->localAreas().photos, QStringList{photo});
+        QCOMPARE(model->photoName(), std::optional<QString>(photo));
+        QCOMPARE(readFile(AppModel::photosFolder() + u'/' + photo), QByteArray("picture one"));
+        const QJsonObject backup = readObject(AppModel::areasFile(u"iici"_s));
+        QCOMPARE(backup.value(u"photos").toArray().first().toString(), photo);
+        QVERIFY(backup.value(u"fileBehind").toBool());
+        QVERIFY(model->backupOK());
+        QVERIFY(model->dirty());
+        QCOMPARE(reminderText(*model), WorkReminder::needFile);
+        QCOMPARE(model->photos(), (QStringList{photo, u"iici-top.jpg"_s}));
+
+        // The first Save asks for a folder and writes the work there.
+        const QString folder = path(u"saved/work"_s);
+        m_panels.folder = folder;
+        QVERIFY(model->save());
+        QCOMPARE(m_panels.proposedName, u"Ordune Work"_s);
+        QCOMPARE(m_panels.folderAsks, 1);
+        QJsonObject work = readObject(folder + u"/work.json"_s);
+        QCOMPARE(work.keys(), (QStringList{u"areas"_s, u"board"_s, u"photo"_s, u"photos"_s}));
+        QCOMPARE(work.value(u"photo").toString(), photo);
+        QCOMPARE(readFile(folder + u"/photos/"_s + photo), QByteArray("picture one"));
+        QCOMPARE(readObject(AppModel::pointerFile()), (QJsonObject{{u"path"_s, folder}, {u"board"_s, u"iici"_s}}));
+        QVERIFY(!QFileInfo::exists(folder + u"/work.json.tmp"_s));
+        QVERIFY(model->hasFile());
+        QVERIFY(!model->dirty());
+        QCOMPARE(reminderText(*model), QString());
+
+        // Autosave writes the folder after every change; the next Save asks nothing.
+        model->showPhoto(u""_s);
+        QVERIFY(!model->photoName());
+        QCOMPARE(model->localAreas().showing, std::optional<QString>(u""_s));
+        QVERIFY(!readObject(folder + u"/work.json"_s).contains(u"photo"));
+        QVERIFY(!model->dirty());
+        QVERIFY(model->save());
+        QCOMPARE(m_panels.folderAsks, 1);
+
+        // With autosave off a change leaves the folder behind; turning it on writes it.
+        Appearance look;
+        look.setAutosave(false);
+        LocalAreas areas = model->localAreas();
+        areas.areas.insert(u"glue"_s, PartArea{photo, 0.1, 0.2, 0.3, 0.4, std::nullopt});
+        model->setLocalAreas(areas);
+        model->saveAreas();
+        QVERIFY(model->dirty());
+        QVERIFY(readObject(folder + u"/work.json"_s).value(u"areas").toObject().isEmpty());
+        QCOMPARE(reminderText(*model), WorkReminder::autosaveOff);
+        look.setAutosave(true);
+        model->autosaveNow();
+        QVERIFY(!model->dirty());
+        QVERIFY(readObject(folder + u"/work.json"_s).value(u"areas").toObject().contains(u"glue"));
+
+        // A board switch with unsaved work writes the old board's folder before the new board loads.
+        look.setAutosave(false);
+        areas.areas.insert(u"cpu"_s, PartArea{photo, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+        model->setLocalAreas(areas);
+        model->saveAreas();
+        look.setAutosave(true);
+        model->setBoardID(u"se30"_s);
+        QCOMPARE(model->boardID(), u"se30"_s);
+        QVERIFY(readObject(folder + u"/work.json"_s).value(u"areas").toObject().contains(u"cpu"));
+        QVERIFY(!model->hasWork());
+        QVERIFY(!model->hasFile());
+        QCOMPARE(walkAt(*model), QString());
+
+        // A restart restores the work of the board it opens.
+        model->setBoardID(u"iici"_s);
+        model.reset();
+        model = std::make_unique<AppModel>(&m_panels, places());
+        QCOMPARE(model->localAreas().photos, QStringList{photo});
+        QCOMPARE(model->localAreas().areas.size(), 2);
+        QVERIFY(model->hasFile());
+        QVERIFY(!model->dirty());
+
+        // Saving another board moves the one pointer there; the first board then has no work folder.
+        model->setBoardID(u"se30"_s);
+        writeFile(path(u"other.jpg"_s), "picture two");
+        m_panels.photo = path(u"other.jpg"_s);
+        model->addPhoto();
+        m_panels.folder = path(u"saved/se30"_s);
+        QVERIFY(model->save());
+        QCOMPARE(readObject(AppModel::pointerFile()).value(u"board").toString(), u"se30"_s);
+        model->setBoardID(u"iici"_s);
+        QVERIFY(!model->hasFile());
+        QCOMPARE(reminderText(*model), WorkReminder::needFile);
+    }
+
+    void fileBehindIsWrittenOnOpening()
+    {
+        const QString folder = path(u"work"_s);
+        writeFile(folder + u"/work.json"_s, "{}");
+        writeFile(AppModel::pointerFile(), json("{'path': '") + folder.toUtf8() + json("', 'board': 'iici'}"));
+        writeFile(AppModel::areasFile(u"iici"_s), json("{'photos': ['a.jpg'], 'areas': {}, 'fileBehind': true}"));
+        AppModel model(&m_panels, places());
+        QVERIFY(!model.dirty());
+        QCOMPARE(readObject(folder + u"/work.json"_s).value(u"photos").toArray().first().toString(), u"a.jpg"_s);
+        QVERIFY(!readObject(AppModel::areasFile(u"iici"_s)).value(u"fileBehind").toBool());
+    }
+
+    void savingRefusals()
+    {
+        AppModel model(&m_panels, places());
+        QVERIFY(!model.save());
+        QCOMPARE(model.notice().value_or(QString()), u"There is nothing to save."_s);
+        QCOMPARE(m_panels.folderAsks, 0);
+
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        model.addPhoto();
+        QVERIFY(!model.save()); // cancelled
+        writeFile(path(u"taken"_s), "a file");
+        m_panels.folder = path(u"taken"_s);
+        QVERIFY(!model.save());
+        QCOMPARE(model.notice().value_or(QString()), u"Choose a folder. That name is already a file."_s);
+        QCOMPARE(readFile(path(u"taken"_s)), QByteArray("a file"));
+        QVERIFY(!model.hasFile());
+    }
+
+    void damagedFilesAreSetAside()
+    {
+        const QString backup = AppModel::areasFile(u"iici"_s);
+        writeFile(backup, "{ not json");
+        AppModel model(&m_panels, places());
+        QVERIFY(!model.backupOK());
+        QVERIFY(!model.hasWork());
+        QCOMPARE(reminderText(model), QString());
+
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        model.addPhoto();
+        const QString aside = backup + u".unreadable-"_s + CaptureFolders::today();
+        QCOMPARE(readFile(aside), QByteArray("{ not json"));
+        QVERIFY(model.notice().value_or(QString()).contains(QFileInfo(aside).fileName()));
+        QVERIFY(model.backupOK());
+        QCOMPARE(readObject(backup).value(u"photos").toArray().size(), 1);
+
+        // A work file that is no JSON is kept aside too before the work is written over it.
+        const QString folder = path(u"work"_s);
+        writeFile(folder + u"/work.json"_s, "garbage");
+        m_panels.folder = folder;
+        QVERIFY(model.save());
+        QCOMPARE(readFile(folder + u"/work.json.unreadable-"_s + CaptureFolders::today()), QByteArray("garbage"));
+        QCOMPARE(readObject(folder + u"/work.json"_s).value(u"board").toString(), u"iici"_s);
+    }
+
+    void switchWaitsForABackup()
+    {
+        FakeHub hub;
+        AppModel model(&m_panels, places());
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        model.addPhoto();
+        QVERIFY(model.dirty());
+
+        // The user's data folder turns unwritable: a file stands where its parent folder should be.
+        writeFile(path(u"blocked"_s), "");
+        qputenv("XDG_DATA_HOME", path(u"blocked/home"_s).toUtf8());
+        model.setBoardID(u"se30"_s);
+        QCOMPARE(model.boardID(), u"iici"_s);
+        QVERIFY(model.notice().value_or(QString()).startsWith(u"The backup could not be written: "));
+        QVERIFY(!model.backupOK());
+        QCOMPARE(reminderText(model), WorkReminder::urgent);
+        QCOMPARE(model.localAreas().photos.size(), 1);
+
+        // Nor does a greeting switch the board then.
+        model.setPort(QString::number(hub.port()));
+        model.connect();
+        QVERIFY(hub.waitForClient());
+        model.clearNotice();
+        hub.sendFrame(0x02, FakeHub::helloPayload(1, 0, 1, 0, "se30"));
+        QVERIFY(QTest::qWaitFor([&] { return model.hello().has_value(); }));
+        QCOMPARE(model.boardID(), u"iici"_s);
+        QVERIFY(model.notice().value_or(QString()).startsWith(u"The backup could not be written: "));
+    }
+
+    void photos()
+    {
+        writeFile(library() + u"/pictures/iici-top.jpg"_s, "library");
+        AppModel model(&m_panels, places());
+        QCOMPARE(model.imageURL(u"iici-top.jpg"_s), std::optional<QString>(library() + u"/pictures/iici-top.jpg"_s));
+        writeFile(AppModel::photosFolder() + u"/iici-top.jpg"_s, "mine");
+        QCOMPARE(model.imageURL(u"iici-top.jpg"_s), std::optional<QString>(AppModel::photosFolder() + u"/iici-top.jpg"_s));
+        QVERIFY(!model.imageURL(u"none.jpg"_s));
+        QVERIFY(!model.imageURL(u"../library/TESTS.md"_s));
+
+        // Showing no photo stores the empty text once.
+        model.showPhoto(std::nullopt);
+        QCOMPARE(model.localAreas().showing, std::optional<QString>(u""_s));
+        QVERIFY(!model.photoName());
+        QCOMPARE(model.adjustment(u"iici-top.jpg"_s), PhotoAdjust());
+
+        // Only the chosen file's blanks become hyphens, not those of the board id.
+        writeFile(path(u"my board.jpg"_s), "picture");
+        m_panels.photo = path(u"my board.jpg"_s);
+        model.setBoardID(u"bench board"_s);
+        model.addPhoto();
+        QCOMPARE(model.localAreas().photos, QStringList{u"bench board-my-board.jpg"_s});
+        QCOMPARE(readFile(AppModel::photosFolder() + u"/bench board-my-board.jpg"_s), QByteArray("picture"));
+    }
+
+    // The user picks the application folder itself: every photo is then its own copy.
+    void workFolderInsideTheAppFolder()
+    {
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        AppModel model(&m_panels, places());
+        model.addPhoto();
+        m_panels.folder = QFileInfo(AppModel::photosFolder()).absolutePath();
+        QVERIFY(model.save());
+        QCOMPARE(readFile(AppModel::photosFolder() + u"/iici-a.jpg"_s), QByteArray("a"));
+    }
+
+    void addAndRemoveBoards()
+    {
+        AppModel model(&m_panels, places());
+        QCOMPARE(model.addBoard(u"  Bench Board  "_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::optional<QString>());
+        QCOMPARE(model.boardID(), u"bench-board"_s);
+        QVERIFY(model.board()->isLocal);
+        QCOMPARE(model.notice().value_or(QString()),
+                 u"Added Bench Board. It is kept on this machine; it starts with no chips and no walk."_s);
+        QCOMPARE(model.addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::optional<QString>(u"There is a board called that already (bench-board)."_s));
+        QCOMPARE(model.addBoard(u"Other"_s, QString(), QString(), QString(), u"custom"_s, u"x"_s),
+                 std::optional<QString>(u"Choose what kind of work the board is."_s));
+
+        model.removeBoard(u"iici"_s);
+        QVERIFY(model.library()->board(u"iici"_s));
+        model.removeBoard(u"bench-board"_s);
+        QVERIFY(!model.library()->board(u"bench-board"_s));
+        QCOMPARE(model.boardID(), u"iici"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "tst_model.moc"

@@ -1,0 +1,475 @@
+#include "window/AddBoardSheet.h"
+#include "window/MainView.h"
+#include "window/MainWindow.h"
+#include "window/Sidebar.h"
+
+#include "Ordune/ScreenBench.h"
+
+#include "OrduneKit/core/Files.h"
+#include "OrduneKit/shell/WorkReminder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using OrduneKit::HubLink;
+using OrduneKit::WorkChoice;
+using OrduneKit::WorkChoices;
+using OrduneKit::WorkSection;
+
+namespace {
+
+QPushButton *button(const QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList tabTitles(const QTabWidget *tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+// Waits, without blocking the modal loop, for the next modal widget of type T and hands it to
+// `answer`; gives up after five seconds.
+template<typename T>
+void whenModal(std::function<void(T *)> answer, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [answer, triesLeft] {
+        if (auto *widget = qobject_cast<T *>(QApplication::activeModalWidget()))
+            answer(widget);
+        else if (triesLeft > 0)
+            whenModal<T>(answer, triesLeft - 1);
+    });
+}
+
+// Presses the button of that text in the next message box, and says what it read.
+struct DialogAnswer
+{
+    QString text;
+    QString informative;
+};
+void answerNextDialog(const QString &choice, DialogAnswer *seen = nullptr)
+{
+    whenModal<QMessageBox>([choice, seen](QMessageBox *box) {
+        if (seen)
+            *seen = {box->text(), box->informativeText()};
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == choice || (choice == u"Cancel"_s && box->buttonRole(b) == QMessageBox::RejectRole))
+                b->click();
+        }
+    });
+}
+
+// Answers the next file panel with the path, or cancels it for an empty path.
+void answerNextPanel(const QString &path, QString *title = nullptr)
+{
+    whenModal<QFileDialog>([path, title](QFileDialog *panel) {
+        if (title)
+            *title = panel->windowTitle();
+        if (path.isEmpty()) {
+            panel->reject();
+            return;
+        }
+        panel->selectFile(path);
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+}
+
+void writeSettings(const QString &home, const QByteArray &json)
+{
+    QVERIFY(OrduneKit::Files::writeAtomically(home + u"/Ordune/ui.json"_s, json).has_value());
+}
+
+} // namespace
+
+class tst_window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fittedWords_data();
+    void fittedWords();
+    void stateWords_data();
+    void stateWords();
+    void cpuWords_data();
+    void cpuWords();
+    void windowShape();
+    void tabsFollowOrderAndModel();
+    void sidebarConnects();
+    void cannotStart();
+    void alertShowsNotice();
+    void closeWithoutWorkAsksNothing();
+    void closeGuardsWork();
+    void defaultKind_data();
+    void defaultKind();
+    void addBoardRefusals();
+    void addAndRemoveBoard();
+};
+
+void tst_window::fittedWords_data()
+{
+    QTest::addColumn<int>("fitted");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("none") << 0x00 << u"nothing"_s;
+    QTest::newRow("only the two unnamed bits") << 0xC0 << u"nothing"_s;
+    QTest::newRow("all six") << 0x3F << u"SIMM, modem lead, Bus watch, Fennet, boot clip, card"_s;
+    QTest::newRow("SIMM and Fennet") << 0x09 << u"SIMM, Fennet"_s;
+}
+
+void tst_window::fittedWords()
+{
+    QFETCH(int, fitted);
+    QFETCH(QString, words);
+    OrduneKit::Hello hello;
+    hello.fitted = quint8(fitted);
+    QCOMPARE(Sidebar::fitted(hello), words);
+}
+
+void tst_window::stateWords_data()
+{
+    QTest::addColumn<HubLink::State>("state");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("idle") << HubLink::State::idle() << u"6870"_s << u"Not connected"_s;
+    QTest::newRow("connecting") << HubLink::State::connecting() << u"6870"_s << u"Connecting…"_s;
+    QTest::newRow("simulator") << HubLink::State::connected() << u"6870"_s << u"Connected to the simulator"_s;
+    QTest::newRow("other port") << HubLink::State::connected() << u"6871"_s << u"Connected"_s;
+    QTest::newRow("leading blank") << HubLink::State::connected() << u" 6870"_s << u"Connected"_s;
+    QTest::newRow("leading zero") << HubLink::State::connected() << u"06870"_s << u"Connected"_s;
+    QTest::newRow("failed") << HubLink::State::failed(u"Connection refused"_s) << u"6870"_s
+                            << u"Not connected: Connection refused"_s;
+}
+
+void tst_window::stateWords()
+{
+    QFETCH(HubLink::State, state);
+    QFETCH(QString, port);
+    QFETCH(QString, words);
+    QCOMPARE(Sidebar::stateWords(state, port), words);
+}
+
+void tst_window::cpuWords_data()
+{
+    QTest::addColumn<QString>("cpu");
+    QTest::addColumn<qint64>("clock");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("nothing known") << QString() << qint64(0) << u"Not in the files"_s;
+    QTest::newRow("cpu and clock") << u"MC68030"_s << qint64(25) << u"MC68030, 25 MHz"_s;
+    QTest::newRow("clock only") << QString() << qint64(8) << u"Not in the files, 8 MHz"_s;
+    QTest::newRow("negative clock") << u"Z80"_s << qint64(-4) << u"Z80"_s;
+}
+
+void tst_window::cpuWords()
+{
+    QFETCH(QString, cpu);
+    QFETCH(qint64, clock);
+    QFETCH(QString, words);
+    QCOMPARE(Sidebar::cpuWords(cpu, clock), words);
+}
+
+void tst_window::windowShape()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    QCOMPARE(window.windowTitle(), u"Ordune"_s);
+    QCOMPARE(window.minimumSize(), QSize(1180, 640));
+    QCOMPARE(window.saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(window.saveAction()->text(), u"Save…"_s);
+    // No work yet: no banner, and Save is off.
+    QVERIFY(!window.saveAction()->isEnabled());
+    QVERIFY(!window.findChild<QWidget *>(u"saveReminder"_s)->isVisibleTo(&window));
+    QVERIFY(!window.view()->tabs()->isHidden());
+    QCOMPARE(shownTexts(&window).contains(u"Ordune cannot start"_s), false);
+}
+
+void tst_window::tabsFollowOrderAndModel()
+{
+    ScreenBench bench;
+    writeSettings(bench.home.path(), R"({"order": ["startup", "board"]})");
+    Appearance look;
+    MainWindow window(*bench.model, look);
+    QTabWidget *tabs = window.view()->tabs();
+    QCOMPARE(tabTitles(tabs), (QStringList{u"Start-up"_s, u"Reports"_s, u"Settings"_s}));
+
+    bench.model->setTab(u"reports"_s);
+    QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);
+    tabs->setCurrentIndex(0);
+    QCOMPARE(bench.model->tab(), u"startup"_s);
+
+    look.standardOrder();
+    QCOMPARE(tabTitles(tabs), (QStringList{u"Reports"_s, u"Start-up"_s, u"Settings"_s}));
+    QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
+}
+
+void tst_window::sidebarConnects()
+{
+    ScreenBench bench;
+    Sidebar sidebar(*bench.model, *bench.look);
+    QVERIFY(shownTexts(&sidebar).contains(u"Not connected"_s));
+    QVERIFY(!shownTexts(&sidebar).contains(u"Passed"_s));
+    QCOMPARE(sidebar.findChild<QComboBox *>()->currentText(), u"Macintosh IIci"_s);
+    QVERIFY(shownTexts(&sidebar).contains(u"MC68030, 25 MHz"_s));
+    QVERIFY(!button(&sidebar, u"Remove"_s)->isVisibleTo(&sidebar));
+
+    QPushButton *connect = button(&sidebar, u"Connect"_s);
+    QVERIFY(connect);
+    QCOMPARE(connect->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect->click();
+    QVERIFY(bench.hub.waitForClient());
+    QTRY_VERIFY(shownTexts(&sidebar).contains(u"Connected"_s));
+    QCOMPARE(connect->text(), u"Disconnect"_s);
+    QVERIFY(connect->shortcut().isEmpty());
+    // Typing the simulator's port changes the words at once, without reconnecting.
+    QLineEdit *port = sidebar.findChildren<QLineEdit *>().at(1);
+    port->clear();
+    QTest::keyClicks(port, u"6870"_s);
+    QCOMPARE(bench.model->port(), u"6870"_s);
+    QVERIFY(shownTexts(&sidebar).contains(u"Connected to the simulator"_s));
+
+    bench.hub.sendFrame(0x02, FakeHub::helloPayload(1, 4, 6699, 0x09, ""));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+    QTRY_VERIFY(shownTexts(&sidebar).contains(u"Failed"_s));
+    const QStringList texts = shownTexts(&sidebar);
+    QCOMPARE(texts.mid(texts.indexOf(u"Firmware"_s), 6),
+             (QStringList{u"Firmware"_s, u"1.4"_s, u"Serial"_s, u"00001A2B"_s, u"Fitted"_s, u"SIMM, Fennet"_s}));
+    QCOMPARE(texts.mid(texts.indexOf(u"Passed"_s), 6),
+             (QStringList{u"Passed"_s, u"0"_s, u"Failed"_s, u"1"_s, u"Skipped"_s, u"0"_s}));
+
+    connect->click();
+    QTRY_VERIFY(shownTexts(&sidebar).contains(u"Not connected"_s));
+    QCOMPARE(connect->text(), u"Connect"_s);
+    QVERIFY(!shownTexts(&sidebar).contains(u"Firmware"_s));
+}
+
+void tst_window::cannotStart()
+{
+    QTemporaryDir elsewhere;
+    ScreenBench bench(elsewhere.path());
+    MainWindow window(*bench.model, *bench.look);
+    const QStringList texts = shownTexts(&window);
+    QVERIFY(texts.contains(u"Ordune cannot start"_s));
+    QVERIFY(texts.contains(u"The board files are missing from the app."_s));
+    QVERIFY(!window.view()->tabs()->isVisibleTo(&window));
+    // The sidebar stays, without a board.
+    QVERIFY(texts.contains(u"Not connected"_s));
+    QVERIFY(!texts.contains(u"CPU"_s));
+    QCOMPARE(window.findChild<Sidebar *>()->findChild<QComboBox *>()->count(), 0);
+}
+
+void tst_window::alertShowsNotice()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QVERIFY(!window.alert());
+    bench.model->setNotice(u"The hub refused: <b>busy</b>"_s);
+    QMessageBox *alert = window.alert();
+    QVERIFY(alert && alert->isVisible());
+    QCOMPARE(alert->windowTitle(), u"Ordune"_s);
+    QCOMPARE(alert->textFormat(), Qt::PlainText);
+    QCOMPARE(alert->text(), u"The hub refused: <b>busy</b>"_s);
+    // A later notice replaces the one on show; dismissing the alert clears the notice.
+    bench.model->setNotice(u"The hub accepted the interrupt."_s);
+    QCOMPARE(window.alert(), alert);
+    QCOMPARE(alert->text(), u"The hub accepted the interrupt."_s);
+    alert->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!window.alert());
+    QVERIFY(!bench.model->notice());
+}
+
+void tst_window::closeWithoutWorkAsksNothing()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QVERIFY(window.close());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_window::closeGuardsWork()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    OrduneKit::LocalAreas work;
+    work.photos << u"iici-top.jpg"_s;
+    bench.model->setLocalAreas(work);
+    bench.model->saveAreas();
+    const QString needFile = OrduneKit::WorkReminder::needFile;
+    QWidget *banner = window.findChild<QWidget *>(u"saveReminder"_s);
+    QVERIFY(banner->isVisible());
+    QVERIFY(shownTexts(banner).contains(needFile));
+    QVERIFY(window.saveAction()->isEnabled());
+
+    // Quit asks the same question as closing.
+    DialogAnswer asked;
+    answerNextDialog(u"Cancel"_s, &asked);
+    QAction *quit = nullptr;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            quit = action;
+    }
+    QVERIFY(quit);
+    quit->trigger();
+    QCOMPARE(asked.text, u"Save this work?"_s);
+    QCOMPARE(asked.informative, needFile);
+    QVERIFY(window.isVisible());
+
+    // Saving, then cancelling the folder choice, keeps the window open.
+    QString title;
+    answerNextDialog(u"Save…"_s);
+    answerNextPanel(QString(), &title);
+    QVERIFY(!window.close());
+    QCOMPARE(title, u"Save this work"_s);
+    QVERIFY(window.isVisible());
+
+    // Saving into a new folder puts the work out of risk, so the window closes.
+    const QString folder = bench.home.path() + u"/Ordune Work"_s;
+    answerNextDialog(u"Save…"_s);
+    answerNextPanel(folder);
+    QVERIFY(window.close());
+    QVERIFY(QFile::exists(folder + u"/work.json"_s));
+    QVERIFY(!banner->isVisibleTo(&window));
+
+    // With autosave off a change leaves the folder behind; "Don't Save" closes without writing.
+    window.show();
+    bench.look->setAutosave(false);
+    work.photos << u"iici-bottom.jpg"_s;
+    bench.model->setLocalAreas(work);
+    bench.model->saveAreas();
+    QVERIFY(shownTexts(banner).contains(OrduneKit::WorkReminder::autosaveOff));
+    answerNextDialog(u"Don't Save"_s, &asked);
+    QVERIFY(window.close());
+    QCOMPARE(asked.informative, OrduneKit::WorkReminder::autosaveOff);
+    QFile written(folder + u"/work.json"_s);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("iici-bottom.jpg"));
+}
+
+void tst_window::defaultKind_data()
+{
+    const QList<WorkSection> sections{
+        {u"motherboards"_s, u"Boards"_s, {{u"mac68k"_s, u"Mac"_s}, {u"x86"_s, u"PC"_s}, {u"other"_s, u"Other"_s}}, false},
+        {u"empty"_s, u"Empty"_s, {}, false},
+        {u"consoles"_s, u"Consoles"_s, {{u"handheld"_s, u"Handheld"_s}, {u"home"_s, u"Home"_s}}, false},
+        {u"custom"_s, u"Own"_s, {}, true},
+    };
+    QTest::addColumn<QList<WorkSection>>("sections");
+    QTest::addColumn<WorkChoices>("choice");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("nothing on") << sections << WorkChoices{} << u"motherboards/x86"_s;
+    QTest::newRow("two ticked: first in catalogue order")
+        << sections << WorkChoices{{u"consoles"_s, WorkChoice{true, QStringList{u"home"_s, u"handheld"_s}, {}}}}
+        << u"consoles/handheld"_s;
+    QTest::newRow("on, nothing ticked")
+        << sections << WorkChoices{{u"consoles"_s, WorkChoice{true, QStringList{}, {}}}} << u"consoles/handheld"_s;
+    QTest::newRow("on without kinds is passed over")
+        << sections
+        << WorkChoices{{u"empty"_s, WorkChoice{true, QStringList{}, {}}},
+                       {u"consoles"_s, WorkChoice{true, QStringList{u"home"_s}, {}}}}
+        << u"consoles/home"_s;
+    QTest::newRow("only the custom section on")
+        << sections << WorkChoices{{u"custom"_s, WorkChoice{true, {}, QStringList{u"pinball"_s}}}}
+        << u"motherboards/x86"_s;
+}
+
+void tst_window::defaultKind()
+{
+    QFETCH(QList<WorkSection>, sections);
+    QFETCH(WorkChoices, choice);
+    QFETCH(QString, kind);
+    QCOMPARE(AddBoardSheet::defaultKind(choice, sections), kind);
+}
+
+void tst_window::addBoardRefusals()
+{
+    ScreenBench bench;
+    AddBoardSheet sheet(*bench.model, *bench.look);
+    QCOMPARE(sheet.kind(), u"motherboards/x86"_s);
+    QComboBox *kinds = sheet.findChild<QComboBox *>();
+    QCOMPARE(kinds->count(), 3);
+    QCOMPARE(kinds->itemText(0), u"Computer logic boards › Classic Macintosh (680x0)"_s);
+    QCOMPARE(kinds->currentText(), u"Computer logic boards › PC (x86)"_s);
+    sheet.show();
+
+    QPushButton *add = button(&sheet, u"Add"_s);
+    add->click();
+    QCOMPARE(sheet.why(), u"Give the board a name, such as ASUS P5Q or Amiga 500 rev 6A."_s);
+    QVERIFY(sheet.isVisible());
+
+    const QList<QLineEdit *> fields = sheet.findChildren<QLineEdit *>();
+    QTest::keyClicks(fields.at(0), u"Amiga 500 rev 6A"_s);
+    QTest::keyClicks(fields.at(3), u"7.09"_s);
+    add->click();
+    QCOMPARE(sheet.why(), u"Type the clock in whole MHz, such as 33, or leave it empty."_s);
+    QVERIFY(sheet.isVisible());
+    QCOMPARE(fields.at(0)->text(), u"Amiga 500 rev 6A"_s);
+
+    fields.at(3)->clear();
+    QTest::keyClicks(fields.at(3), u"7"_s);
+    // Return adds.
+    QTest::keyClick(fields.at(3), Qt::Key_Return);
+    QVERIFY(!sheet.isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(bench.model->boardID(), u"amiga-500-rev-6a"_s);
+    QCOMPARE(bench.model->notice(),
+             u"Added Amiga 500 rev 6A. It is kept on this machine; it starts with no chips and no walk."_s);
+
+    // The same name again is refused; Escape closes the sheet and adds nothing.
+    AddBoardSheet again(*bench.model, *bench.look);
+    again.show();
+    QTest::keyClicks(again.findChild<QLineEdit *>(), u"Amiga 500 rev 6A"_s);
+    button(&again, u"Add"_s)->click();
+    QCOMPARE(again.why(), u"There is a board called that already (amiga-500-rev-6a)."_s);
+    QTest::keyClick(&again, Qt::Key_Escape);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+}
+
+void tst_window::addAndRemoveBoard()
+{
+    ScreenBench bench;
+    Sidebar sidebar(*bench.model, *bench.look);
+    QVERIFY(!bench.model->addBoard(u"Bench Board"_s, QString(), u"Z80"_s, u"4"_s, u"motherboards"_s, u"other"_s));
+    QCOMPARE(sidebar.findChild<QComboBox *>()->currentText(), u"Bench Board"_s);
+    QVERIFY(shownTexts(&sidebar).contains(u"Z80, 4 MHz"_s));
+    QPushButton *remove = button(&sidebar, u"Remove"_s);
+    QVERIFY(remove->isVisibleTo(&sidebar));
+
+    DialogAnswer seen;
+    answerNextDialog(u"Cancel"_s, &seen);
+    remove->click();
+    QCOMPARE(seen.text, u"Remove Bench Board?"_s);
+    QCOMPARE(seen.informative,
+             u"Its board file on this machine goes. Its readings, diode sets and logs stay. This cannot be undone."_s);
+    QCOMPARE(bench.model->boardID(), u"bench-board"_s);
+
+    answerNextDialog(u"Remove"_s);
+    remove->click();
+    QVERIFY(!QFile::exists(bench.home.path() + u"/Ordune/boards/bench-board.json"_s));
+    // The first board of the library takes its place.
+    QCOMPARE(bench.model->boardID(), bench.model->library()->boards.first().model);
+    QVERIFY(!remove->isVisibleTo(&sidebar));
+}
+
+QTEST_MAIN(tst_window)
+#include "tst_window.moc"

@@ -1,0 +1,191 @@
+#include "OrduneKit/hub/HubLink.h"
+
+#include "support/FakeHub.h"
+
+#include <QTest>
+
+#include <utility>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+// Everything a link reports, states and events in one list, in the order they came.
+struct Recorder
+{
+    explicit Recorder(HubLink &link)
+    {
+        QObject::connect(&link, &HubLink::stateReported, &link, [this](const HubLink::State &state) {
+            QString text;
+            QDebug(&text).noquote() << state;
+            log.append(text.trimmed());
+        });
+        QObject::connect(&link, &HubLink::eventReceived, &link, [this](const HubEvent &event) {
+            events.append(event);
+            log.append(u"event"_s);
+        });
+    }
+    bool waitFor(const QString &entry) { return QTest::qWaitFor([&] { return log.contains(entry); }, 5000); }
+    bool waitForEvents(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return events.size() >= count; }, 5000);
+    }
+
+    QStringList log;
+    QList<HubEvent> events;
+};
+
+const QByteArray helloRequest = QByteArray::fromHex("6A01010000ACFB");
+} // namespace
+
+class TestHubLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectsAndAsksForTheGreeting()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(hub.waitForReceived(helloRequest.size()));
+        QCOMPARE(hub.received(), helloRequest);
+        QCOMPARE(recorder.log, (QStringList{u"connecting"_s, u"connected"_s}));
+
+        link.send(Wire::Kind::interrupt, QByteArray::fromHex("C800"));
+        QVERIFY(hub.waitForReceived(helloRequest.size() + 9));
+        QCOMPARE(hub.received().mid(helloRequest.size()), QByteArray::fromHex("6A010C0200C800B2E8"));
+    }
+
+    void framesAcrossChunks()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+
+        const QByteArray third = FakeHub::frame(0x05, FakeHub::reportPayload('A', 3, 1, "\x0F"));
+        hub.write(FakeHub::frame(0x02, FakeHub::helloPayload(1, 4, 0x12345678, 0x21, "iici"))
+                  + FakeHub::frame(0x11, QByteArray(1, '\0')) + third.left(5));
+        QVERIFY(recorder.waitForEvents(2));
+        QTest::qWait(50);
+        QCOMPARE(recorder.events.size(), 2);
+        hub.write(third.mid(5));
+        QVERIFY(recorder.waitForEvents(3));
+        QCOMPARE(recorder.events,
+                 (QList<HubEvent>{Hello{u"1.4"_s, 0x12345678, 0x21, u"iici"_s}, HubEvent::BootStart{0},
+                                  RomReport(u"A3"_s, TestResult::fail, "\x0F")}));
+    }
+
+    void framesBeforeTheClose()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        hub.write(FakeHub::frame(0x10, "\x0C") + FakeHub::frame(0x22, "bye"));
+        hub.closeClient();
+        QVERIFY(recorder.waitFor(u"failed(The hub closed the connection)"_s));
+        QCOMPARE(recorder.log, (QStringList{u"connecting"_s, u"connected"_s, u"event"_s, u"event"_s,
+                                            u"failed(The hub closed the connection)"_s}));
+        QCOMPARE(recorder.events.last(), HubEvent(HubEvent::CardText{u"bye"_s}));
+
+        // The failed connection stays until the user lets it go.
+        link.disconnectFromHub();
+        QCOMPARE(recorder.log.last(), u"idle"_s);
+    }
+
+    void streamOrderWhenAReceiverWaits()
+    {
+        // A receiver that runs the event loop (a dialog, say) while the hub sends more and closes:
+        // events still come in stream order, and the failure after all of them.
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        bool waited = false;
+        QObject::connect(&link, &HubLink::eventReceived, &link, [&](const HubEvent &) {
+            if (std::exchange(waited, true))
+                return;
+            hub.write(FakeHub::frame(0x11, "\x03"));
+            hub.closeClient();
+            QTest::qWait(200);
+        });
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        hub.write(FakeHub::frame(0x11, "\x01") + FakeHub::frame(0x11, "\x02"));
+        QVERIFY(recorder.waitFor(u"failed(The hub closed the connection)"_s));
+        QCOMPARE(recorder.events, (QList<HubEvent>{HubEvent::BootStart{1}, HubEvent::BootStart{2},
+                                                   HubEvent::BootStart{3}}));
+        QCOMPARE(recorder.log.last(), u"failed(The hub closed the connection)"_s);
+    }
+
+    void refusedAndBadPorts()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            closedPort = server.serverPort();
+        }
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(u"127.0.0.1"_s, closedPort);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.log.size() == 2; }, 5000));
+        QCOMPARE(recorder.log.first(), u"connecting"_s);
+        QVERIFY2(recorder.log.last().startsWith(u"failed("_s) && recorder.log.last().contains(u"refused"_s, Qt::CaseInsensitive),
+                 qPrintable(recorder.log.last()));
+
+        recorder.log.clear();
+        link.connectToHub(u"127.0.0.1"_s, 0);
+        QCOMPARE(recorder.log, (QStringList{u"idle"_s, u"failed(Bad port)"_s}));
+    }
+
+    void disconnectAndSendWithoutConnection()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.send(Wire::Kind::simPower);
+        link.disconnectFromHub();
+        QVERIFY(recorder.log.isEmpty());
+
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(hub.waitForReceived(helloRequest.size()));
+        link.disconnectFromHub();
+        QCOMPARE(recorder.log.last(), u"idle"_s);
+        link.send(Wire::Kind::simPower);
+        QTest::qWait(100);
+        QCOMPARE(hub.received(), helloRequest);
+        QCOMPARE(recorder.log, (QStringList{u"connecting"_s, u"connected"_s, u"idle"_s}));
+    }
+
+    void reconnectStartsWithoutStaleBytes()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        const QByteArray ok = FakeHub::frame(0x10, "\x0C");
+        hub.write(ok.left(4));
+        QTest::qWait(50);
+
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(QTest::qWaitFor([&] { return recorder.log.count(u"connected"_s) == 2; }, 5000));
+        QVERIFY(hub.waitForClient());
+        hub.write(ok.mid(4) + ok);
+        QVERIFY(recorder.waitForEvents(1));
+        QTest::qWait(50);
+        QCOMPARE(recorder.events, (QList<HubEvent>{HubEvent::Ok{0x0C}}));
+        QCOMPARE(recorder.log.mid(2, 2), (QStringList{u"idle"_s, u"connecting"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHubLink)
+#include "tst_hublink.moc"

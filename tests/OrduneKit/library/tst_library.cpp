@@ -1,0 +1,224 @@
+#include "OrduneKit/library/Boards.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray boardJson(const QString &model, const QString &name = QString())
+{
+    return uR"({"model": "%1", "names": ["%2"], "cpu": "68030", "fpu": "", "clock_mhz": 16,
+        "chips": {"chip-via1": {"role": "VIA"}}, "known_faults": [{"id": "caps", "sign": "Leaking caps", "tests": []},
+        {"id": "caps", "sign": "second", "tests": ["A1"]}], "fault_tree": [], "connections": {}})"_s.arg(model, name).toUtf8();
+}
+
+void write(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList models(const Library &library)
+{
+    QStringList list;
+    for (const BoardProfile &b : library.boards)
+        list.append(b.model + (b.isLocal ? u" (local)"_s : QString()));
+    return list;
+}
+
+QStringList names(const Library &library)
+{
+    QStringList list;
+    for (const BoardProfile &b : library.boards)
+        list.append(b.name());
+    return list;
+}
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheTestTable()
+    {
+        QTemporaryDir dir;
+        write(dir.path(), u"TESTS.md"_s, "| Test | What | Needs | Finds |\n|---|---|---|---|\n| A1 | RAM | SIMM | bad lanes |\n");
+        const Result<Library> library = Library::load(dir.path());
+        QVERIFY(library);
+        QVERIFY(library->boards.isEmpty());
+        QVERIFY(library->suspects.isEmpty());
+        QVERIFY(library->sources.sources.isEmpty());
+        QCOMPARE(library->testOrder, QStringList{u"A1"_s});
+        QCOMPARE(library->tests.value(u"A1"_s), (TestInfo{u"A1"_s, u"RAM"_s, u"SIMM"_s, u"bad lanes"_s}));
+    }
+
+    // The library folder is strict: the first failing entry by file name stops the load and is named.
+    void strictLibraryFolder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // empty: a folder of that name, which cannot be read
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("board without model") << u"b.json"_s << QByteArray(R"({"names": []})") << u"b.json: model: missing"_s;
+        QTest::newRow("unreadable beeps file") << u"beeps.json"_s << QByteArray() << u"beeps.json: could not be read"_s;
+        QTest::newRow("broken JSON") << u"b.json"_s << QByteArray("{") << u"b.json: not valid JSON"_s;
+        QTest::newRow("suspect that is no string") << u"suspects.json"_s << QByteArray(R"({"suspects": {"rom": 1}})")
+                                                   << u"suspects.json: suspects.rom: expected a string"_s;
+        QTest::newRow("suspects without key") << u"suspects.json"_s << QByteArray(R"({"rom": "The ROM"})")
+                                              << u"suspects.json: suspects: missing"_s;
+        QTest::newRow("source without level") << u"sources.json"_s << QByteArray(R"({"sources": {"apple": {"title": "Apple"}}})")
+                                              << u"sources.json: sources.apple.level: missing"_s;
+        QTest::newRow("model with a slash") << u"b.json"_s << boardJson(u"../evil"_s)
+                                            << u"b.json: model: \"../evil\" is not a plain file name"_s;
+        QTest::newRow("model dot dot") << u"b.json"_s << boardJson(u".."_s) << u"b.json: model:"_s;
+    }
+    void strictLibraryFolder()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        write(dir.path(), u"a.json"_s, boardJson(u"good"_s));
+        write(dir.path(), u"z.json"_s, "not JSON at all");
+        if (content.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(file));
+        else
+            write(dir.path(), file, content);
+        const Result<Library> library = Library::load(dir.path());
+        QVERIFY(!library);
+        QVERIFY2(library.error().startsWith(error), qPrintable(library.error()));
+    }
+
+    void missingFolderFails()
+    {
+        QTemporaryDir dir;
+        const Result<Library> library = Library::load(dir.filePath(u"Data"_s));
+        QVERIFY(!library);
+        QVERIFY(library.error().contains(u"could not be listed"_s));
+    }
+
+    void onlyJsonEntriesAreRead()
+    {
+        QTemporaryDir dir;
+        write(dir.path(), u"iici.json"_s, boardJson(u"iici"_s));
+        write(dir.path(), u".hidden.json"_s, "broken");
+        write(dir.path(), u"CAPS.JSON"_s, "broken");
+        write(dir.path(), u"notes.txt"_s, "broken");
+        write(dir.path(), u"work.json"_s, "not read as a board");
+        write(dir.path(), u"postcodes.json"_s, "[]");
+        write(dir.path(), u"suspects.json"_s, R"({"suspects": {"rom": "The ROM chips"}, "other": 1})");
+        write(dir.path(), u"sources.json"_s,
+              R"({"sources": {"apple": {"title": "Apple papers", "level": 4, "licence": null, "url": "example.org/iici"}}})");
+        const Result<Library> library = Library::load(dir.path());
+        QVERIFY2(library, library ? "" : qPrintable(library.error()));
+        QCOMPARE(models(library.value()), QStringList{u"iici"_s});
+        QCOMPARE(library->suspects.value(u"rom"_s), u"The ROM chips"_s);
+        QCOMPARE(library->sources.sources.value(u"apple"_s),
+                 (SourceList::Source{u"Apple papers"_s, 4, std::nullopt, u"example.org/iici"_s}));
+        QVERIFY(library->tests.isEmpty());
+    }
+
+    void boardOrderAndDuplicates()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(u"Data"_s);
+        const QString local = dir.filePath(u"boards"_s);
+        write(data, u"b.json"_s, boardJson(u"se30"_s, u"from b"_s));
+        write(data, u"a.json"_s, boardJson(u"se30"_s, u"from a"_s));
+        write(data, u"9.json"_s, boardJson(u"zz"_s));
+        write(data, u"10.json"_s, boardJson(u"yy"_s));
+        write(local, u"a.json"_s, boardJson(u"aa"_s));       // a new board of the user's
+        write(local, u"B.json"_s, boardJson(u"mine"_s, u"from B"_s));
+        write(local, u"c.json"_s, boardJson(u"mine"_s, u"from c"_s)); // same model: B sorts first
+        write(local, u"d.json"_s, boardJson(u"se30"_s, u"from d"_s)); // the library's board wins
+        write(local, u"e.json"_s, "broken");
+        write(local, u"f.json"_s, boardJson(u"../up"_s));
+        write(local, u"suspects.json"_s, R"({"suspects": {}})");
+        const Result<Library> library = Library::load(data, local);
+        QVERIFY2(library, library ? "" : qPrintable(library.error()));
+        QCOMPARE(models(library.value()), (QStringList{u"yy"_s, u"zz"_s, u"se30"_s, u"se30"_s, u"mine (local)"_s,
+                                                       u"aa (local)"_s}));
+        QCOMPARE(names(library.value()).mid(2, 3), (QStringList{u"from a"_s, u"from b"_s, u"from B"_s}));
+        QCOMPARE(library->board(u"se30"_s)->name(), u"from a"_s);
+        QVERIFY(!library->board(u"se30"_s)->isLocal);
+        QVERIFY(!library->board(u"SE30"_s));
+    }
+
+    void missingUserFolderIsNoError()
+    {
+        QTemporaryDir dir;
+        write(dir.path(), u"iici.json"_s, boardJson(u"iici"_s));
+        const Result<Library> library = Library::load(dir.path(), dir.filePath(u"no-such-boards"_s));
+        QVERIFY(library);
+        QCOMPARE(models(library.value()), QStringList{u"iici"_s});
+    }
+
+    void describe()
+    {
+        QTemporaryDir dir;
+        write(dir.path(), u"iici.json"_s, boardJson(u"iici"_s));
+        write(dir.path(), u"suspects.json"_s, R"({"suspects": {"chip-via1": "from suspects", "rom": "The ROM"}})");
+        const Library library = Library::load(dir.path()).value();
+        const BoardProfile board = *library.board(u"iici"_s);
+        QCOMPARE(library.describe(u"chip-via1"_s, board), u"VIA"_s);
+        QCOMPARE(library.describe(u"caps"_s, board), u"Leaking caps"_s);
+        QCOMPARE(library.describe(u"rom"_s, board), u"The ROM"_s);
+        QCOMPARE(library.describe(u"nothing"_s, board), u"nothing"_s);
+    }
+
+    void parseTests_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows"); // id|what|needs|finds per row
+
+        QTest::newRow("header and separator passed over")
+            << u"# Tests\n\nProse | with | bars\n| Test | What | Needs | Finds |\n|------|------|------|------|\n| A1 | a | b | c |\n"_s
+            << QStringList{u"A1|a|b|c"_s};
+        QTest::newRow("cleaning of cells")
+            << u"| A1 | Walks `ram` (MAME: see rom) | a **SIMM** | lanes (check twice) (Mame x)(check y) |\n"_s
+            << QStringList{u"A1|Walks ram|a SIMM|lanes (Mame x)(check y)"_s};
+        QTest::newRow("horizontal space trimmed, inner kept") << u"|\u00a0B2\t| a  b |  | c |\n"_s
+                                                              << QStringList{u"B2|a  b||c"_s};
+        QTest::newRow("ids kept as written") << u"| C010 | x | y | z |\n| A+1 | x | y | z |\n| B-3 | x | y | z |\n"_s
+                                             << QStringList{u"C010|x|y|z"_s, u"A+1|x|y|z"_s, u"B-3|x|y|z"_s};
+        QTest::newRow("ids that do not qualify")
+            << u"| D1 | x | y | z |\n| A | x | y | z |\n| A1b | x | y | z |\n| a1 | x | y | z |\n| A 1 | x | y | z |\n"
+               u"| A99999999999999999999 | x | y | z |\n| A1 | x | y |\n| A+ | x | y | z |\n"_s
+            << QStringList();
+        QTest::newRow("cells after the fifth ignored; no trailing bar") << u"| A1 | x | y | z | extra |\n| A2 | x | y | z\n"_s
+                                                                         << QStringList{u"A1|x|y|z"_s};
+        QTest::newRow("CR LF line ends") << u"| A1 | x | y | z |\r\n| A2 | x | y | z\r\n"_s << QStringList{u"A1|x|y|z"_s};
+    }
+    void parseTests()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QStringList parsed;
+        for (const TestInfo &t : Library::parseTests(text))
+            parsed.append(QStringList{t.id, t.what, t.needs, t.finds}.join(u'|'));
+        QCOMPARE(parsed, rows);
+    }
+
+    void duplicateTestIdKeepsFirstRow()
+    {
+        QTemporaryDir dir;
+        write(dir.path(), u"TESTS.md"_s, "| B1 | first | x | y |\n| A1 | a | b | c |\n| B1 | second | x | y |\n");
+        const Library library = Library::load(dir.path()).value();
+        QCOMPARE(library.testOrder, (QStringList{u"B1"_s, u"A1"_s}));
+        QCOMPARE(library.tests.value(u"B1"_s).what, u"first"_s);
+        QCOMPARE(library.tests.value(u"B1"_s).stage(), QChar(u'B'));
+        QCOMPARE(TestInfo().stage(), QChar(u'?'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"
