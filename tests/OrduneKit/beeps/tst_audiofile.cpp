@@ -1,8 +1,9 @@
 #include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
 
+#include "support/Wav.h"
+
 #include <QBuffer>
-#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
-#include <numbers>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -20,45 +19,18 @@ namespace {
 
 constexpr int rate = 22050;
 
-// Three bursts of L-S-S (0.5 s, then two of 0.2 s, 0.2 s apart), 3 s from burst to burst, in 10 s, as a
-// 1 kHz tone of amplitude 0.4 on every channel in `channels`; silence on the others.
+// The L-S-S beeps on the channels listed, silence on the others.
 QList<QList<double>> beeps(int channelCount, const QList<int> &channels = {0})
 {
-    QList<double> mono(rate * 10, 0.0);
-    for (const double burst : {0.3, 3.3, 6.3}) {
-        for (const auto &[start, length] : {std::pair{0.0, 0.5}, {0.7, 0.2}, {1.1, 0.2}}) {
-            const auto first = qsizetype((burst + start) * rate);
-            for (qsizetype i = 0; i < qsizetype(length * rate); ++i)
-                mono[first + i] = 0.4 * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate);
-        }
-    }
-    QList<QList<double>> out(channelCount, QList<double>(mono.size(), 0.0));
+    QList<QList<double>> out(channelCount, QList<double>(rate * 10, 0.0));
     for (const int c : channels)
-        out[c] = mono;
+        out[c] = TestWav::longShortShort(rate);
     return out;
 }
 
-// A 16-bit PCM WAV file; `declaredFrames` overrides the length its header gives.
 QByteArray wav(const QList<QList<double>> &channels, qint64 declaredFrames = -1)
 {
-    const auto count = quint16(channels.size());
-    const qsizetype frames = channels.isEmpty() ? 0 : channels.first().size();
-    const quint32 dataBytes = quint32((declaredFrames < 0 ? frames : declaredFrames) * count * 2);
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << count << quint32(rate) << quint32(rate * count * 2) << quint16(count * 2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (qsizetype i = 0; i < frames; ++i) {
-        for (const QList<double> &channel : channels)
-            out << qint16(std::lround(channel.at(i) * 32767));
-    }
-    return bytes;
+    return TestWav::wav(rate, channels, declaredFrames);
 }
 
 QString save(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
