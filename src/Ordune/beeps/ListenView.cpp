@@ -1,5 +1,7 @@
 #include "beeps/ListenView.h"
 
+#include "beeps/AudioModule.h"
+
 #include "look/Card.h"
 #include "look/Theme.h"
 #include "model/BeepRecorder.h"
@@ -143,7 +145,7 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
 ListenView::~ListenView()
 {
     // A recording still being read is given up; its worker stops at its next step.
-    if (m_watcher.isRunning()) {
+    if (m_reading) {
         m_watcher.disconnect(this);
         m_watcher.cancel();
         m_watcher.waitForFinished();
@@ -206,14 +208,15 @@ void ListenView::open()
 
 void ListenView::openFile(const QString &path)
 {
-    if (m_watcher.isRunning())
+    if (m_reading)
         return;
+    m_reading = true;
     m_progress->setValue(0);
     m_progress->show();
     refreshButtons();
     m_watcher.setFuture(QtConcurrent::run([path](QPromise<Decoded> &promise) {
         promise.setProgressRange(0, 100);
-        Result<MonoRecording> read = AudioFile::read(path, AudioFile::mostFrames, [&promise](double done) {
+        Result<MonoRecording> read = AudioModule::read(path, AudioFile::mostFrames, [&promise](double done) {
             promise.setProgressValue(int(done * 100));
             return !promise.isCanceled();
         });
@@ -223,6 +226,7 @@ void ListenView::openFile(const QString &path)
 
 void ListenView::fileRead()
 {
+    m_reading = false;
     m_progress->hide();
     refreshButtons();
     if (m_watcher.future().resultCount() == 0)
@@ -285,7 +289,7 @@ void ListenView::refreshButtons()
     m_listen->setText(Listen::listenText(left));
     m_listen->setAccessibleName(m_listen->text());
     m_listen->setEnabled(!m_recorder->busy());
-    m_open->setEnabled(!m_watcher.isRunning());
+    m_open->setEnabled(!m_reading);
 }
 
 void ListenView::refresh()

@@ -50,8 +50,8 @@ public:
     void keep(const QString &code, const QList<OrduneKit::BeepMatch> &matches);
 
     BeepRecorder &recorder() { return *m_recorder; }
-    // True while a recording is being read.
-    bool reading() const { return m_watcher.isRunning(); }
+    // True from opening a recording until what it holds is on show.
+    bool reading() const { return m_reading; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +75,7 @@ private:
     BeepRecorder *m_recorder;
     ChooseFile m_choose;
     QFutureWatcher<Decoded> m_watcher;
+    bool m_reading = false;
 
     std::optional<QString> m_code;
     int m_repeats = 0;

@@ -165,12 +165,6 @@ bool riffCutShort(const QString &path)
 
 } // namespace
 
-QStringList nameFilters()
-{
-    return {u"Recordings (*.wav *.wave *.aif *.aiff *.aifc *.flac *.mp3 *.ogg *.oga *.opus *.m4a *.aac *.mp4 *.caf)"_s,
-            u"All files (*)"_s};
-}
-
 Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
 {
     const QFileInfo info(path);

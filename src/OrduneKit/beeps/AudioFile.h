@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <limits>
@@ -24,8 +25,14 @@ namespace AudioFile {
 // The most frames a recording may have: a buffer's 32-bit frame capacity.
 inline constexpr qint64 mostFrames = std::numeric_limits<qint32>::max();
 
-// The file name filters of an open panel for recordings.
-QStringList nameFilters();
+// The file name filters of an open panel for recordings. Kept here, apart from the reader, so that
+// asking for a file does not load FFmpeg.
+inline QStringList nameFilters()
+{
+    return {QStringLiteral("Recordings (*.wav *.wave *.aif *.aiff *.aifc *.flac *.mp3 *.ogg *.oga *.opus *.m4a "
+                           "*.aac *.mp4 *.caf)"),
+            QStringLiteral("All files (*)")};
+}
 
 // Decodes the first audio stream of the file whole, at its own rate, and mixes every frame to the
 // mean of its channels. Fails, with a plain description of what is wrong (no prefix), when the
