@@ -202,6 +202,19 @@ private slots:
         QCOMPARE(button(&view, Listen::keepButton) != nullptr, card);
     }
 
+    void withoutSoundInput()
+    {
+        if (!QMediaDevices::defaultAudioInput().isNull())
+            QSKIP("This machine has a sound input; what the screen says without one is checked where there is none.");
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        type(view, u"3"_s);
+        button(&view, Listen::listenButton)->click();
+        QVERIFY(!view.recorder().busy());
+        QVERIFY(shownTexts(&view).contains(Listen::noMicrophoneAllowed));
+        QVERIFY(!button(&view, Listen::keepButton));
+    }
+
     // A real sound server: the beeps are played into its sink while the screen records its input
     // through Qt, as it would the computer's microphone.
     void microphone()
