@@ -300,8 +300,13 @@ void ListenView::refresh()
     m_statusLabel->setVisible(!m_status.isEmpty());
     refreshButtons();
 
-    delete m_card;
-    m_card = nullptr;
+    // Deleted later: a redraw may come while the card's own button is still handling its click
+    // (the notice of a kept reading opens an alert, and the hub may choose another board meanwhile).
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
     if (!m_code)
         return;
 
