@@ -196,7 +196,7 @@ void TestPictureNotes::pngChunks()
     const QByteArray notes = chunk("tEXt", "Author\0tech"_ba) + chunk("zTXt", "Comment\0\0x"_ba)
                              + chunk("iTXt", "Place\0\0\0\0\0home"_ba) + chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba)
                              + chunk("eXIf", "MM\0*serial"_ba);
-    const QByteArray kept = chunk("sPLT", "bench\0\x08"_ba);
+    const QByteArray kept = chunk("bnCh", "bench notes kept"_ba);
     const QByteArray withNotes = plain.left(afterHeader) + notes + kept + plain.mid(afterHeader) + "after IEND"_ba;
 
     const auto after = PictureNotes::forSending(withNotes);
