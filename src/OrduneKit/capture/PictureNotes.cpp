@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace OrduneKit::PictureNotes {
 
@@ -23,10 +24,11 @@ Size scanEnd(const QByteArray &b, Size start)
     const Size n = b.size();
     Size k = start;
     while (k + 1 < n) {
-        if (at(b, k) != 0xFF) {
-            ++k;
-            continue;
-        }
+        // Most of a scan is picture data without 0xFF: jump to the next one.
+        const void *ff = std::memchr(b.constData() + k, 0xFF, size_t(n - 1 - k));
+        if (!ff)
+            return -1;
+        k = static_cast<const char *>(ff) - b.constData();
         Size last = k;
         while (last + 1 < n && at(b, last + 1) == 0xFF)
             ++last;
