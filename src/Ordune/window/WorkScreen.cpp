@@ -2,9 +2,10 @@
 
 #include "model/Appearance.h"
 #include "model/Model.h"
+#include "beeps/LightsView.h"
+#include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
-#include "capture/ShareView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +13,13 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s || id == u"share"_s;
+    static const QStringList built = {
+        u"reports"_s,
+        u"startup"_s,
+        u"share"_s,
+        u"lights"_s,
+    };
+    return built.contains(id);
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
@@ -23,6 +30,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new StartupView(model);
     if (id == u"share"_s)
         return new ShareView(model, look);
+    if (id == u"lights"_s)
+        return new LightsView(model);
     return nullptr;
 }
 
