@@ -577,10 +577,11 @@ class Board:
                     names[("local", si, text)].add(n)
 
             for here in points.values():
-                others = [n for n in here if n[1] != "e"]
-                for n in here[1:]:
-                    if n[1] != "e" or others:
-                        u.join(others[0] if others else here[0], n)
+                # Everything at one point joins, but bus entries only through something else.
+                anchor = next((n for n in here if n[1] != "e"), None)
+                if anchor is not None:
+                    for n in here:
+                        u.join(anchor, n)
 
         # A local label joins a global label of the same name on its own sheet.
         global_sheets = defaultdict(set)
@@ -618,11 +619,14 @@ class Board:
             else:
                 self.note(f"{where} touches no pin")
 
+        # A net takes its best name: a power name, then a global or bit label, then a local label,
+        # which carries its sheet's name in brackets when the plain name also stands elsewhere.
+        rank = {"power": 0, "global": 1, "bit": 1, "local": 2}
+        wide = {k[-1] for k in names if rank[k[0]] < 2}
         local_sheets = defaultdict(set)
         for key in names:
             if key[0] == "local":
                 local_sheets[key[2]].add(key[1])
-        rank = {"power": 0, "global": 1, "bit": 1, "local": 2}
         seen_pins = {}
         carried_by_net = {}
         for root, pins in groups.items():
@@ -635,7 +639,7 @@ class Board:
                 name = texts[0]
                 if best == 2:
                     si = min(k[1] for k in keys if k[-1] == name)
-                    if len(local_sheets[name]) > 1:
+                    if len(local_sheets[name]) > 1 or name in wide:
                         name = f"{name} ({self.sheets[si].name})"
             elif len(pins) < 2:
                 self.lone.extend(pins)
