@@ -12,7 +12,8 @@ Connectivity follows KiCad 6's reading of the files:
   pin or a wire end lies inside another wire, on a `.kicad_sch` sheet it does not;
 - a label names the wire it sits on (anywhere along it) or the pin it sits on; local labels join
   within their sheet, global labels and power symbols across the board, and a local label joins
-  a global label of the same name on its sheet;
+  a global label of the same name on its sheet (the top sheet gives its sheets no pins, so a
+  hierarchical label would join only within its sheet; the redraw has none);
 - bus entries join what touches their ends but never each other; buses themselves carry no net;
 - a pin under a no-connect mark is on no net; a hidden power pin joins the net of its name.
 
@@ -446,6 +447,8 @@ class Board:
         for placed in sheet.symbols:
             if placed.ref not in NUMBERED_BY_LABEL:
                 continue
+            if not placed.lines:
+                raise Problem(f"{placed.ref} on {sheet.name}: its pins' digit labels are read on legacy sheets only")
             for p, x, y, ex, ey in placed.lines:
                 found = [(i, t) for i, (t, lx, ly, kind) in enumerate(sheet.labels)
                          if kind == "local" and t.isdigit() and on_segment(lx, ly, (x, y, ex, ey))]
