@@ -144,6 +144,8 @@ private slots:
 
     void chipsConnectorsAndRomAreParts()
     {
+        QCOMPARE(parts().value(u"UK8"_s).part, m_board.cpu); // the processor and maths chip as drawn
+        QCOMPARE(parts().value(u"UI5"_s).part, m_board.fpu);
         for (auto chip = m_board.chips.cbegin(); chip != m_board.chips.cend(); ++chip) {
             QVERIFY2(chip->ref && parts().contains(*chip->ref), qPrintable(chip.key()));
             if (chip->part)
