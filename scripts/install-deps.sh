@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqrcodegencpp-dev
   pulseaudio pulseaudio-utils
+  libimage-exiftool-perl
   python3
 )
 
@@ -24,6 +25,6 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 echo "install-deps: all packages are installed."

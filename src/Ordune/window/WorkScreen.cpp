@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "capture/ShareView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,16 +12,17 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s;
+    return id == u"reports"_s || id == u"startup"_s || id == u"share"_s;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
-    Q_UNUSED(look);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"share"_s)
+        return new ShareView(model, look);
     return nullptr;
 }
 
