@@ -638,7 +638,8 @@ class Board:
                 best = min(rank[k[0]] for k in keys)
                 texts = natural_sorted({k[-1] for k in keys if rank[k[0]] == best})
                 if len({k[-1] for k in keys}) > 1:
-                    self.note("one net carries the names " + ", ".join(natural_sorted({k[-1] for k in keys})))
+                    self.note("the wires join the names " + ", ".join(natural_sorted({k[-1] for k in keys}))
+                              + " on one net")
                 name = texts[0]
                 if best == 2:
                     si = min(k[1] for k in keys if k[-1] == name)
