@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
   imagemagick
+  python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then
