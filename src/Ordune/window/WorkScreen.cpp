@@ -4,7 +4,9 @@
 #include "model/Model.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "capture/CaptureView.h"
 #include "capture/ShareView.h"
+#include "model/CaptureStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +14,7 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s || id == u"share"_s;
+    return id == u"reports"_s || id == u"startup"_s || id == u"share"_s || id == u"capture"_s;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
@@ -21,6 +23,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"capture"_s)
+        return new CaptureView(model, look, CaptureStore::shared());
     if (id == u"share"_s)
         return new ShareView(model, look);
     return nullptr;
