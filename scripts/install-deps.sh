@@ -9,7 +9,7 @@ packages=(
   libtesseract-dev tesseract-ocr-eng
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqrcodegencpp-dev
+  libqrcodegencpp-dev zbar-tools
   pulseaudio pulseaudio-utils
 )
 
