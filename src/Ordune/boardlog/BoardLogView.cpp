@@ -18,6 +18,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +94,68 @@ QPushButton *button(const QString &words, QWidget *parent, const QString &help =
         b->setToolTip(help);
     return b;
 }
+
+// Every entry of a log, oldest first, as one read-only text: the heading line, then the parts and
+// the note in caption size and the secondary colour, and a divider line after each entry. One text
+// lays out thousands of entries far faster than a widget per line, and lets the technician select
+// and copy. The lines are inserted as plain text, never read as markup. As tall as its text, so the
+// screen's column does the scrolling.
+class EntryText : public QTextEdit
+{
+public:
+    EntryText(const QList<Page::EntryLines> &rows, QWidget *parent) : QTextEdit(parent)
+    {
+        setObjectName(u"entries"_s);
+        setAccessibleName(u"Entries"_s);
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        doc->setDocumentMargin(0);
+        QTextCharFormat heading;
+        heading.setFont(Theme::font(Theme::TextStyle::body));
+        heading.setForeground(palette().color(QPalette::WindowText));
+        QTextCharFormat small;
+        small.setFont(Theme::font(Theme::TextStyle::caption));
+        small.setForeground(Theme::secondary());
+        QTextBlockFormat first;
+        first.setTopMargin(8);
+        QTextBlockFormat next;
+        next.setTopMargin(2);
+        QTextBlockFormat rule;
+        rule.setTopMargin(6);
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        bool atStart = true;
+        for (const Page::EntryLines &row : rows) {
+            if (atStart)
+                cursor.setBlockFormat(first);
+            else
+                cursor.insertBlock(first);
+            atStart = false;
+            cursor.insertText(row.heading, heading);
+            for (const QString &line : {row.parts, row.note}) {
+                if (line.isEmpty())
+                    continue;
+                cursor.insertBlock(next);
+                cursor.insertText(line, small);
+            }
+            cursor.insertBlock(rule);
+        }
+        cursor.endEditBlock();
+        connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &size) { setFixedHeight(static_cast<int>(std::ceil(size.height())) + 2); });
+        setFixedHeight(static_cast<int>(std::ceil(doc->size().height())) + 2);
+    }
+};
 
 } // namespace
 
@@ -230,9 +299,23 @@ void BoardLogView::scheduleRefresh()
     QMetaObject::invokeMethod(this, &BoardLogView::refresh, Qt::QueuedConnection);
 }
 
+void BoardLogView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
 void BoardLogView::refresh()
 {
     m_refreshPending = false;
+    // Listing the logs reads and checks every log file: a screen out of sight does that when it
+    // comes back into view.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     const Page::Listing listing = Page::listing(Folders::listLogs(), m_store.logURL());
 
     {
@@ -254,6 +337,7 @@ void BoardLogView::refresh()
     if (log) {
         m_logSection = openLogSection(*log);
         m_logColumn->addWidget(m_logSection);
+        m_logSection->show();
     }
 }
 
@@ -269,24 +353,12 @@ QWidget *BoardLogView::openLogSection(const BoardLog &log)
     column->addSpacing(10);
 
     auto *entries = new Card(section);
-    entries->setObjectName(u"entries"_s);
-    for (const BoardLog::Entry &e : log.entries) {
-        const Page::EntryLines lines = Page::entryLines(e);
-        auto *row = new QWidget(entries);
-        auto *rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(0, 0, 0, 0);
-        rowColumn->setSpacing(2);
-        rowColumn->addWidget(Theme::text(lines.heading, Theme::TextStyle::body, row));
-        if (!lines.parts.isEmpty())
-            rowColumn->addWidget(caption(lines.parts, row));
-        if (!lines.note.isEmpty())
-            rowColumn->addWidget(caption(lines.note, row));
-        entries->add(row);
-        auto *divider = new QFrame(entries);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Sunken);
-        entries->add(divider);
-    }
+    QList<Page::EntryLines> rows;
+    rows.reserve(log.entries.size());
+    for (const BoardLog::Entry &e : log.entries)
+        rows.append(Page::entryLines(e));
+    if (!rows.isEmpty())
+        entries->add(new EntryText(rows, entries));
     column->addWidget(entries);
     return section;
 }

@@ -45,6 +45,9 @@ public:
     BoardLogView(AppModel &model, CaptureStore &store, LogPanels *panels = nullptr, QWidget *parent = nullptr);
     ~BoardLogView() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scheduleRefresh();
     void refresh();
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<LogPanels> m_ownPanels;
     LogPanels *m_panels;
     bool m_refreshPending = false;
+    bool m_stale = true;
 
     QComboBox *m_picker;
     QPushButton *m_export;

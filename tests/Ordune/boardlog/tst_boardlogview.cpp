@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -74,6 +75,7 @@ struct LogBench
     {
         CaptureStore::shared().setLogURL(std::nullopt);
         view = std::make_unique<BoardLogView>(*bench.model, CaptureStore::shared(), &panels);
+        view->show();
     }
 
     template<typename T>
@@ -95,6 +97,12 @@ struct LogBench
         qFatal("no field %s", qPrintable(placeholderStart));
     }
     QComboBox *picker() const { return control<QComboBox>(u"Board"_s); }
+    // The lines of the open log's entries as shown.
+    QStringList entries() const
+    {
+        const auto *text = view->findChild<QTextEdit *>(u"entries"_s);
+        return text ? text->toPlainText().split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
 
     // Lets the screen draw what changed.
     void settle() const { QCoreApplication::processEvents(); }
@@ -186,10 +194,8 @@ void TestBoardLogView::startAndAddEntries()
     QCOMPARE(b.field(u"What was found"_s)->text(), QString());
     QCOMPARE(b.field(u"Date"_s)->text(), u" 2024-05-01\t"_s);
     QCOMPARE(b.control<QComboBox>(u"Kind"_s)->currentData().toString(), u"fault"_s);
-    const QStringList shown = shownTexts(b.view.get());
-    QVERIFY(shown.contains(u"2024-05-01 · Fault found · Hand 1"_s));
-    QVERIFY(shown.contains(u"Parts: chip-u12, chip-cuda"_s));
-    QVERIFY(shown.contains(u"Leaked cap near the sound chip."_s));
+    QCOMPARE(b.entries(), (QStringList{u"2024-05-01 · Fault found · Hand 1"_s, u"Parts: chip-u12, chip-cuda"_s,
+                                       u"Leaked cap near the sound chip."_s}));
 
     // A refused entry keeps what was typed and the file as it was.
     const QByteArray before = bytesOf(path);
@@ -245,6 +251,14 @@ void TestBoardLogView::firstLogShownUntilOneIsChosen()
     QCOMPARE(CaptureStore::shared().logURL(), second);
     QVERIFY(CaptureStore::shared().tick() > tick);
     QVERIFY(shownTexts(b.view.get()).contains(u"Serial label BBB2 · iici · Hand 1"_s));
+
+    // Out of sight the screen does not read the logs; back in view it shows what is there now.
+    b.view->hide();
+    keptLog(u"CCC3"_s, 1);
+    CaptureStore::shared().bump();
+    b.settle();
+    b.view->show();
+    QCOMPARE(b.picker()->count(), 3);
 
     // A log in use whose file no longer loads opens nothing.
     QFile::remove(second);
