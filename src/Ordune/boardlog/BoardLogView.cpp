@@ -120,7 +120,6 @@ public:
         doc->setDocumentMargin(0);
         QTextCharFormat heading;
         heading.setFont(Theme::font(Theme::TextStyle::body));
-        heading.setForeground(palette().color(QPalette::WindowText));
         QTextCharFormat small;
         small.setFont(Theme::font(Theme::TextStyle::caption));
         small.setForeground(Theme::secondary());
