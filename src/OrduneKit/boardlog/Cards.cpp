@@ -49,8 +49,17 @@ QString escape(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    // Disallowed characters all lie in the basic plane, so UTF-16 units can be judged one by one.
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A surrogate pair is one character outside the basic plane, which XML allows; a surrogate
+        // on its own is no character at all.
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            continue;
+        }
         if (!allowedInXml(c.unicode()))
             continue;
         switch (c.unicode()) {

@@ -15,8 +15,8 @@ namespace OrduneKit::Cards {
 QString payload(const BoardLog &log);
 
 // The text made safe as element content: characters XML does not allow (C0 controls other than tab,
-// line feed and carriage return; U+FFFE, U+FFFF) dropped, then "&", "<", ">" and the double quote
-// written as entities, in that order. Apostrophes stay.
+// line feed and carriage return; U+FFFE, U+FFFF; surrogates without their pair) dropped, then "&",
+// "<", ">" and the double quote written as entities, in that order. Apostrophes stay.
 QString escape(const QString &text);
 
 // The QR Code of the text as one path element whose top left corner is (x, y), inside a square of

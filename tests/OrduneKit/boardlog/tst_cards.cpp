@@ -260,6 +260,9 @@ void TestCards::everyDocumentIsWellFormed()
                  qPrintable(document));
     }
     QCOMPARE(Cards::escape(u"a&b<c>d\"e'f"_s), u"a&amp;b&lt;c&gt;d&quot;e'f"_s);
+    // A character outside the basic plane stays; halves of one on their own go.
+    const QString clef = u"𝄞"_s;
+    QCOMPARE(Cards::escape(clef + clef.at(0) + u'x' + clef.at(1) + clef), clef + u'x' + clef);
 }
 
 void TestCards::aReaderDecodesThePrintedCode_data()
