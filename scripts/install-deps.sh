@@ -11,6 +11,9 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqrcodegencpp-dev zbar-tools
   pulseaudio pulseaudio-utils
+  libimage-exiftool-perl
+  imagemagick
+  python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -23,6 +26,6 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 echo "install-deps: all packages are installed."
