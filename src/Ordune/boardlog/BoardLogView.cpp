@@ -182,11 +182,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    QLabel *title = Theme::label(u"Board Log"_s, Theme::TextStyle::title2, content);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    column->addWidget(Theme::label(u"Board Log"_s, Theme::TextStyle::title2, content));
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(8);
