@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqrcodegencpp-dev
+  libqrcodegencpp-dev zbar-tools
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
   imagemagick

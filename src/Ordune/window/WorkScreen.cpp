@@ -4,6 +4,7 @@
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "beeps/LightsView.h"
+#include "boardlog/BoardLogView.h"
 #include "capture/CaptureView.h"
 #include "capture/ShareView.h"
 #include "hub/ReportsView.h"
@@ -19,6 +20,7 @@ bool exists(const QString &id)
         u"reports"_s,
         u"startup"_s,
         u"capture"_s,
+        u"log"_s,
         u"share"_s,
         u"lights"_s,
     };
@@ -33,6 +35,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new StartupView(model);
     if (id == u"capture"_s)
         return new CaptureView(model, look, CaptureStore::shared());
+    if (id == u"log"_s)
+        return new BoardLogView(model, CaptureStore::shared());
     if (id == u"share"_s)
         return new ShareView(model, look);
     if (id == u"lights"_s)
