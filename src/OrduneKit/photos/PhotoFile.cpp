@@ -8,6 +8,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -24,7 +26,11 @@ QSize fitted(QSize size, int side)
 {
     if (size.width() <= side && size.height() <= side)
         return size;
-    return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // The long side becomes `side`; the short one is rounded to the nearest pixel.
+    const bool wide = size.width() >= size.height();
+    const double ratio = double(side) / (wide ? size.width() : size.height());
+    const int across = std::max(1, int(std::lround((wide ? size.height() : size.width()) * ratio)));
+    return wide ? QSize(side, across) : QSize(across, side);
 }
 
 // The picture as red, green, blue and an unused byte a pixel, in sRGB.
