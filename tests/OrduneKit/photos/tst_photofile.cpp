@@ -78,6 +78,10 @@ quint32 crc32(const QByteArray &bytes)
 
 } // namespace
 
+// The HEVC encoder behind libheif keeps one block for the life of the process; the leak checker of
+// sanitizer builds is told so, since the fixture is made with it.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 class TestPhotoFile : public QObject
 {
     Q_OBJECT
