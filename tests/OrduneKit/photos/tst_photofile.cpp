@@ -1,7 +1,7 @@
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -107,7 +107,7 @@ private slots:
                 shown.setPixel(x, y, qRgb(255, 0, 0));
         QTemporaryDir dir;
         const QString path = dir.filePath(u"tagged.jpg"_s);
-        writeFile(path, BoardPhotos::jpeg(BoardPhotos::stored(shown, orientation), orientation, 95));
+        writeFile(path, TiltedBoard::jpeg(TiltedBoard::stored(shown, orientation), orientation, 95));
 
         QCOMPARE(PhotoFile::uprightSize(path), std::optional<QSize>(upright));
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, 320);
@@ -159,7 +159,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
         QTest::addColumn<QString>("error");
-        const QByteArray jpeg = BoardPhotos::jpeg(BoardPhotos::scene(QSize(200, 150), BoardPhotos::tilted()).upright, 1);
+        const QByteArray jpeg = TiltedBoard::jpeg(TiltedBoard::scene(QSize(200, 150), TiltedBoard::tilted()).upright, 1);
         // A PNG whose header claims 30000 × 30000 pixels: more than the reader will allocate.
         QImage tiny(2, 2, QImage::Format_RGB32);
         tiny.fill(Qt::green);
@@ -189,7 +189,7 @@ private slots:
 
     void readsHeic()
     {
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(1280, 960), BoardPhotos::tilted());
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(1280, 960), TiltedBoard::tilted());
         const QByteArray bytes = heic(scene.upright);
         if (bytes.isEmpty())
             QSKIP("libheif has no HEVC encoder here, so no HEIC fixture can be made.");

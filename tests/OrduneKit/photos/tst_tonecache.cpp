@@ -1,7 +1,7 @@
 #include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/photos/ToneCache.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -82,7 +82,7 @@ private slots:
 
         QImage shown(30, 40, QImage::Format_RGB32); // stored as 40 × 30, turned a quarter by the tag
         shown.fill(Qt::white);
-        writeFile(path(u"turned.jpg"_s), BoardPhotos::jpeg(BoardPhotos::stored(shown, 6), 6));
+        writeFile(path(u"turned.jpg"_s), TiltedBoard::jpeg(TiltedBoard::stored(shown, 6), 6));
         const std::optional<ToneCache::Shown> turned = cache.image(path(u"turned.jpg"_s), u"turned.jpg"_s, 0.2, 1);
         QVERIFY(turned);
         QCOMPARE(turned->size, QSizeF(30, 40));

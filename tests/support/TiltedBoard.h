@@ -11,7 +11,7 @@
 #include <QRectF>
 #include <QTransform>
 
-namespace BoardPhotos {
+namespace TiltedBoard {
 
 // The chip the tests look for, in fractions of the board.
 inline QRectF chip() { return QRectF(0.55, 0.2, 0.2, 0.15); }
@@ -92,4 +92,4 @@ inline QByteArray jpeg(const QImage &storedPixels, int orientation, int quality 
     return bytes;
 }
 
-} // namespace BoardPhotos
+} // namespace TiltedBoard
