@@ -78,7 +78,8 @@ private slots:
         const std::optional<ToneCache::Shown> wide = cache.image(path(u"wide.png"_s), u"wide.png"_s, 0, 1);
         QVERIFY(wide);
         QCOMPARE(wide->size, QSizeF(5000, 100));
-        QCOMPARE(wide->image.size(), QSize(4096, 82));
+        QCOMPARE(wide->image.width(), 4096);
+        QVERIFY(std::abs(wide->image.height() - 82) <= 1); // 81.92 rounded either way
 
         QImage shown(30, 40, QImage::Format_RGB32); // stored as 40 × 30, turned a quarter by the tag
         shown.fill(Qt::white);
