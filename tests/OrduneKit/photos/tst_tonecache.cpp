@@ -90,18 +90,35 @@ private slots:
         QCOMPARE(turned->image.size(), QSize(30, 40));
     }
 
+    // A photo that would not open is remembered by its name: asking again gives nothing at once,
+    // even once the file is mended, until another photo has been asked for in between.
+    void failedPhotoIsNotRetried_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QImage board(64, 48, QImage::Format_RGB32);
+        board.fill(QColor(40, 140, 60));
+        const QByteArray jpeg = TiltedBoard::jpeg(board, 1);
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("not a photo");
+        // Its header and size read well; its pixels stop short.
+        QTest::newRow("cut short") << jpeg.left(jpeg.size() - 10);
+    }
     void failedPhotoIsNotRetried()
     {
-        writeFile(path(u"bad.jpg"_s), "not a photo");
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(u"bad.jpg"_s);
+        const QString good = dir.filePath(u"good.png"_s);
+        writeFile(good, png(QSize(8, 8), Qt::blue));
+        if (!bytes.isEmpty())
+            writeFile(bad, bytes);
         ToneCache cache;
-        QVERIFY(!cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0, 1));
-        // The file is mended behind the cache's back: the same name still gives nothing...
-        writeFile(path(u"bad.jpg"_s), png(QSize(8, 8), Qt::red));
-        QVERIFY(!cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0.1, 1));
-        // ...until another photo was asked for in between.
-        QVERIFY(cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1));
-        QVERIFY(cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0, 1));
-        QVERIFY(!cache.image(path(u"missing.jpg"_s), u"missing.jpg"_s, 0, 1));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        writeFile(bad, png(QSize(8, 8), Qt::red));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0.1, 1));
+        QVERIFY(cache.image(good, u"good.png"_s, 0, 1));
+        QVERIFY(cache.image(bad, u"bad.jpg"_s, 0, 1));
     }
 
     // Only one photo is held: asking for two in turn decodes each every time.
