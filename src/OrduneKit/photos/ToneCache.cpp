@@ -48,7 +48,7 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
         auto *row = reinterpret_cast<QRgb *>(toned.scanLine(y));
         for (int x = 0; x < toned.width(); ++x) {
             const QRgb pixel = row[x];
-            row[x] = qRgb(table[qRed(pixel)], table[qGreen(pixel)], table[qBlue(pixel)]);
+            row[x] = qRgb(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))], table[size_t(qBlue(pixel))]);
         }
     }
     m_key = key;
