@@ -111,7 +111,7 @@ void TestCaptureReader::thumbnailsStandUpright()
     QTemporaryDir dir;
     QImage stored(4000, 3000, QImage::Format_RGB32);
     stored.fill(Qt::gray);
-    const QString path = write(dir, u"tall.jpg"_s, BoardPhotos::jpeg(stored, 6, 50));
+    const QString path = write(dir, u"tall.jpg"_s, TiltedBoard::jpeg(stored, 6, 50));
 
     const auto grey = CaptureReader::loadGrey(path);
     QVERIFY(grey);

@@ -1,7 +1,7 @@
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +180,7 @@ private slots:
 
         // A perspective quadrilateral: each of its corners goes to the board's corner, and a point
         // drawn through QTransform's own perspective map comes back where it was on the board.
-        const QPolygonF quad = BoardPhotos::tilted();
+        const QPolygonF quad = TiltedBoard::tilted();
         const std::optional<Matrix> m = homography(quad, unit());
         QVERIFY(m);
         for (int i = 0; i < 4; ++i)
@@ -286,6 +286,44 @@ private slots:
         QVERIFY(!load(dir.filePath(u"missing.json"_s)));
     }
 
+    void fitsTheBoardInTheView_data()
+    {
+        QTest::addColumn<double>("shape");
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<QRectF>("board");
+        QTest::newRow("width limits") << 1.5 << QSizeF(600, 440) << QRectF(10, 20, 580, 580 / 1.5);
+        QTest::newRow("height limits") << 2.0 << QSizeF(1000, 340) << QRectF(200, 20, 600, 300);
+        QTest::newRow("shape 0 draws square") << 0.0 << QSizeF(600, 440) << QRectF(100, 20, 400, 400);
+        QTest::newRow("negative shape draws square") << -2.0 << QSizeF(600, 440) << QRectF(100, 20, 400, 400);
+        QTest::newRow("view too small") << 1.0 << QSizeF(15, 30) << QRectF(7.5, 20, 0, 0);
+    }
+    void fitsTheBoardInTheView()
+    {
+        QFETCH(double, shape);
+        QFETCH(QSizeF, view);
+        QFETCH(QRectF, board);
+        QCOMPARE(boardRect(shape, view), board);
+        // A box given partly off the board is placed where it falls.
+        QCOMPARE(boxRect(board, QRectF(-0.1, 0.5, 0.2, 0.6)),
+                 QRectF(board.x() - 0.1 * board.width(), board.y() + 0.5 * board.height(),
+                        0.2 * board.width(), 0.6 * board.height()));
+    }
+
+    void sizeCaptions_data()
+    {
+        QTest::addColumn<QSizeF>("mm");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("whole numbers") << QSizeF(300, 200) << u"300 by 200 mm"_s;
+        QTest::newRow("tenths") << QSizeF(212.5, 141.7) << u"212.5 by 141.7 mm"_s;
+        QTest::newRow("six significant digits") << QSizeF(1234567, 0.5) << u"1.23457e+06 by 0.5 mm"_s;
+    }
+    void sizeCaptions()
+    {
+        QFETCH(QSizeF, mm);
+        QFETCH(QString, caption);
+        QCOMPARE(sizeCaption(mm), caption);
+    }
+
     // The technician's photo, stored with each orientation tag: the outline found on the 320-pixel
     // picture matches the drawn corners within one of its pixels, and a box drawn around a chip on
     // the photo lands on that chip's place on the straightened board.
@@ -298,10 +336,10 @@ private slots:
     void findsBoardInPhotos()
     {
         QFETCH(int, orientation);
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(1280, 960), BoardPhotos::tilted());
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(1280, 960), TiltedBoard::tilted());
         QTemporaryDir dir;
         const QString path = dir.filePath(u"board.jpg"_s);
-        writeFile(path, BoardPhotos::jpeg(BoardPhotos::stored(scene.upright, orientation), orientation));
+        writeFile(path, TiltedBoard::jpeg(TiltedBoard::stored(scene.upright, orientation), orientation));
 
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, outlineSide);
         if (!picture)
@@ -319,12 +357,12 @@ private slots:
         }
 
         // The chip's box on the photo: the upright rectangle around its drawn corners.
-        const QRectF chipOnPhoto = scene.toPhoto.map(QPolygonF(BoardPhotos::chip())).boundingRect();
+        const QRectF chipOnPhoto = scene.toPhoto.map(QPolygonF(TiltedBoard::chip())).boundingRect();
         const std::optional<QRectF> onBoard =
             areaOnBoard(*outline, chipOnPhoto.x() / 1280, chipOnPhoto.y() / 960,
                         chipOnPhoto.width() / 1280, chipOnPhoto.height() / 960);
         QVERIFY(onBoard);
-        const QRectF chip = BoardPhotos::chip();
+        const QRectF chip = TiltedBoard::chip();
         QVERIFY2(std::abs(onBoard->center().x() - chip.center().x()) < 0.02
                      && std::abs(onBoard->center().y() - chip.center().y()) < 0.02
                      && std::abs(onBoard->width() - chip.width()) < 0.05
