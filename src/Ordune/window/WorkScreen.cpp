@@ -1,8 +1,13 @@
 #include "window/WorkScreen.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "model/Model.h"
+#include "beeps/LightsView.h"
 #include "beeps/ListenView.h"
+#include "boardlog/BoardLogView.h"
+#include "capture/CaptureView.h"
+#include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
 
@@ -12,16 +17,32 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s || id == u"listen"_s;
+    static const QStringList built = {
+        u"reports"_s,
+        u"startup"_s,
+        u"capture"_s,
+        u"log"_s,
+        u"share"_s,
+        u"listen"_s,
+        u"lights"_s,
+    };
+    return built.contains(id);
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
-    Q_UNUSED(look);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"capture"_s)
+        return new CaptureView(model, look, CaptureStore::shared());
+    if (id == u"log"_s)
+        return new BoardLogView(model, CaptureStore::shared());
+    if (id == u"share"_s)
+        return new ShareView(model, look);
+    if (id == u"lights"_s)
+        return new LightsView(model);
     if (id == u"listen"_s)
         return new ListenView(model);
     return nullptr;

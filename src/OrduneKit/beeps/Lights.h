@@ -4,13 +4,34 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace OrduneKit {
+
+// A grey picture for reading a display and lights: width × height brightness values from 0 (black)
+// to 1 (full brightness), row by row from the top, each row from the left; pixel (x, y) is at
+// y × width + x. Coordinates are picture pixels, x to the right and y downwards.
+struct LightPicture
+{
+    qsizetype width = 0;
+    qsizetype height = 0;
+    QList<double> values;
+
+    // The sum of the values and the number of pixels inside the rectangle from (x0, y0) to
+    // (x1, y1): each bound is truncated toward zero and clamped to the picture, the right and
+    // bottom bounds excluded; (0, 0) when it covers no pixel. Bounds must be finite.
+    std::pair<double, qint64> region(double x0, double y0, double x1, double y1) const;
+    // The mean value inside the rectangle; 0 when it covers no pixel.
+    double mean(double x0, double y0, double x1, double y1) const;
+};
 
 // One POST-code list of a BIOS family, as the library file "postcodes.json" holds it.
 struct PostFamily
@@ -101,6 +122,61 @@ qint64 bound(const QString &text);
 // `only` when it is given. Empty when the code does not clean.
 QList<PostMatch> lookup(const QString &code, const QList<PostFamily> &families,
                         const std::optional<QString> &only = std::nullopt);
+
+// Reading a seven-segment display and single lights off a grey picture.
+
+// A kind of box drawn on a photo: its id and the words shown for it.
+struct Mark
+{
+    QString id;
+    QString words;
+};
+
+// The seven kinds, in the order of the kind picker: two display kinds, then the lights.
+const QList<Mark> &marks();
+// The words of the kind with that id, or the id itself when no kind has it.
+QString markWords(const QString &id);
+// Whether a box of that kind is a display ("display…") and how many digits it reads: 4 for
+// "display4", 2 for any other display kind.
+bool isDisplay(const QString &id);
+int displayDigits(const QString &id);
+
+// A point sampled in a digit's cell, as fractions of the cell's width and the box's height.
+struct SegmentPoint
+{
+    QChar letter;
+    double x;
+    double y;
+};
+
+// The segments a to g in that order (a top, b upper right, c lower right, d bottom, e lower
+// left, f upper left, g middle) with the point sampled for each.
+const std::array<SegmentPoint, 7> &segments();
+// Two points of a cell that no segment covers (the middles of the upper and lower holes of an
+// 8), sampled as the display's dark reference.
+const std::array<SegmentPoint, 2> &gaps();
+// The character shown for each set of lit segments, written in the order "abcdefg": 0-9, A-F
+// with "b" and "d" in lower case, and the two forms of 7 and of 9. Exactly 18 entries.
+const QMap<QString, QString> &shapes();
+
+// Reads the digits of the display inside the box (x, y, width, height), in picture pixels,
+// split into `digits` equal cells side by side. Each digit shows the character of its lit
+// segments, "?" for a set of lit segments that is no character, or a space when nothing is lit;
+// spaces and tabs at both ends are removed. Empty when `digits` is 0 or the box shows no clear
+// contrast. A fully lit display ("88") reads as lit as long as the holes between its segments are
+// dark. `digits` must not be negative.
+QString readDisplay(const LightPicture &picture, double x, double y, double width, double height, int digits);
+
+// Whether the light inside the box (x, y, width, height), in whole picture pixels, is on: its
+// mean is at least 0.35 and at least 1.6 times the mean of a ring round it, half the box's size
+// wide (at least 2 pixels). A box outside the picture is off; a box with no ring is compared
+// with 0.
+bool lightOn(const LightPicture &picture, int x, int y, int width, int height);
+
+// The grey picture of an image, of the image's own size: each pixel's value is its brightest
+// colour channel / 255, so a red, green or blue LED counts as bright as a white one; transparent
+// parts count as black. None when the image is null or cannot be converted (out of memory).
+std::optional<LightPicture> brightness(const QImage &image);
 
 } // namespace Lights
 
