@@ -1,11 +1,16 @@
 #include "OrduneKit/schematic/Schematic.h"
 
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/core/Text.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -128,27 +133,57 @@ int compareText(QStringView a, QStringView b)
     return compareByCodePoint(a, b);
 }
 
-} // namespace
-
-bool Schematic::natural(const QString &a, const QString &b)
+// Natural order of two texts cut into runs: negative, zero or positive.
+int compareRuns(const Runs &ra, const Runs &rb)
 {
-    const Runs ra = runsOf(a);
-    const Runs rb = runsOf(b);
     const qsizetype n = std::min(ra.size(), rb.size());
     for (qsizetype i = 0; i < n; ++i) {
         const Run &x = ra[i];
         const Run &y = rb[i];
         if (x.digits != y.digits)
-            return x.digits; // a number sorts before text at the same place
+            return x.digits ? -1 : 1; // a number sorts before text at the same place
         if (x.value != y.value)
-            return x.value < y.value;
+            return x.value < y.value ? -1 : 1;
         if (!x.digits) {
             const int order = compareText(x.text, y.text);
             if (order != 0)
-                return order < 0;
+                return order;
         }
     }
-    return ra.size() < rb.size();
+    return ra.size() == rb.size() ? 0 : (ra.size() < rb.size() ? -1 : 1);
+}
+
+// A stable sort of items by the natural order of a text of each. Every text is cut into runs once,
+// not at every comparison; the texts must outlive the sort (the runs look into them).
+template<typename T, typename TextOf>
+void sortNaturally(QList<T> &items, TextOf textOf)
+{
+    std::vector<Runs> keys;
+    keys.reserve(size_t(items.size()));
+    for (const T &item : std::as_const(items))
+        keys.push_back(runsOf(textOf(item)));
+    std::vector<qsizetype> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        return compareRuns(keys[size_t(x)], keys[size_t(y)]) < 0;
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order)
+        sorted.append(items.at(i));
+    items = std::move(sorted);
+}
+
+void sortNaturally(QStringList &texts)
+{
+    sortNaturally(texts, [](const QString &text) -> const QString & { return text; });
+}
+
+} // namespace
+
+bool Schematic::natural(const QString &a, const QString &b)
+{
+    return compareRuns(runsOf(a), runsOf(b)) < 0;
 }
 
 QString Schematic::js(const QString &s)
@@ -268,6 +303,287 @@ Result<SchematicRaw> SchematicRaw::fromJson(const QJsonValue &value)
     if (!decode(value, raw, problem))
         return fail(problem.text());
     return raw;
+}
+
+// The model: building, merging and lookups.
+
+namespace {
+
+const QString benchPrefix = QStringLiteral("Bench ");
+
+// A pin cut at its first dot: the reference before it, the pin number after it (further dots
+// included). A pin without a dot is all reference.
+std::pair<QString, QString> splitPin(const QString &pin)
+{
+    const qsizetype dot = pin.indexOf(u'.');
+    if (dot < 0)
+        return {pin, QString()};
+    return {pin.left(dot), pin.mid(dot + 1)};
+}
+
+// True when the pin, lower-cased, is the query or starts with the query and a dot. The query is
+// lower-cased already; ASCII pins are compared without making a lower-cased copy.
+bool pinMatches(const QString &pin, const QString &query)
+{
+    bool ascii = true;
+    for (QChar c : pin) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        const QString lower = pin.toLower();
+        return lower == query || (lower.startsWith(query) && lower.mid(query.size(), 1) == u".");
+    }
+    if (pin.size() < query.size())
+        return false;
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        char16_t c = pin.at(i).unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != query.at(i).unicode())
+            return false;
+    }
+    return pin.size() == query.size() || pin.at(query.size()) == u'.';
+}
+
+} // namespace
+
+const QList<Schematic::How> &Schematic::how()
+{
+    static const QList<How> table{
+        {u"meter"_s, u"Meter: beeps between the two pins"_s, 5},
+        {u"trace"_s, u"Seen: a trace between them on this board"_s, 5},
+        {u"datasheet"_s, u"The chip maker's datasheet"_s, 4},
+        {u"other"_s, u"Other (say how in the note)"_s, 2},
+    };
+    return table;
+}
+
+const QMap<QString, QStringList> &Schematic::howSources()
+{
+    static const QMap<QString, QStringList> table{
+        {u"meter"_s, {u"bench"_s}},
+        {u"trace"_s, {u"bench"_s}},
+        {u"datasheet"_s, {u"datasheets"_s}},
+        {u"other"_s, {u"owner-note"_s}},
+    };
+    return table;
+}
+
+Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &local)
+{
+    if (raw) {
+        m_sources = raw->sources.value_or(QStringList());
+        m_trust = raw->trust;
+        m_note = raw->source_note.value_or(QString());
+        if (raw->parts) {
+            for (auto it = raw->parts->cbegin(); it != raw->parts->cend(); ++it) {
+                m_parts.insert(m_parts.cend(), it.key(),
+                               Part{it->part.value_or(QString()), it->sheet.value_or(QString()),
+                                    it->pins.value_or(QMap<QString, QString>())});
+            }
+        }
+        if (raw->nets) {
+            for (auto it = raw->nets->cbegin(); it != raw->nets->cend(); ++it) {
+                // A net that names no sources of its own stands on the block's provenance.
+                Net net{it->pins, it->sources ? it->trust : m_trust, it->sources.value_or(m_sources), {}};
+                m_nets.insert(m_nets.cend(), it.key(), std::move(net));
+            }
+        }
+        m_boardLinks = raw->links.value_or(QList<Link>());
+    }
+    m_links = local;
+
+    // The pin index is built once here and kept up to date by every merge, which gives the same
+    // answer as building it afresh for each link: a merge only ever adds pins that are on no net.
+    qsizetype pinCount = 0;
+    for (const Net &net : std::as_const(m_nets))
+        pinCount += net.pins.size();
+    m_pinNet.reserve(pinCount + 2 * (m_boardLinks.size() + m_links.size()));
+    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it) {
+        if (it.key().startsWith(benchPrefix))
+            ++m_benchNets;
+        for (const QString &pin : it->pins)
+            m_pinNet.insert(pin, it.key());
+    }
+
+    for (const Link &link : std::as_const(m_boardLinks))
+        apply(link, false);
+    for (const Link &link : std::as_const(m_links))
+        apply(link, true);
+
+    m_names = m_nets.keys();
+    sortNaturally(m_names);
+    m_lowerNames.reserve(m_names.size());
+    for (const QString &name : std::as_const(m_names))
+        m_lowerNames.append(name.toLower());
+}
+
+void Schematic::apply(const Link &link, bool local)
+{
+    std::optional<qint64> trust = link.trust;
+    if (!trust) {
+        trust = 2;
+        for (const How &row : how()) {
+            if (row.id == link.how) {
+                trust = row.trust;
+                break;
+            }
+        }
+    }
+    const QStringList sources = link.sources ? *link.sources
+                                             : howSources().value(link.how, QStringList{u"owner-note"_s});
+    const Fact fact{trust, sources, local};
+
+    const auto netA = m_pinNet.constFind(link.a);
+    const auto netB = m_pinNet.constFind(link.b);
+    const bool onA = netA != m_pinNet.cend();
+    const bool onB = netB != m_pinNet.cend();
+    if (onA && onB) {
+        if (*netA != *netB) {
+            m_troubles.append(link.a + u" and "_s + link.b + u": the board file has them on different nets, "_s
+                              + *netA + u" and "_s + *netB + u"."_s);
+        }
+        return;
+    }
+    if (onA || onB) {
+        const QString name = onA ? *netA : *netB;
+        const QString &pin = onA ? link.b : link.a;
+        Net &net = m_nets[name];
+        net.pins.append(pin);
+        net.added.insert(pin, fact);
+        m_pinNet.insert(pin, name);
+        return;
+    }
+
+    // Neither pin is on a net: a new bench net. Its number counts the bench nets so far; should the
+    // board file itself use that name, the next free number is taken so that no net is replaced.
+    qsizetype n = m_benchNets + 1;
+    while (m_nets.contains(benchPrefix + QString::number(n)))
+        ++n;
+    const QString name = benchPrefix + QString::number(n);
+    ++m_benchNets;
+    Net net{{link.a, link.b}, trust, sources, {}};
+    net.added.insert(link.a, fact);
+    net.added.insert(link.b, fact);
+    m_nets.insert(name, std::move(net));
+    m_pinNet.insert(link.a, name);
+    m_pinNet.insert(link.b, name);
+}
+
+Schematic::Fact Schematic::pinFact(const QString &net, const QString &pin) const
+{
+    const auto it = m_nets.constFind(net);
+    if (it == m_nets.cend())
+        return {};
+    const auto added = it->added.constFind(pin);
+    if (added != it->added.cend())
+        return *added;
+    return Fact{it->trust, it->sources, false};
+}
+
+QString Schematic::pinName(const QString &pin) const
+{
+    const auto [ref, num] = splitPin(pin);
+    const auto part = m_parts.constFind(ref);
+    if (part == m_parts.cend())
+        return {};
+    return part->pins.value(num);
+}
+
+QStringList Schematic::search(const QString &query) const
+{
+    const QString q = Text::trimHorizontalSpace(query).toLower();
+    if (q.isEmpty())
+        return m_names;
+    QStringList found;
+    QList<bool> taken(m_names.size(), false);
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (m_lowerNames.at(i).contains(q)) {
+            found.append(m_names.at(i));
+            taken[i] = true;
+        }
+    }
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        const QStringList &pins = m_nets.find(m_names.at(i))->pins;
+        if (std::any_of(pins.cbegin(), pins.cend(), [&](const QString &pin) { return pinMatches(pin, q); }))
+            found.append(m_names.at(i));
+    }
+    return found;
+}
+
+QList<Schematic::Row> Schematic::signal(const QString &net) const
+{
+    const auto it = m_nets.constFind(net);
+    if (it == m_nets.cend())
+        return {};
+    QStringList pins = it->pins;
+    sortNaturally(pins);
+    QList<Row> rows;
+    rows.reserve(pins.size());
+    for (const QString &pin : std::as_const(pins)) {
+        const auto part = m_parts.constFind(splitPin(pin).first);
+        const bool known = part != m_parts.cend();
+        rows.append(Row{pin, pinName(pin), known ? part->part : QString(), known ? part->sheet : QString()});
+    }
+    return rows;
+}
+
+QList<Schematic::PartPin> Schematic::partPins(const QString &ref) const
+{
+    const auto part = m_parts.constFind(ref);
+    if (part == m_parts.cend())
+        return {};
+    QList<PartPin> pins;
+    pins.reserve(part->pins.size());
+    for (auto it = part->pins.cbegin(); it != part->pins.cend(); ++it)
+        pins.append(PartPin{it.key(), it.value(), m_pinNet.value(ref + u'.' + it.key())});
+    sortNaturally(pins, [](const PartPin &pin) -> const QString & { return pin.num; });
+    return pins;
+}
+
+std::optional<QString> Schematic::cleanPin(const QString &text)
+{
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        uR"([A-Z0-9?#_-]{1,16}\.[A-Za-z0-9~+_-]{1,16})"_s));
+    const QString trimmed = Text::trimHorizontalSpace(text);
+    const qsizetype dot = trimmed.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const QString pin = trimmed.left(dot).toUpper() + trimmed.mid(dot);
+    if (!form.match(pin).hasMatch())
+        return std::nullopt;
+    return pin;
+}
+
+std::optional<QString> Schematic::addLink(QList<Link> &links, const QString &a, const QString &b,
+                                          const QString &how, const QString &note, const QString &date)
+{
+    const std::optional<QString> pinA = cleanPin(a);
+    const std::optional<QString> pinB = cleanPin(b);
+    if (!pinA || !pinB)
+        return u"Write each pin as the part's reference, a dot, and the pin: UK12.25."_s;
+    if (*pinA == *pinB)
+        return u"Those are the same pin."_s;
+    if (!howSources().contains(how))
+        return u"Say how it was found."_s;
+    for (const Link &link : std::as_const(links)) {
+        if ((link.a == *pinA && link.b == *pinB) || (link.a == *pinB && link.b == *pinA))
+            return u"That connection is already there."_s;
+    }
+    links.append(Link{*pinA, *pinB, how, Text::leftCharacters(note.trimmed(), 200), date, std::nullopt, std::nullopt});
+    return std::nullopt;
+}
+
+QString Schematic::splitRef(const QString &pin)
+{
+    for (const QStringView piece : QStringView(pin).split(u'.', Qt::SkipEmptyParts))
+        return piece.toString();
+    return {};
 }
 
 } // namespace OrduneKit
