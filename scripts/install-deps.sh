@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqrcodegencpp-dev
   pulseaudio pulseaudio-utils
+  python3-sexpdata
 )
 
 if [ "$(id -u)" -eq 0 ]; then

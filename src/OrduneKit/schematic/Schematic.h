@@ -166,6 +166,17 @@ public:
     // ".25" -> "25"), or the empty text.
     static QString splitRef(const QString &pin);
 
+    // The schematic as a CSV table: the header "net,pin,pin name,part,sheet,trust,sources", then
+    // one line per pin of every net (nets and pins in natural order) with the pin's name, its
+    // part's type and sheet, and the trust level and source ids (joined by blanks) of its fact.
+    // A cell holding a comma, a double quote, a line feed or a carriage return is quoted. Lines end
+    // with a line feed.
+    QString csv() const;
+    // The schematic as a KiCad netlist (S-expression, version "E"): the design header naming the
+    // board id, the date ("yyyy-MM-dd") and the schematic's sources, trust and note; every part as
+    // a component; every net, numbered from 1 in natural order, with its pins as nodes.
+    QString kicad(const QString &model, const QString &date) const;
+
     // True when `a` sorts strictly before `b` in natural order: runs of the digits 0-9 compare by
     // value (R2 before R10), other runs by Unicode code point, a number before text at the same
     // place, and fewer runs first when one text is a prefix of the other. A strict weak order:
