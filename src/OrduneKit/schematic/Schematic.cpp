@@ -26,7 +26,7 @@ struct Run
     QStringView text; // other runs
 };
 
-using Runs = QVarLengthArray<Run, 8>;
+using Runs = QVarLengthArray<Run, 5>;
 
 qint64 runValue(QStringView digits)
 {
@@ -56,17 +56,31 @@ Runs runsOf(const QString &s)
     Runs runs;
     if (s.isEmpty())
         return runs;
-    QVarLengthArray<qsizetype, 64> bounds; // start of every character, then the end
     if (isAscii(s)) {
-        // Every ASCII character stands alone; CR LF would be one character but neither is a digit.
-        for (qsizetype i = 0; i <= s.size(); ++i)
-            bounds.append(i);
-    } else {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-        bounds.append(0);
-        for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-            bounds.append(at);
+        // Every ASCII character stands alone (CR LF would be one character, but neither is a
+        // digit), so the runs can be cut without looking for character boundaries.
+        const auto digitAt = [&](qsizetype i) {
+            const char16_t c = s.at(i).unicode();
+            return c >= u'0' && c <= u'9';
+        };
+        qsizetype start = 0;
+        bool digit = digitAt(0);
+        for (qsizetype i = 1; i <= s.size(); ++i) {
+            const bool next = i < s.size() && digitAt(i);
+            if (i < s.size() && next == digit)
+                continue;
+            const QStringView text = QStringView(s).sliced(start, i - start);
+            runs.append(digit ? Run{true, runValue(text), {}} : Run{false, 0, text});
+            start = i;
+            digit = next;
+        }
+        return runs;
     }
+    QVarLengthArray<qsizetype, 64> bounds; // start of every character, then the end
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    bounds.append(0);
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+        bounds.append(at);
     const auto isDigit = [&](qsizetype k) {
         const qsizetype from = bounds[k];
         if (bounds[k + 1] - from != 1)
@@ -321,31 +335,44 @@ std::pair<QString, QString> splitPin(const QString &pin)
     return {pin.left(dot), pin.mid(dot + 1)};
 }
 
-// True when the pin, lower-cased, is the query or starts with the query and a dot. The query is
-// lower-cased already; ASCII pins are compared without making a lower-cased copy.
-bool pinMatches(const QString &pin, const QString &query)
+// Appends the text lower-cased, ASCII letters in place and anything else as QString::toLower has it.
+void appendLower(QString &out, const QString &text)
 {
-    bool ascii = true;
-    for (QChar c : pin) {
+    for (QChar c : text) {
         if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+            out += text.toLower();
+            return;
         }
     }
-    if (!ascii) {
-        const QString lower = pin.toLower();
-        return lower == query || (lower.startsWith(query) && lower.mid(query.size(), 1) == u".");
+    const qsizetype from = out.size();
+    out += text;
+    QChar *c = out.data() + from;
+    for (QChar *end = out.data() + out.size(); c != end; ++c) {
+        if (c->unicode() >= u'A' && c->unicode() <= u'Z')
+            *c = QChar(char16_t(c->unicode() + (u'a' - u'A')));
     }
-    if (pin.size() < query.size())
+}
+
+// True when the pin, lower-cased, is the query or starts with the query and a dot. The query is
+// lower-cased already. Pins are compared in place while their characters are ASCII; a pin with
+// other characters in that stretch is lower-cased whole, as its length may change.
+bool pinMatches(const QString &pin, const QString &query)
+{
+    const qsizetype n = query.size();
+    if (pin.size() < n)
         return false;
-    for (qsizetype i = 0; i < query.size(); ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         char16_t c = pin.at(i).unicode();
+        if (c >= 0x80) {
+            const QString lower = pin.toLower();
+            return lower.startsWith(query) && (lower.size() == n || lower.at(n) == u'.');
+        }
         if (c >= u'A' && c <= u'Z')
             c = char16_t(c + (u'a' - u'A'));
         if (c != query.at(i).unicode())
             return false;
     }
-    return pin.size() == query.size() || pin.at(query.size()) == u'.';
+    return pin.size() == n || pin.at(n) == u'.';
 }
 
 } // namespace
@@ -414,11 +441,22 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     for (const Link &link : std::as_const(m_links))
         apply(link, true);
 
-    m_names = m_nets.keys();
-    sortNaturally(m_names);
-    m_lowerNames.reserve(m_names.size());
-    for (const QString &name : std::as_const(m_names))
-        m_lowerNames.append(name.toLower());
+    QList<std::pair<QString, QStringList>> named;
+    named.reserve(m_nets.size());
+    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it)
+        named.append({it.key(), it->pins});
+    sortNaturally(named, [](const std::pair<QString, QStringList> &net) -> const QString & { return net.first; });
+    // The lower-cased names stand one after the other in one text, so that a search needs no
+    // lower-casing and the build no allocation per name.
+    m_names.reserve(named.size());
+    m_namePins.reserve(named.size());
+    m_lowerEnds.reserve(named.size());
+    for (const auto &[name, pins] : std::as_const(named)) {
+        m_names.append(name);
+        m_namePins.append(pins);
+        appendLower(m_lowerNames, name);
+        m_lowerEnds.append(m_lowerNames.size());
+    }
 }
 
 void Schematic::apply(const Link &link, bool local)
@@ -501,7 +539,8 @@ QStringList Schematic::search(const QString &query) const
     QStringList found;
     QList<bool> taken(m_names.size(), false);
     for (qsizetype i = 0; i < m_names.size(); ++i) {
-        if (m_lowerNames.at(i).contains(q)) {
+        const qsizetype from = i > 0 ? m_lowerEnds.at(i - 1) : 0;
+        if (QStringView(m_lowerNames).sliced(from, m_lowerEnds.at(i) - from).contains(q)) {
             found.append(m_names.at(i));
             taken[i] = true;
         }
@@ -509,7 +548,7 @@ QStringList Schematic::search(const QString &query) const
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         if (taken.at(i))
             continue;
-        const QStringList &pins = m_nets.find(m_names.at(i))->pins;
+        const QStringList &pins = m_namePins.at(i);
         if (std::any_of(pins.cbegin(), pins.cend(), [&](const QString &pin) { return pinMatches(pin, q); }))
             found.append(m_names.at(i));
     }

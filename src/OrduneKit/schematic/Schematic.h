@@ -203,7 +203,9 @@ private:
     QHash<QString, QString> m_pinNet;
     qsizetype m_benchNets = 0; // net names that begin with "Bench "
     QStringList m_names;       // net names in natural order
-    QStringList m_lowerNames;  // the same, lower-cased
+    QString m_lowerNames;      // the same, lower-cased, one after the other
+    QList<qsizetype> m_lowerEnds; // where each ends in m_lowerNames
+    QList<QStringList> m_namePins; // the pins of each net, in the same order
 };
 
 // The "schematic" block of a board file as read. Every field is absent when the file does not
