@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "schematic/SchematicView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +12,7 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s;
+    return id == u"reports"_s || id == u"startup"_s || id == u"schematic"_s;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
@@ -21,6 +22,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"schematic"_s)
+        return new SchematicView(model);
     return nullptr;
 }
 
