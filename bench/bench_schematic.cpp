@@ -1,15 +1,21 @@
 // Merging a board schematic of 20,000 pins with 500 of the technician's own connections and running
 // ten searches, beside parsing the same board file with QJsonDocument alone: the merge should cost
 // no more than reading the file it comes from. Also the time of one search on the merged schematic,
-// which must stay well under one frame (16 ms) so that search can answer as the technician types.
+// and of all the Schematic screen does for a keystroke in its search field (read the connections
+// file, find the merge kept, search), which must stay well under one frame (16 ms).
+//
+// Usage: bench_schematic [BOARD.json]   (a real board file instead of the generated one)
 
 #include "OrduneKit/schematic/Schematic.h"
+#include "OrduneKit/schematic/SchematicLocal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,13 +83,29 @@ QList<Schematic::Link> benchLinks()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QByteArray file = boardFile();
+    QByteArray file;
+    if (argc > 1) {
+        QFile given(QString::fromLocal8Bit(argv[1]));
+        if (!given.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        file = given.readAll();
+    } else {
+        file = boardFile();
+    }
     const Result<SchematicRaw> raw = SchematicRaw::fromJson(QJsonDocument::fromJson(file).object().value(u"schematic"_s));
     if (!raw) {
         std::fprintf(stderr, "cannot read the generated board: %s\n", qPrintable(raw.error()));
         return 1;
     }
     const QList<Schematic::Link> links = benchLinks();
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    if (const Result<QString> saved = SchematicLocal::save(u"bench"_s, links); !saved) {
+        std::fprintf(stderr, "cannot write the connections file: %s\n", qPrintable(saved.error()));
+        return 1;
+    }
     const QStringList queries{u"n12_3"_s, u"U77"_s, u"u12.25"_s, u"SIG"_s, u"Bench"_s,
                               u"U499.40"_s, u"nothing"_s, u"_1"_s, u"u3"_s, u"N99_36"_s};
 
@@ -94,6 +116,10 @@ int main(int argc, char **argv)
     double parsing = 1e9;
     double merging = 1e9;
     double searching = 1e9;
+    double keystroke = 1e9;
+    SchematicCache cache;
+    const std::optional<SchematicRaw> block = *raw;
+    cache.schematic(block, SchematicLocal::load(SchematicLocal::url(u"bench"_s)));
     int pins = 0;
     for (int run = 0; run < runs; ++run) {
         parsing = std::min(parsing, timeOf([&] { sink += QJsonDocument::fromJson(file).object().size(); }));
@@ -104,6 +130,10 @@ int main(int argc, char **argv)
         }));
         const Schematic schematic(*raw, links);
         searching = std::min(searching, timeOf([&] { sink += schematic.search(u"u12.25"_s).size(); }));
+        keystroke = std::min(keystroke, timeOf([&] {
+            const Schematic &kept = cache.schematic(block, SchematicLocal::load(SchematicLocal::url(u"bench"_s)));
+            sink += kept.search(u"u12.25"_s).size();
+        }));
         if (run == 0) {
             for (const Schematic::Net &net : schematic.nets())
                 pins += int(net.pins.size());
@@ -115,5 +145,7 @@ int main(int argc, char **argv)
     std::printf("merge with 500 links + ten searches:     %8.2f ms  (%.2fx the parse; goal <= 1x)\n", merging,
                 merging / parsing);
     std::printf("one search on the merged schematic:      %8.3f ms  (goal well under 16 ms)\n", searching);
+    std::printf("a keystroke: read the links, reuse the merge, search: %6.3f ms  (goal well under 16 ms)\n",
+                keystroke);
     return sink > 0 ? 0 : 1;
 }
