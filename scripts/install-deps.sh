@@ -11,6 +11,9 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqrcodegencpp-dev
   pulseaudio pulseaudio-utils
+  libimage-exiftool-perl
+  imagemagick
+  python3
   python3-sexpdata
 )
 

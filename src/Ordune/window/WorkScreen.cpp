@@ -2,6 +2,8 @@
 
 #include "model/Appearance.h"
 #include "model/Model.h"
+#include "beeps/LightsView.h"
+#include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
 #include "schematic/SchematicView.h"
@@ -12,18 +14,28 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s || id == u"schematic"_s;
+    static const QStringList built = {
+        u"reports"_s,
+        u"startup"_s,
+        u"schematic"_s,
+        u"share"_s,
+        u"lights"_s,
+    };
+    return built.contains(id);
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
-    Q_UNUSED(look);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
     if (id == u"schematic"_s)
         return new SchematicView(model);
+    if (id == u"share"_s)
+        return new ShareView(model, look);
+    if (id == u"lights"_s)
+        return new LightsView(model);
     return nullptr;
 }
 
