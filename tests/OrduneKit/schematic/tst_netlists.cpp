@@ -48,6 +48,16 @@ Schematic awkwardBoard()
                            Link{u"R2.1"_s, u"X1.1"_s, u"datasheet"_s, {}, {}, {}, {}}});
 }
 
+// The schematic of a board file, with one connection found on the bench.
+Schematic boardSchematic(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const QJsonValue block = QJsonDocument::fromJson(file.readAll()).object().value(u"schematic"_s);
+    return Schematic(SchematicRaw::fromJson(block).value(), {meter(u"UK12.25"_s, u"UI8.71"_s)});
+}
+
 template<typename T>
 void sortNatural(QList<T> &list)
 {
@@ -116,11 +126,20 @@ private slots:
                  "\"N\r1\",R10.1,,,,,\n"_s);
     }
 
-    // The exports of an awkward board, read back by Python's csv module and an S-expression reader
-    // from Debian (python3-sexpdata), match the merged schematic net by net and pin by pin.
+    // The exports, read back by Python's csv module and an S-expression reader from Debian
+    // (python3-sexpdata), match the merged schematic net by net and pin by pin: on a board of awkward
+    // names, and on the SE/30's whole schematic from the library with a connection of the bench.
+    void independentReaders_data()
+    {
+        QTest::addColumn<QString>("boardFile"); // empty: the awkward board
+        QTest::newRow("awkward names") << QString();
+        QTest::newRow("SE/30") << QStringLiteral(ORDUNE_SOURCE_DATA "/se30.json");
+    }
     void independentReaders()
     {
-        const Schematic schematic = awkwardBoard();
+        QFETCH(QString, boardFile);
+        const Schematic schematic = boardFile.isEmpty() ? awkwardBoard() : boardSchematic(boardFile);
+        QVERIFY(!schematic.nets().isEmpty());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
@@ -153,7 +172,9 @@ private slots:
         QVERIFY(rows.size() > 8);
         const QJsonObject expected{
             {u"design"_s, QJsonArray{u"Ordune board file se/30 \"x\""_s, u"2026-03-04"_s,
-                                     u"Sources: redraw, bench. Trust 3. "_s + schematic.note()}},
+                                     u"Sources: "_s + schematic.sources().join(u", "_s) + u". Trust "_s
+                                         + (schematic.trust() ? QString::number(*schematic.trust()) : QString()) + u". "_s
+                                         + schematic.note()}},
             {u"components"_s, components},
             {u"nets"_s, nets},
             {u"csv"_s, rows}};
