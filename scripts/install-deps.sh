@@ -16,6 +16,7 @@ packages=(
   imagemagick
   python3
   sox ffmpeg
+  python3-sexpdata
 )
 
 if [ "$(id -u)" -eq 0 ]; then

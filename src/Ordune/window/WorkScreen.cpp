@@ -10,6 +10,7 @@
 #include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "schematic/SchematicView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,7 @@ bool exists(const QString &id)
         u"startup"_s,
         u"capture"_s,
         u"log"_s,
+        u"schematic"_s,
         u"share"_s,
         u"listen"_s,
         u"lights"_s,
@@ -39,6 +41,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new CaptureView(model, look, CaptureStore::shared());
     if (id == u"log"_s)
         return new BoardLogView(model, CaptureStore::shared());
+    if (id == u"schematic"_s)
+        return new SchematicView(model);
     if (id == u"share"_s)
         return new ShareView(model, look);
     if (id == u"lights"_s)
