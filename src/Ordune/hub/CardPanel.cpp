@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/hub/HubWords.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
@@ -14,29 +15,6 @@
 using namespace Qt::StringLiterals;
 using OrduneKit::CardReading;
 using OrduneKit::CardRecord;
-
-namespace CardWords {
-
-QString words(const CardRecord &card)
-{
-    QString line = card.name.isEmpty() ? u"No name"_s : card.name;
-    line += u", "_s + card.className() + u" card, maker "_s;
-    line += QString::asprintf("%04X", unsigned(card.maker)) + u", product "_s
-            + QString::asprintf("%04X", unsigned(card.product));
-    line += u", revision "_s + QString::number(card.revision);
-    if (!card.serial.isEmpty())
-        line += u", serial "_s + card.serial;
-    QStringList power;
-    if (card.power & 0x01)
-        power << u"5 V, "_s + QString::number(card.mA) + u" mA"_s;
-    if (card.power & 0x02)
-        power << u"3.3 V above 50 mA"_s;
-    if (!power.isEmpty())
-        line += u". Power: "_s + power.join(u"; "_s);
-    return line;
-}
-
-} // namespace CardWords
 
 CardPanel::CardPanel(AppModel &model, QWidget *parent)
     : Card(parent)
@@ -71,7 +49,7 @@ void CardPanel::refresh()
         Theme::paint(unknown, Theme::fail());
         column->addWidget(unknown);
     } else if (card) {
-        column->addWidget(Theme::text(CardWords::words(*card), Theme::TextStyle::body, m_body));
+        column->addWidget(Theme::text(OrduneKit::HubWords::cardWords(*card), Theme::TextStyle::body, m_body));
         const QMap<quint8, CardReading> readings = m_model.cardReadings();
         for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
             const CardReading reading = it.value();
@@ -105,7 +83,7 @@ void CardPanel::refresh()
     this->column()->insertWidget(1, m_body);
 
     m_pretend->setVisible(m_model.linkState().kind == OrduneKit::HubLink::State::Kind::connected
-                          && m_model.port() == u"6870"_s);
+                          && OrduneKit::HubLink::isSimulator(m_model.port()));
 }
 
 void CardPanel::keep(const CardReading &reading, const CardRecord &card)

@@ -11,17 +11,6 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The words for a plug-in card's ID-chip record.
-namespace CardWords {
-
-// One line without a final full stop: name (or "No name"), class, maker and product in four
-// upper-case hex digits, revision, the serial when there is one, and the power it needs when a
-// power bit is set, such as "Probe, generic card, maker 001A, product 0002, revision 1, serial 77.
-// Power: 5 V, 120 mA; 3.3 V above 50 mA".
-QString words(const OrduneKit::CardRecord &card);
-
-} // namespace CardWords
-
 // The plug-in card on the hub's port, shown on the Start-up screen: what the card says about itself,
 // its latest reading per channel with a way to keep each as a bench reading of the current board,
 // its last six text lines, and, with the simulator, a button that plugs in a pretend card. Holds no

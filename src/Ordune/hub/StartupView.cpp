@@ -5,6 +5,8 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/hub/HubWords.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,20 +115,6 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
     refreshRecord();
 }
 
-QString StartupView::slotName(quint8 slot)
-{
-    switch (std::min<quint8>(slot, 3)) {
-    case 0:
-        return u"Ordune ROM"_s;
-    case 1:
-        return u"the Mac's own ROM"_s;
-    case 2:
-        return u"the ROM disk"_s;
-    default:
-        return u"the spare slot"_s;
-    }
-}
-
 void StartupView::refreshChoice()
 {
     if (QAbstractButton *button = m_choices->button(int(m_model.choice())))
@@ -138,7 +126,7 @@ void StartupView::refreshLink()
     const bool connected = m_model.linkState().kind == HubLink::State::Kind::connected;
     m_send->setEnabled(connected);
     m_powerOn->setEnabled(connected);
-    m_powerOn->setVisible(m_model.port() == u"6870"_s);
+    m_powerOn->setVisible(HubLink::isSimulator(m_model.port()));
     m_readRecord->setEnabled(connected);
     m_interrupt->setEnabled(connected);
 }
@@ -148,7 +136,7 @@ void StartupView::refreshBootSlot()
     const std::optional<quint8> slot = m_model.bootSlot();
     m_lastStart->setVisible(slot.has_value());
     if (slot)
-        m_lastStart->setText(u"The Mac last started from "_s + slotName(*slot) + u"."_s);
+        m_lastStart->setText(u"The Mac last started from "_s + OrduneKit::HubWords::slotName(*slot) + u"."_s);
 }
 
 void StartupView::refreshRecord()

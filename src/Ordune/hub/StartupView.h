@@ -20,10 +20,6 @@ class StartupView : public QScrollArea
 public:
     explicit StartupView(AppModel &model, QWidget *parent = nullptr);
 
-    // The name of a boot slot: 0 "Ordune ROM", 1 "the Mac's own ROM", 2 "the ROM disk", 3 and above
-    // "the spare slot".
-    static QString slotName(quint8 slot);
-
 private:
     void refreshChoice();
     void refreshLink();

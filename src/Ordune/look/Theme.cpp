@@ -18,22 +18,23 @@ using namespace Qt::StringLiterals;
 
 namespace Theme {
 
+// The fixed colours are the settings record's named colours, defined there once.
 const QColor &brass()
 {
-    static const QColor colour = QColor::fromRgbF(0.85f, 0.6f, 0.17f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::brass);
+    return value;
 }
 
 const QColor &pass()
 {
-    static const QColor colour = QColor::fromRgbF(0.36f, 0.8f, 0.62f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::pass);
+    return value;
 }
 
 const QColor &fail()
 {
-    static const QColor colour = QColor::fromRgbF(0.93f, 0.3f, 0.22f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::fail);
+    return value;
 }
 
 QColor secondary()

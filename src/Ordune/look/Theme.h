@@ -15,10 +15,11 @@
 // text styles, the small drawn symbols and the tab dot. Main thread only.
 namespace Theme {
 
-// sRGB, fully opaque; made once on first use.
-const QColor &brass(); // 0.85, 0.6, 0.17: connecting, marks on boards and photos
-const QColor &pass();  // 0.36, 0.8, 0.62: passed results, the connected hub
-const QColor &fail();  // 0.93, 0.3, 0.22: failed results, error lines, the failed hub
+// The settings record's named colours (OrduneStyle::brass, pass, fail), sRGB, fully opaque; made
+// once on first use.
+const QColor &brass(); // connecting, marks on boards and photos
+const QColor &pass();  // passed results, the connected hub
+const QColor &fail();  // failed results, error lines, the failed hub
 
 // The platform's secondary text colour (the palette's placeholder text).
 QColor secondary();

@@ -203,4 +203,8 @@ void MainView::showTab()
             return;
         }
     }
+    // A screen this build does not have stays in the model only until the window says which
+    // screen it shows instead, so that the model's tab is always the one on show.
+    if (m_tabs->currentIndex() >= 0)
+        m_model.setTab(m_tabs->tabBar()->tabData(m_tabs->currentIndex()).toString());
 }

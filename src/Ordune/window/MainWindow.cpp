@@ -42,6 +42,9 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     connect(&m_model, &AppModel::boardIDChanged, this, refreshSave);
     connect(&m_model, &AppModel::noticeChanged, this, &MainWindow::showNotice);
     connect(&m_look, &Appearance::styleChanged, this, &MainWindow::refreshTint);
+    connect(&m_look, &Appearance::saveFailed, this, [this](const QString &why) {
+        m_model.setNotice(u"The settings could not be saved: "_s + why);
+    });
     m_save->setEnabled(m_model.hasWork());
     refreshTint();
     showNotice();

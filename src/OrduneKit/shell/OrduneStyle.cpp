@@ -344,12 +344,11 @@ OrduneStyle OrduneStyle::load(const QString &file)
     return style ? style.value() : OrduneStyle();
 }
 
-void OrduneStyle::save(const QString &file) const
+Result<void> OrduneStyle::save(const QString &file) const
 {
     OrduneStyle copy = *this;
     copy.normalize();
-    // Saving reports nothing; a failed write leaves the old file whole.
-    (void)Files::writeAtomically(file, copy.toJson());
+    return Files::writeAtomically(file, copy.toJson());
 }
 
 } // namespace OrduneKit

@@ -106,12 +106,6 @@ class tst_window : public QObject
     Q_OBJECT
 
 private slots:
-    void fittedWords_data();
-    void fittedWords();
-    void stateWords_data();
-    void stateWords();
-    void cpuWords_data();
-    void cpuWords();
     void windowShape();
     void tabsFollowOrderAndModel();
     void sidebarConnects();
@@ -124,67 +118,6 @@ private slots:
     void addBoardRefusals();
     void addAndRemoveBoard();
 };
-
-void tst_window::fittedWords_data()
-{
-    QTest::addColumn<int>("fitted");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("none") << 0x00 << u"nothing"_s;
-    QTest::newRow("only the two unnamed bits") << 0xC0 << u"nothing"_s;
-    QTest::newRow("all six") << 0x3F << u"SIMM, modem lead, Bus watch, Fennet, boot clip, card"_s;
-    QTest::newRow("SIMM and Fennet") << 0x09 << u"SIMM, Fennet"_s;
-}
-
-void tst_window::fittedWords()
-{
-    QFETCH(int, fitted);
-    QFETCH(QString, words);
-    OrduneKit::Hello hello;
-    hello.fitted = quint8(fitted);
-    QCOMPARE(Sidebar::fitted(hello), words);
-}
-
-void tst_window::stateWords_data()
-{
-    QTest::addColumn<HubLink::State>("state");
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("idle") << HubLink::State::idle() << u"6870"_s << u"Not connected"_s;
-    QTest::newRow("connecting") << HubLink::State::connecting() << u"6870"_s << u"Connecting…"_s;
-    QTest::newRow("simulator") << HubLink::State::connected() << u"6870"_s << u"Connected to the simulator"_s;
-    QTest::newRow("other port") << HubLink::State::connected() << u"6871"_s << u"Connected"_s;
-    QTest::newRow("leading blank") << HubLink::State::connected() << u" 6870"_s << u"Connected"_s;
-    QTest::newRow("leading zero") << HubLink::State::connected() << u"06870"_s << u"Connected"_s;
-    QTest::newRow("failed") << HubLink::State::failed(u"Connection refused"_s) << u"6870"_s
-                            << u"Not connected: Connection refused"_s;
-}
-
-void tst_window::stateWords()
-{
-    QFETCH(HubLink::State, state);
-    QFETCH(QString, port);
-    QFETCH(QString, words);
-    QCOMPARE(Sidebar::stateWords(state, port), words);
-}
-
-void tst_window::cpuWords_data()
-{
-    QTest::addColumn<QString>("cpu");
-    QTest::addColumn<qint64>("clock");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("nothing known") << QString() << qint64(0) << u"Not in the files"_s;
-    QTest::newRow("cpu and clock") << u"MC68030"_s << qint64(25) << u"MC68030, 25 MHz"_s;
-    QTest::newRow("clock only") << QString() << qint64(8) << u"Not in the files, 8 MHz"_s;
-    QTest::newRow("negative clock") << u"Z80"_s << qint64(-4) << u"Z80"_s;
-}
-
-void tst_window::cpuWords()
-{
-    QFETCH(QString, cpu);
-    QFETCH(qint64, clock);
-    QFETCH(QString, words);
-    QCOMPARE(Sidebar::cpuWords(cpu, clock), words);
-}
 
 void tst_window::windowShape()
 {
@@ -209,6 +142,9 @@ void tst_window::tabsFollowOrderAndModel()
     MainWindow window(*bench.model, look);
     QTabWidget *tabs = window.view()->tabs();
     QCOMPARE(tabTitles(tabs), (QStringList{u"Start-up"_s, u"Reports"_s, u"Settings"_s}));
+    // The model's tab at start ("repair") has no screen yet: the model follows the tab on show.
+    QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
+    QCOMPARE(bench.model->tab(), u"startup"_s);
 
     bench.model->setTab(u"reports"_s);
     QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);

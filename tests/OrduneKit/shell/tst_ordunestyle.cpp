@@ -128,11 +128,11 @@ private slots:
         style.shareData = u"never"_s;
         style.order.move(0, 3);
         style.work.insert(u"motherboards"_s, WorkChoice{true, QStringList{u"x86"_s}, std::nullopt});
-        style.save(file);
+        QVERIFY(style.save(file).has_value());
         QCOMPARE(OrduneStyle::load(file), style);
 
         // The default record as written, read by an independent parser.
-        OrduneStyle().save(file);
+        QVERIFY(OrduneStyle().save(file).has_value());
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QJsonObject object = QJsonDocument::fromJson(in.readAll()).object();
