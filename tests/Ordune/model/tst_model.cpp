@@ -193,6 +193,29 @@ private slots:
             QVERIFY(model.loadError()->size() > error.size());
     }
 
+    // The catalogue and the makers' reference are read with the library, and again only with it.
+    void besideTheLibrary()
+    {
+        writeFile(library() + u"/MAKERS.md"_s, "# Frames");
+        AppModel model(&m_panels, places());
+        QCOMPARE(model.workSections().size(), 2);
+        QCOMPARE(model.makersReference(), std::optional<QString>(u"# Frames"_s));
+        QVERIFY(!model.notice());
+
+        writeFile(library() + u"/work.json"_s, json("{'sections': [{'id': 'one', 'title': 'One'}]}"));
+        writeFile(library() + u"/MAKERS.md"_s, "\xff not UTF-8");
+        QCOMPARE(model.workSections().size(), 2);
+        model.loadLibrary();
+        QCOMPARE(model.workSections().size(), 1);
+        QVERIFY(!model.makersReference());
+
+        // A catalogue that does not read leaves no kinds of work, and the notice says why.
+        writeFile(library() + u"/work.json"_s, json("{'sections': [{'id': 'one'}]}"));
+        model.loadLibrary();
+        QVERIFY(model.workSections().isEmpty());
+        QCOMPARE(model.notice().value_or(QString()), u"The kinds of work could not be read: work.json: sections[0].title: missing"_s);
+    }
+
     void failedReloadKeepsTheLibrary()
     {
         AppModel model(&m_panels, places());
