@@ -3,6 +3,7 @@
 #include "OrduneKit/shell/OrduneStyle.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -198,6 +199,15 @@ LineLimitedLabel::LineLimitedLabel(const QString &text, int lines, QWidget *pare
     setText(text);
 }
 
+void LineLimitedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    setText(text);
+    clamp(contentsRect().width());
+}
+
 void LineLimitedLabel::resizeEvent(QResizeEvent *event)
 {
     clamp(contentsRect().width());
@@ -232,6 +242,72 @@ void LineLimitedLabel::clamp(int width)
                 + fontMetrics().elidedText(m_full.mid(lastStart).simplified(), Qt::ElideRight, width);
     if (shown != text())
         setText(shown);
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(m_full) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(u"…"_s) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    // Until it is shown the label has no width of its own yet, and keeps its whole text.
+    const QString shown =
+        isVisible() ? fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()) : m_full;
+    if (shown != text())
+        setText(shown);
+}
+
+QFont figures(const QFont &base)
+{
+    const QFontMetrics metrics(base);
+    const int zero = metrics.horizontalAdvance(u'0');
+    bool even = true;
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        even = even && metrics.horizontalAdvance(QChar(digit)) == zero;
+    if (even)
+        return base;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(base.pointSizeF());
+    fixed.setWeight(base.weight());
+    return fixed;
 }
 
 QColor colour(const QString &hex)

@@ -54,9 +54,12 @@ QWidget *emptyState(const QPixmap &picture, const QString &title, const QString 
 // ellipsis when the text needs more.
 class LineLimitedLabel : public QLabel
 {
+    Q_OBJECT
+
 public:
     LineLimitedLabel(const QString &text, int lines, QWidget *parent = nullptr);
     const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,6 +70,34 @@ private:
     QString m_full;
     int m_lines;
 };
+
+// A plain-text label on one line that ends with an ellipsis when it is narrower than its text; it
+// asks for its text's width but never needs more than the ellipsis, so a long text never widens
+// the column it stands in.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+    const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_full;
+};
+
+// The font for numbers that stand in columns (test ids, start-up numbers): `base` when its ten
+// digits are of equal width, otherwise the system's fixed-pitch font at the same size and weight.
+QFont figures(const QFont &base);
 
 // The 12 by 12 dot that marks a screen's tab, in the colour of a colour text (read by the settings
 // record's channel arithmetic, so an unreadable text shows as brass), drawn in its own colour.

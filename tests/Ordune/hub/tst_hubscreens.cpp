@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +81,7 @@ private slots:
     void stageNames();
     void reportsByStage();
     void reportsOfNoStage();
+    void rowsStayInPlace();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
     void cardPanelShowsCard();
@@ -150,6 +152,59 @@ void tst_hubscreens::reportsOfNoStage()
     QVERIFY(QTest::qWaitFor([&] { return !bench.model->reports().isEmpty(); }));
     // The list is shown, empty, rather than the empty state.
     QTRY_VERIFY(shownTexts(&view).isEmpty());
+}
+
+// Rows are kept and changed where they stand; a long record line stays one line within the column;
+// ids and start-up numbers have digits of equal width; titles follow a library reload.
+void tst_hubscreens::rowsStayInPlace()
+{
+    QTemporaryDir library;
+    const QDir source(QStringLiteral(ORDUNE_SOURCE_DATA));
+    QVERIFY(QDir(library.path()).mkdir(u"Data"_s));
+    for (const QString &name : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(name), library.filePath(u"Data/"_s + name)));
+    ScreenBench bench(library.path());
+    ReportsView reports(*bench.model);
+    StartupView startup(*bench.model);
+    startup.resize(1000, 700);
+    startup.show();
+    QVERIFY(bench.connectHub());
+
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 0));
+    QTRY_VERIFY(reports.findChild<QWidget *>(u"report-B1"_s));
+    QWidget *b1 = reports.findChild<QWidget *>(u"report-B1"_s);
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 1));
+    QTRY_COMPARE(bench.model->reports().value(u"B1"_s).result, OrduneKit::TestResult::fail);
+    QCOMPARE(reports.findChild<QWidget *>(u"report-B1"_s), b1);
+    const QFontMetrics id(b1->findChild<QLabel *>(u"id"_s)->font());
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        QCOMPARE(id.horizontalAdvance(QChar(digit)), id.horizontalAdvance(u'0'));
+
+    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}}));
+    QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 7"_s));
+    auto *line = startup.findChild<Theme::ElidedLabel *>();
+    QVERIFY(line);
+    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}, {8, 'B', 1, 2}}));
+    QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 8"_s));
+    QVERIFY(startup.findChildren<Theme::ElidedLabel *>().contains(line));
+
+    // A reload with far longer titles.
+    QFile tests(library.filePath(u"Data/TESTS.md"_s));
+    QVERIFY(tests.open(QIODevice::ReadOnly));
+    QString table = QString::fromUtf8(tests.readAll());
+    tests.close();
+    const QString longTitle = u"RAM address lines "_s.repeated(20).trimmed();
+    table.replace(u"| B1 | Memory size of banks A and B |"_s, u"| B1 | "_s + longTitle + u" |"_s);
+    QVERIFY(tests.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tests.write(table.toUtf8());
+    tests.close();
+    bench.model->loadLibrary();
+    QCOMPARE(b1->findChild<Theme::LineLimitedLabel *>(u"title"_s)->fullText(), longTitle);
+    QTRY_VERIFY(line->fullText().contains(longTitle));
+    QTRY_VERIFY(line->text().endsWith(u"…"_s));
+    QCOMPARE(line->height(), line->fontMetrics().height());
+    QVERIFY(line->parentWidget()->parentWidget()->width() <= 760);
 }
 
 void tst_hubscreens::startupSendsFrames()
