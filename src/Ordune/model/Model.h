@@ -86,6 +86,7 @@ public:
     AppModel(FilePanels *panels, Places places, const Appearance *look, QObject *parent = nullptr);
     ~AppModel() override;
 
+    FilePanels *panels() const { return m_panels; }
     void setPanels(FilePanels *panels) { m_panels = panels; }
     // The settings holder whose record the model reads (autosave); null for the defaults.
     void setLook(const Appearance *look) { m_look = look; }

@@ -46,7 +46,7 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     connect(save, &QPushButton::clicked, this, [this] { m_model.save(); });
     column->addWidget(m_banner);
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
+    auto *split = m_split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     auto *sideScroll = new QScrollArea(split);
     sideScroll->setWidgetResizable(true);

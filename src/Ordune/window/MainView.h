@@ -6,6 +6,7 @@
 class AppModel;
 class Appearance;
 class QLabel;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 
@@ -23,6 +24,7 @@ public:
     std::optional<QString> reminder() const;
 
     QTabWidget *tabs() const { return m_tabs; }
+    QSplitter *splitter() const { return m_split; }
 
 private:
     void refreshBanner();
@@ -37,6 +39,7 @@ private:
     Appearance &m_look;
     QWidget *m_banner;
     QLabel *m_bannerText;
+    QSplitter *m_split;
     QStackedWidget *m_detail;
     QLabel *m_failure = nullptr;
     QTabWidget *m_tabs;

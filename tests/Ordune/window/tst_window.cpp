@@ -20,6 +20,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -111,6 +116,9 @@ private slots:
     void sidebarConnects();
     void cannotStart();
     void alertShowsNotice();
+    void noticeAfterDismissShows();
+    void saveIntoAnExistingFolder();
+    void furtherWindowsShareTheModel();
     void closeWithoutWorkAsksNothing();
     void closeGuardsWork();
     void defaultKind_data();
@@ -124,7 +132,9 @@ void tst_window::windowShape()
     ScreenBench bench;
     MainWindow window(*bench.model, *bench.look);
     QCOMPARE(window.windowTitle(), u"Ordune"_s);
-    QCOMPARE(window.minimumSize(), QSize(1180, 640));
+    // The least size is the content's, below the menu bar.
+    QCOMPARE(window.view()->minimumSize(), QSize(1180, 640));
+    QVERIFY(window.minimumSizeHint().height() >= 640 + window.menuBar()->sizeHint().height());
     QCOMPARE(window.saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window.saveAction()->text(), u"Save…"_s);
     // No work yet: no banner, and Save is off.
@@ -230,6 +240,73 @@ void tst_window::alertShowsNotice()
     alert->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!window.alert());
     QVERIFY(!bench.model->notice());
+}
+
+// A notice set just after the alert was answered gets an alert of its own.
+void tst_window::noticeAfterDismissShows()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    bench.model->setNotice(u"First."_s);
+    QMessageBox *first = window.alert();
+    QVERIFY(first);
+    first->button(QMessageBox::Ok)->click();
+    bench.model->setNotice(u"Second."_s);
+    QTest::qWait(50); // the answered alert is deleted meanwhile
+    QCOMPARE(bench.model->notice(), std::optional<QString>(u"Second."_s));
+    QVERIFY(window.alert() && window.alert() != first);
+    QCOMPARE(window.alert()->text(), u"Second."_s);
+    QVERIFY(window.alert()->isVisible());
+}
+
+// Choosing a folder that exists saves into that folder, not into a new one inside it.
+void tst_window::saveIntoAnExistingFolder()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    OrduneKit::LocalAreas work;
+    work.photos << u"iici-top.jpg"_s;
+    bench.model->setLocalAreas(work);
+    const QString folder = bench.home.path() + u"/Ordune Work"_s;
+    QVERIFY(QDir().mkpath(folder + u"/photos"_s));
+    answerNextPanel(folder);
+    QVERIFY(bench.model->save());
+    QVERIFY(QFile::exists(folder + u"/work.json"_s));
+    QVERIFY(!QFileInfo::exists(folder + u"/Ordune Work"_s));
+}
+
+// New Window opens a window on the same model, settings and tab; a closed window's size and column
+// widths come back with the next window.
+void tst_window::furtherWindowsShareTheModel()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QAction *another = nullptr;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == u"New Window"_s)
+            another = action;
+    }
+    QVERIFY(another);
+    QCOMPARE(another->shortcut(), QKeySequence(QKeySequence::New));
+    QPointer<MainWindow> second = window.newWindow();
+    QVERIFY(second && second->isVisible());
+    second->view()->tabs()->setCurrentIndex(1);
+    QCOMPARE(window.view()->tabs()->currentIndex(), 1);
+
+    second->resize(1500, 900);
+    second->view()->splitter()->setSizes({400, 1100});
+    const int sidebar = second->view()->splitter()->sizes().constFirst();
+    QVERIFY(second->close());
+    QTRY_VERIFY(!second);
+    QVERIFY(window.isVisible());
+    MainWindow third(*bench.model, *bench.look);
+    third.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&third));
+    QCOMPARE(third.size(), QSize(1500, 900));
+    QCOMPARE(third.view()->splitter()->sizes().constFirst(), sidebar);
 }
 
 void tst_window::closeWithoutWorkAsksNothing()
