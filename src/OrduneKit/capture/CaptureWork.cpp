@@ -1,5 +1,6 @@
 #include "OrduneKit/capture/CaptureWork.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Files.h"
 
 #include <QDir>
@@ -122,11 +123,10 @@ std::optional<Capture::Reading> decodeReading(const QJsonValue &value)
 
 std::optional<Stored> decode(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const Result<QJsonObject> document = Json::parseObject(bytes);
+    if (!document)
         return std::nullopt;
-    const QJsonObject root = document.object();
+    const QJsonObject &root = document.value();
     Stored stored;
     const QJsonValue shots = root.value(u"shots"_s);
     const QJsonValue readings = root.value(u"readings"_s);
