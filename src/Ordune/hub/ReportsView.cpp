@@ -24,8 +24,7 @@ const QChar kStages[] = {u'A', u'B', u'C'};
 ReportsView::ReportsView(AppModel &model, QWidget *parent)
     : QStackedWidget(parent)
     , m_model(model)
-    , m_empty(Theme::emptyState(Theme::drawnSymbol(Theme::Symbol::list),
-                                u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s))
+    , m_empty(Theme::emptyState(Theme::Symbol::list, u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s))
 {
     addWidget(m_empty);
     auto *scroll = new QScrollArea;

@@ -3,6 +3,7 @@
 #include "OrduneKit/shell/OrduneStyle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -186,6 +187,49 @@ QWidget *emptyState(const QPixmap &picture, const QString &title, const QString 
     paint(words, secondary());
     column->addWidget(words);
     column->addStretch();
+    return page;
+}
+
+namespace {
+
+class PaletteWatch : public QObject
+{
+public:
+    PaletteWatch(QWidget *widget, std::function<void()> redraw) : QObject(widget), m_redraw(std::move(redraw))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A widget whose palette follows the application's hears of a new one either way.
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            m_redraw();
+        return false;
+    }
+
+private:
+    std::function<void()> m_redraw;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void()> redraw)
+{
+    new PaletteWatch(widget, std::move(redraw));
+}
+
+QWidget *emptyState(Symbol symbol, const QString &title, const QString &description, QWidget *parent)
+{
+    QWidget *page = emptyState(drawnSymbol(symbol), title, description, parent);
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    QLabel *picture = labels.constFirst();
+    QLabel *words = labels.constLast();
+    followPalette(page, [symbol, picture, words] {
+        picture->setPixmap(drawnSymbol(symbol));
+        paint(words, secondary());
+    });
     return page;
 }
 

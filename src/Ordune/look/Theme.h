@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 
 // The shared look of every screen: the three fixed colours, the names of the test stages, the
 // text styles, the small drawn symbols and the tab dot. Main thread only.
@@ -49,6 +51,10 @@ QPixmap dot(const QColor &colour, int size);
 
 // The empty state of a screen: a large symbol, a title and a description, centred.
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
+
+// Runs `redraw` whenever the widget's palette changes (the desktop switching to a dark look), so
+// that what is drawn in the palette's colours follows it. The watch lives as long as the widget.
+void followPalette(QWidget *widget, std::function<void()> redraw);
 
 // A plain-text label that wraps onto at most a given number of lines and ends the last one with an
 // ellipsis when the text needs more.
@@ -110,5 +116,7 @@ QColor colour(const QString &hex);
 // desktop's icon theme, so that the window needs no image files to open.
 enum class Symbol { list, warning, gear };
 QPixmap drawnSymbol(Symbol symbol, int size = 48);
+// The empty state with a drawn symbol, which it draws again when the palette changes.
+QWidget *emptyState(Symbol symbol, const QString &title, const QString &description, QWidget *parent = nullptr);
 
 } // namespace Theme

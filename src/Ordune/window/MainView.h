@@ -34,6 +34,7 @@ private:
     void fill(int index);
     void refreshTabLooks();
     void showTab();
+    QIcon settingsIcon() const;
 
     AppModel &m_model;
     Appearance &m_look;

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +83,7 @@ private slots:
     void reportsByStage();
     void reportsOfNoStage();
     void rowsStayInPlace();
+    void emptyStateFollowsThePalette();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
     void cardPanelShowsCard();
@@ -205,6 +207,26 @@ void tst_hubscreens::rowsStayInPlace()
     QTRY_VERIFY(line->text().endsWith(u"…"_s));
     QCOMPARE(line->height(), line->fontMetrics().height());
     QVERIFY(line->parentWidget()->parentWidget()->width() <= 760);
+}
+
+// A dark look from the desktop redraws the empty state's symbol and words in the new colours.
+void tst_hubscreens::emptyStateFollowsThePalette()
+{
+    ScreenBench bench;
+    ReportsView view(*bench.model);
+    QLabel *words = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == u"Ordune ROM's results appear here as the Mac starts."_s)
+            words = label;
+    }
+    QVERIFY(words);
+    const QImage before = view.findChildren<QLabel *>().constFirst()->pixmap().toImage();
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::PlaceholderText, QColor(200, 40, 40));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(words->palette().color(QPalette::WindowText), QColor(200, 40, 40));
+    QVERIFY(view.findChildren<QLabel *>().constFirst()->pixmap().toImage() != before);
+    QApplication::setPalette(QPalette());
 }
 
 void tst_hubscreens::startupSendsFrames()
