@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "window/MainView.h"
 #include "model/Model.h"
 #include "look/Theme.h"
@@ -74,6 +75,9 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     connect(&m_look, &Appearance::styleChanged, this, &MainWindow::refreshTint);
     connect(&m_look, &Appearance::saveFailed, this, [this](const QString &why) {
         m_model.setNotice(u"The settings could not be saved: "_s + why);
+    });
+    connect(&CaptureStore::shared(), &CaptureStore::saveFailed, this, [this](const QString &why) {
+        m_model.setNotice(u"The capture could not be saved: "_s + why);
     });
     m_save->setEnabled(m_model.hasWork());
     refreshTint();
