@@ -182,6 +182,15 @@ void tst_hubscreens::rowsStayInPlace()
     const QFontMetrics id(b1->findChild<QLabel *>(u"id"_s)->font());
     for (char16_t digit = u'1'; digit <= u'9'; ++digit)
         QCOMPARE(id.horizontalAdvance(QChar(digit)), id.horizontalAdvance(u'0'));
+    // The id, the title's first line and the symbol stand on one line.
+    reports.resize(800, 600);
+    reports.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reports));
+    const QRect idBox = b1->findChild<QLabel *>(u"id"_s)->geometry();
+    const QRect titleBox = b1->findChild<QLabel *>(u"title"_s)->geometry();
+    const QRect iconBox = b1->findChildren<QLabel *>().constFirst()->geometry();
+    QCOMPARE(idBox.top(), titleBox.top());
+    QVERIFY(qAbs(iconBox.center().y() - (idBox.top() + QFontMetrics(b1->findChild<QLabel *>(u"title"_s)->font()).height() / 2)) <= 1);
 
     bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}}));
     QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 7"_s));
