@@ -195,7 +195,8 @@ namespace {
 class PaletteWatch : public QObject
 {
 public:
-    PaletteWatch(QWidget *widget, std::function<void()> redraw) : QObject(widget), m_redraw(std::move(redraw))
+    PaletteWatch(QWidget *widget, std::function<void()> redraw)
+        : QObject(widget), m_widget(widget), m_redraw(std::move(redraw)), m_seen(colours())
     {
         widget->installEventFilter(this);
     }
@@ -203,14 +204,29 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // A widget whose palette follows the application's hears of a new one either way.
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-            m_redraw();
+        // A widget whose palette follows the application's hears of a new one either way. A new
+        // tint of the window alone leaves the drawn colours as they were: nothing is drawn again.
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+            const QList<QRgb> now = colours();
+            if (now != m_seen) {
+                m_seen = now;
+                m_redraw();
+            }
+        }
         return false;
     }
 
 private:
+    // The colours drawings are made in: the secondary colour, and the window's own.
+    QList<QRgb> colours() const
+    {
+        return {secondary().rgba(), m_widget->palette().color(QPalette::Window).rgba(),
+                m_widget->palette().color(QPalette::WindowText).rgba()};
+    }
+
+    QWidget *m_widget;
     std::function<void()> m_redraw;
+    QList<QRgb> m_seen;
 };
 
 } // namespace
