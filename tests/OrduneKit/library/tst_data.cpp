@@ -1,6 +1,10 @@
 // The bundled board library: it loads, and every reference inside it resolves.
 #include "OrduneKit/library/Boards.h"
+#include "OrduneKit/library/DataFolders.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace OrduneKit;
@@ -21,6 +25,23 @@ private:
     }
 
 private slots:
+    // The program finds the library of its own source tree wherever it is started from, and never
+    // takes a "Data" folder of the working directory for its library.
+    void dataFoldersIgnoreTheWorkingDirectory()
+    {
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(elsewhere.path()).mkdir(u"Data"_s));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QStringList folders = DataFolders::standard();
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(!folders.isEmpty());
+        QCOMPARE(QFileInfo(folders.constLast()).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(ORDUNE_SOURCE_DATA)).canonicalFilePath());
+        for (const QString &folder : folders)
+            QVERIFY(QFileInfo(folder).canonicalFilePath() != QFileInfo(elsewhere.filePath(u"Data"_s)).canonicalFilePath());
+    }
+
     void initTestCase()
     {
         auto loaded = Library::load(QStringLiteral(ORDUNE_SOURCE_DATA));
