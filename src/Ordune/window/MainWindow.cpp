@@ -65,8 +65,9 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     QAction *quit = file->addAction(u"Quit"_s);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    // Quitting closes the window through the same guard; the application ends with its last window.
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    // Quitting closes every window, each through its own guard, and stops at the first that stays
+    // open; the application ends with its last window.
+    connect(quit, &QAction::triggered, this, [] { QApplication::closeAllWindows(); });
 
     const auto refreshSave = [this] { m_save->setEnabled(m_model.hasWork()); };
     connect(&m_model, &AppModel::localAreasChanged, this, refreshSave);

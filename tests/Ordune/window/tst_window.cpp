@@ -307,6 +307,16 @@ void tst_window::furtherWindowsShareTheModel()
     QVERIFY(QTest::qWaitForWindowExposed(&third));
     QCOMPARE(third.size(), QSize(1500, 900));
     QCOMPARE(third.view()->splitter()->sizes().constFirst(), sidebar);
+
+    // Quit closes every window, each through its own guard.
+    QPointer<MainWindow> fourth = window.newWindow();
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            action->trigger();
+    }
+    QVERIFY(!window.isVisible());
+    QVERIFY(!third.isVisible());
+    QTRY_VERIFY(!fourth);
 }
 
 void tst_window::closeWithoutWorkAsksNothing()
