@@ -25,7 +25,7 @@ QByteArray validStream(QRandomGenerator &random)
     QByteArray stream;
     stream.reserve(streamSize + 128);
     while (stream.size() < streamSize) {
-        const Wire::Kind kind = Wire::allKinds[random.bounded(int(Wire::allKinds.size()))];
+        const Wire::Kind kind = Wire::allKinds[size_t(random.bounded(int(Wire::allKinds.size())))];
         QByteArray payload(random.bounded(65), '\0');
         for (char &byte : payload)
             byte = char(random.bounded(256));

@@ -155,7 +155,7 @@ double bareParseMs(const QString &folder, const QStringList &files)
             return -1;
         objects += QJsonDocument::fromJson(file.readAll()).object().size();
     }
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     return objects > 0 ? ms : -1;
 }
 
@@ -164,7 +164,7 @@ double libraryMs(const QString &folder)
     QElapsedTimer timer;
     timer.start();
     const OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!library) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
         return -1;
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
     }
     if (bare <= 0 || full <= 0)
         return 1;
-    std::printf("board files: 1000, average size %.1f KB\n", bytes / 1000.0 / 1024.0);
+    std::printf("board files: 1000, average size %.1f KB\n", double(bytes) / 1000.0 / 1024.0);
     std::printf("read + QJsonDocument parse: %8.1f ms\n", bare);
     std::printf("Library::load (full decode): %8.1f ms\n", full);
     std::printf("ratio: %.2fx (goal: at most 2x)\n", full / bare);

@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     Appearance look;
-    AppModel model;
+    AppModel model(nullptr, AppModel::Places(), &look);
     MainWindow window(model, look);
     // The icon theme look-up and the drawing of the vector icon load libraries the first frame does
     // not need.

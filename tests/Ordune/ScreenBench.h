@@ -25,14 +25,14 @@ struct ScreenBench
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         QDir::setCurrent(folder);
         look = std::make_unique<Appearance>();
-        model = std::make_unique<AppModel>();
+        model = std::make_unique<AppModel>(nullptr, AppModel::Places{{folder + QStringLiteral("/Data")}}, look.get());
         model->setPort(QString::number(hub.port()));
     }
 
     // Connects the model to the fake hub and forgets the greeting request it sends.
     bool connectHub()
     {
-        model->connect();
+        model->connectToHub();
         const bool up = hub.waitForClient() && QTest::qWaitFor([this] {
             return model->linkState().kind == OrduneKit::HubLink::State::Kind::connected;
         });

@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/hub/HubWords.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
@@ -15,28 +16,11 @@ using namespace Qt::StringLiterals;
 using OrduneKit::CardReading;
 using OrduneKit::CardRecord;
 
-namespace CardWords {
+namespace {
 
-QString words(const CardRecord &card)
-{
-    QString line = card.name.isEmpty() ? u"No name"_s : card.name;
-    line += u", "_s + card.className() + u" card, maker "_s;
-    line += QString::asprintf("%04X", unsigned(card.maker)) + u", product "_s
-            + QString::asprintf("%04X", unsigned(card.product));
-    line += u", revision "_s + QString::number(card.revision);
-    if (!card.serial.isEmpty())
-        line += u", serial "_s + card.serial;
-    QStringList power;
-    if (card.power & 0x01)
-        power << u"5 V, "_s + QString::number(card.mA) + u" mA"_s;
-    if (card.power & 0x02)
-        power << u"3.3 V above 50 mA"_s;
-    if (!power.isEmpty())
-        line += u". Power: "_s + power.join(u"; "_s);
-    return line;
-}
+constexpr int kShownLines = 6;
 
-} // namespace CardWords
+} // namespace
 
 CardPanel::CardPanel(AppModel &model, QWidget *parent)
     : Card(parent)
@@ -44,6 +28,37 @@ CardPanel::CardPanel(AppModel &model, QWidget *parent)
     , m_pretend(new QPushButton(u"Plug In the Pretend Card"_s, this))
 {
     add(Theme::label(u"Card on the port"_s, Theme::TextStyle::headline, this));
+    auto *body = new QWidget(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_unknown = Theme::text(u"Unknown card: its ID chip does not hold a Ordune record, so the hub keeps "
+                            u"its power off."_s,
+                            Theme::TextStyle::body, body);
+    Theme::paint(m_unknown, Theme::fail());
+    column->addWidget(m_unknown);
+    m_none = Theme::text(u"No card on the hub's port. A card sends its name and readings here when it is "
+                         u"plugged in."_s,
+                         Theme::TextStyle::callout, body);
+    Theme::paint(m_none, Theme::secondary());
+    column->addWidget(m_none);
+    m_record = Theme::text(QString(), Theme::TextStyle::body, body);
+    column->addWidget(m_record);
+    // The readings' rows live in a holder of their own, made before the text lines, so that the
+    // order of the children is the order shown.
+    auto *readings = new QWidget(body);
+    m_readings = new QVBoxLayout(readings);
+    m_readings->setContentsMargins(0, 0, 0, 0);
+    m_readings->setSpacing(6);
+    column->addWidget(readings);
+    for (int i = 0; i < kShownLines; ++i) {
+        QLabel *line = Theme::text(QString(), Theme::TextStyle::caption, body);
+        Theme::paint(line, Theme::secondary());
+        column->addWidget(line);
+        m_lines << line;
+    }
+    add(body);
+
     m_pretend->setObjectName(u"pretendCard"_s);
     connect(m_pretend, &QPushButton::clicked, this, [this] { m_model.plugInPretendCard(); });
     add(m_pretend, Qt::AlignLeft);
@@ -56,56 +71,83 @@ CardPanel::CardPanel(AppModel &model, QWidget *parent)
 
 void CardPanel::refresh()
 {
-    // The body is small and changes as a whole, so it is built afresh.
-    delete m_body;
-    m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-
-    const std::optional<CardRecord> card = m_model.card();
-    if (m_model.cardUnknown()) {
-        QLabel *unknown = Theme::text(u"Unknown card: its ID chip does not hold a Ordune record, so the hub keeps "
-                                      u"its power off."_s,
-                                      Theme::TextStyle::body, m_body);
-        Theme::paint(unknown, Theme::fail());
-        column->addWidget(unknown);
-    } else if (card) {
-        column->addWidget(Theme::text(CardWords::words(*card), Theme::TextStyle::body, m_body));
-        const QMap<quint8, CardReading> readings = m_model.cardReadings();
-        for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
-            const CardReading reading = it.value();
-            const QString place = reading.label.isEmpty() ? u"Channel "_s + QString::number(it.key()) : reading.label;
-            auto *row = new QHBoxLayout;
-            row->addWidget(Theme::text(QString::number(it.key()) + u". "_s + place + u": "_s
-                                           + OrduneKit::Card::text(reading.unit, reading.value, reading.exponent),
-                                       Theme::TextStyle::body, m_body),
-                           1);
-            auto *keepButton = new QPushButton(u"Keep as a Reading"_s, m_body);
-            keepButton->setFont(Theme::font(Theme::TextStyle::caption));
-            keepButton->setObjectName(u"keep-"_s + QString::number(it.key()));
-            const CardRecord shown = *card;
-            connect(keepButton, &QPushButton::clicked, this, [this, reading, shown] { keep(reading, shown); });
-            row->addWidget(keepButton);
-            column->addLayout(row);
-        }
-        const QStringList lines = m_model.cardLines();
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 6); i < lines.size(); ++i) {
-            QLabel *line = Theme::text(lines.at(i), Theme::TextStyle::caption, m_body);
-            Theme::paint(line, Theme::secondary());
-            column->addWidget(line);
-        }
-    } else {
-        QLabel *none = Theme::text(u"No card on the hub's port. A card sends its name and readings here when it is "
-                                   u"plugged in."_s,
-                                   Theme::TextStyle::callout, m_body);
-        Theme::paint(none, Theme::secondary());
-        column->addWidget(none);
-    }
-    this->column()->insertWidget(1, m_body);
+    const std::optional<CardRecord> &card = m_model.card();
+    const bool unknown = m_model.cardUnknown();
+    m_unknown->setVisible(unknown);
+    m_none->setVisible(!unknown && !card);
+    m_record->setVisible(!unknown && card);
+    if (!unknown && card)
+        m_record->setText(OrduneKit::HubWords::cardWords(*card));
+    refreshReadings();
+    refreshLines();
 
     m_pretend->setVisible(m_model.linkState().kind == OrduneKit::HubLink::State::Kind::connected
-                          && m_model.port() == u"6870"_s);
+                          && OrduneKit::HubLink::isSimulator(m_model.port()));
+}
+
+void CardPanel::refreshReadings()
+{
+    const bool shown = !m_model.cardUnknown() && m_model.card();
+    const QMap<quint8, CardReading> &readings = m_model.cardReadings();
+    // Channels the card no longer sends go; the others keep their row.
+    for (auto it = m_channels.begin(); it != m_channels.end();) {
+        if (shown && readings.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it->widget;
+        it = m_channels.erase(it);
+    }
+    if (!shown)
+        return;
+    int index = 0;
+    bool added = false;
+    for (auto it = readings.cbegin(); it != readings.cend(); ++it, ++index) {
+        const quint8 channel = it.key();
+        auto found = m_channels.find(channel);
+        if (found == m_channels.end()) {
+            Channel made;
+            made.widget = new QWidget;
+            auto *row = new QHBoxLayout(made.widget);
+            row->setContentsMargins(0, 0, 0, 0);
+            made.words = Theme::text(QString(), Theme::TextStyle::body, made.widget);
+            row->addWidget(made.words, 1);
+            auto *keepButton = new QPushButton(u"Keep as a Reading"_s, made.widget);
+            keepButton->setFont(Theme::font(Theme::TextStyle::caption));
+            keepButton->setObjectName(u"keep-"_s + QString::number(channel));
+            // The reading kept is the latest one of the channel at the time of the click.
+            connect(keepButton, &QPushButton::clicked, this, [this, channel] {
+                if (m_model.card() && m_model.cardReadings().contains(channel))
+                    keep(m_model.cardReadings().value(channel), *m_model.card());
+            });
+            row->addWidget(keepButton);
+            m_readings->insertWidget(index, made.widget);
+            found = m_channels.insert(channel, made);
+            added = true;
+        }
+        const CardReading &reading = it.value();
+        const QString place = reading.label.isEmpty() ? u"Channel "_s + QString::number(channel) : reading.label;
+        found->words->setText(QString::number(channel) + u". "_s + place + u": "_s
+                              + OrduneKit::Card::text(reading.unit, reading.value, reading.exponent));
+    }
+    if (added) {
+        for (const Channel &row : std::as_const(m_channels))
+            row.widget->raise();
+    }
+}
+
+void CardPanel::refreshLines()
+{
+    const bool shown = !m_model.cardUnknown() && m_model.card();
+    const QStringList &lines = m_model.cardLines();
+    const qsizetype first = std::max<qsizetype>(0, lines.size() - kShownLines);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const qsizetype at = first + i;
+        const bool used = shown && at < lines.size();
+        m_lines.at(i)->setVisible(used);
+        if (used)
+            m_lines.at(i)->setText(lines.at(at));
+    }
 }
 
 void CardPanel::keep(const CardReading &reading, const CardRecord &card)

@@ -4,6 +4,8 @@
 
 #include "OrduneKit/hub/Card.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 
 class AppModel;
@@ -11,21 +13,11 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The words for a plug-in card's ID-chip record.
-namespace CardWords {
-
-// One line without a final full stop: name (or "No name"), class, maker and product in four
-// upper-case hex digits, revision, the serial when there is one, and the power it needs when a
-// power bit is set, such as "Probe, generic card, maker 001A, product 0002, revision 1, serial 77.
-// Power: 5 V, 120 mA; 3.3 V above 50 mA".
-QString words(const OrduneKit::CardRecord &card);
-
-} // namespace CardWords
-
 // The plug-in card on the hub's port, shown on the Start-up screen: what the card says about itself,
 // its latest reading per channel with a way to keep each as a bench reading of the current board,
 // its last six text lines, and, with the simulator, a button that plugs in a pretend card. Holds no
-// state: it redraws from the model whenever the model's card state, link state or port changes.
+// state of the card: it follows the model's card state, link state and port, changing only the
+// lines that changed.
 class CardPanel : public Card
 {
     Q_OBJECT
@@ -38,9 +30,23 @@ public:
     void keep(const OrduneKit::CardReading &reading, const OrduneKit::CardRecord &card);
 
 private:
+    // One channel's line, kept while the card sends that channel.
+    struct Channel
+    {
+        QWidget *widget = nullptr;
+        QLabel *words = nullptr;
+    };
+
     void refresh();
+    void refreshReadings();
+    void refreshLines();
 
     AppModel &m_model;
-    QWidget *m_body = nullptr;
+    QLabel *m_unknown;
+    QLabel *m_none;
+    QLabel *m_record;
+    QVBoxLayout *m_readings;
+    QMap<quint8, Channel> m_channels;
+    QList<QLabel *> m_lines;
     QPushButton *m_pretend;
 };

@@ -8,100 +8,170 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using OrduneKit::RomReport;
 using OrduneKit::TestResult;
 
+namespace {
+
+const QChar kStages[] = {u'A', u'B', u'C'};
+
+} // namespace
+
 ReportsView::ReportsView(AppModel &model, QWidget *parent)
     : QStackedWidget(parent)
     , m_model(model)
-    , m_empty(Theme::emptyState(Theme::drawnSymbol(Theme::Symbol::list),
-                                u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s))
+    , m_empty(Theme::emptyState(Theme::Symbol::list, u"No reports yet"_s, u"Ordune ROM's results appear here as the Mac starts."_s))
 {
     addWidget(m_empty);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
-    m_list = new QVBoxLayout(page);
-    m_list->setContentsMargins(20, 16, 20, 16);
-    m_list->addStretch();
+    auto *list = new QVBoxLayout(page);
+    list->setContentsMargins(20, 16, 20, 16);
+    auto *rows = new QWidget(page);
+    m_column = new QVBoxLayout(rows);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(4);
+    list->addWidget(rows);
+    list->addStretch();
     scroll->setWidget(page);
     addWidget(scroll);
 
     connect(&m_model, &AppModel::reportsChanged, this, &ReportsView::refresh);
+    // Titles come from the library's test table, which a reload may change.
+    connect(&m_model, &AppModel::libraryChanged, this, [this] {
+        for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
+            it->title->setFullText(m_model.title(it.key()));
+    });
     refresh();
+}
+
+ReportsView::Row &ReportsView::row(const QString &test)
+{
+    auto found = m_rows.find(test);
+    if (found != m_rows.end())
+        return *found;
+    Row made;
+    made.widget = new QWidget;
+    made.widget->setObjectName(u"report-"_s + test);
+    auto *line = new QGridLayout(made.widget);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setHorizontalSpacing(10);
+    line->setVerticalSpacing(2);
+    // The symbol stands in a box one text line high, so that it sits on the row's first line.
+    const QFont body = Theme::font(Theme::TextStyle::body);
+    made.icon = new QLabel(made.widget);
+    made.icon->setFixedHeight(QFontMetrics(body).height());
+    made.icon->setAlignment(Qt::AlignCenter);
+    line->addWidget(made.icon, 0, 0, Qt::AlignTop);
+    QFont id = body;
+    id.setWeight(QFont::DemiBold);
+    QLabel *name = Theme::label(test, Theme::TextStyle::body, made.widget);
+    name->setObjectName(u"id"_s);
+    name->setFont(Theme::figures(id));
+    name->setFixedWidth(36);
+    line->addWidget(name, 0, 1, Qt::AlignTop | Qt::AlignLeft);
+    made.title = new Theme::LineLimitedLabel(m_model.title(test), 2, made.widget);
+    made.title->setObjectName(u"title"_s);
+    line->addWidget(made.title, 0, 2, Qt::AlignTop);
+    made.words = Theme::text(QString(), Theme::TextStyle::callout, made.widget);
+    line->addWidget(made.words, 1, 2);
+    line->setColumnStretch(2, 1);
+    return *m_rows.insert(test, made);
+}
+
+void ReportsView::fill(Row &shown, const QString &test, const RomReport &report)
+{
+    if (shown.result != report.result) {
+        shown.icon->setPixmap(Theme::resultSymbol(report.result));
+        shown.result = report.result;
+    }
+    shown.title->setFullText(m_model.title(test));
+    QString sentence;
+    QColor colour = Theme::secondary();
+    if (const auto detail = OrduneKit::Wording::detail(report)) {
+        sentence = *detail;
+        if (report.result == TestResult::pass)
+            colour = Theme::pass();
+        else if (report.result == TestResult::fail)
+            colour = Theme::fail();
+    } else if (report.result == TestResult::skipped) {
+        sentence = u"Skipped: something it needs failed first."_s;
+    }
+    shown.words->setText(sentence);
+    shown.words->setVisible(!sentence.isEmpty());
+    if (shown.words->palette().color(QPalette::WindowText) != colour)
+        Theme::paint(shown.words, colour);
 }
 
 void ReportsView::refresh()
 {
-    const QMap<QString, RomReport> reports = m_model.reports();
-    const QStringList order = m_model.reportOrder();
+    const QMap<QString, RomReport> &reports = m_model.reports();
     if (reports.isEmpty()) {
         setCurrentIndex(0);
-        return;
+    } else {
+        setCurrentIndex(1);
     }
-    setCurrentIndex(1);
 
-    delete m_rows;
-    m_rows = new QWidget;
-    auto *column = new QVBoxLayout(m_rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    QFont id = Theme::font(Theme::TextStyle::body);
-    id.setWeight(QFont::DemiBold);
-
-    for (const QChar stage : {u'A', u'B', u'C'}) {
+    // The widgets in the order they should stand: each stage's header, then its tests.
+    QList<QWidget *> wanted;
+    QSet<QString> kept;
+    for (const QChar stage : kStages) {
         QStringList ids;
-        for (const QString &test : order) {
+        for (const QString &test : m_model.reportOrder()) {
             if (test.startsWith(stage) && reports.contains(test))
                 ids << test;
         }
         if (ids.isEmpty())
             continue;
-        QLabel *header = Theme::label(Theme::stageName(stage), Theme::TextStyle::headline, m_rows);
-        header->setContentsMargins(0, column->count() ? 12 : 0, 0, 2);
-        column->addWidget(header);
-
+        QLabel *&header = m_headers[stage];
+        if (!header)
+            header = Theme::label(Theme::stageName(stage), Theme::TextStyle::headline);
+        header->setContentsMargins(0, wanted.isEmpty() ? 0 : 12, 0, 2);
+        wanted << header;
         for (const QString &test : ids) {
-            const RomReport report = reports.value(test);
-            auto *row = new QWidget(m_rows);
-            row->setObjectName(u"report-"_s + test);
-            auto *line = new QGridLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            line->setHorizontalSpacing(10);
-            line->setVerticalSpacing(2);
-            auto *icon = new QLabel(row);
-            icon->setPixmap(Theme::resultSymbol(report.result));
-            line->addWidget(icon, 0, 0, Qt::AlignTop);
-            QLabel *name = Theme::label(test, Theme::TextStyle::body, row);
-            name->setFont(id);
-            name->setFixedWidth(36);
-            line->addWidget(name, 0, 1, Qt::AlignTop | Qt::AlignLeft);
-            auto *title = new Theme::LineLimitedLabel(m_model.title(test), 2, row);
-            line->addWidget(title, 0, 2);
-
-            QString sentence;
-            QColor colour = Theme::secondary();
-            if (const auto detail = OrduneKit::Wording::detail(report)) {
-                sentence = *detail;
-                if (report.result == TestResult::pass)
-                    colour = Theme::pass();
-                else if (report.result == TestResult::fail)
-                    colour = Theme::fail();
-            } else if (report.result == TestResult::skipped) {
-                sentence = u"Skipped: something it needs failed first."_s;
-            }
-            if (!sentence.isEmpty()) {
-                QLabel *words = Theme::text(sentence, Theme::TextStyle::callout, row);
-                Theme::paint(words, colour);
-                line->addWidget(words, 1, 2);
-            }
-            line->setColumnStretch(2, 1);
-            column->addWidget(row);
+            Row &shown = row(test);
+            fill(shown, test, reports.value(test));
+            wanted << shown.widget;
+            kept.insert(test);
         }
     }
-    m_list->insertWidget(0, m_rows);
+
+    // Rows of tests no longer reported go; headers of empty stages wait hidden.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it->widget;
+        it = m_rows.erase(it);
+    }
+    for (QLabel *header : std::as_const(m_headers)) {
+        if (!wanted.contains(header)) {
+            m_column->removeWidget(header);
+            header->hide();
+        }
+    }
+    // Only widgets out of place move.
+    bool moved = false;
+    for (int i = 0; i < wanted.size(); ++i) {
+        QWidget *widget = wanted.at(i);
+        QLayoutItem *item = m_column->itemAt(i);
+        if (item && item->widget() == widget)
+            continue;
+        m_column->removeWidget(widget);
+        m_column->insertWidget(i, widget);
+        widget->show();
+        moved = true;
+    }
+    // Keyboard focus and assistive tools follow the order of the children: keep it the order shown.
+    if (moved) {
+        for (QWidget *widget : std::as_const(wanted))
+            widget->raise();
+    }
 }

@@ -5,6 +5,8 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/hub/HubWords.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +84,9 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
     record->add(m_readRecord, Qt::AlignLeft);
     connect(m_readRecord, &QPushButton::clicked, this, [this] { m_model.askFaultRecord(); });
     m_recordRows = record->column();
+    m_noRecord = Theme::text(u"No start-ups in the record yet."_s, Theme::TextStyle::callout, record);
+    Theme::paint(m_noRecord, Theme::secondary());
+    m_recordRows->addWidget(m_noRecord);
     column->addWidget(record);
 
     column->addWidget(new CardPanel(m_model, content));
@@ -107,24 +112,12 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
     connect(&m_model, &AppModel::portChanged, this, &StartupView::refreshLink);
     connect(&m_model, &AppModel::reportsChanged, this, &StartupView::refreshBootSlot);
     connect(&m_model, &AppModel::logChanged, this, &StartupView::refreshRecord);
+    // The record's lines name tests by the library's titles, which a reload may change.
+    connect(&m_model, &AppModel::libraryChanged, this, &StartupView::refreshRecord);
     refreshChoice();
     refreshLink();
     refreshBootSlot();
     refreshRecord();
-}
-
-QString StartupView::slotName(quint8 slot)
-{
-    switch (std::min<quint8>(slot, 3)) {
-    case 0:
-        return u"Ordune ROM"_s;
-    case 1:
-        return u"the Mac's own ROM"_s;
-    case 2:
-        return u"the ROM disk"_s;
-    default:
-        return u"the spare slot"_s;
-    }
 }
 
 void StartupView::refreshChoice()
@@ -138,7 +131,7 @@ void StartupView::refreshLink()
     const bool connected = m_model.linkState().kind == HubLink::State::Kind::connected;
     m_send->setEnabled(connected);
     m_powerOn->setEnabled(connected);
-    m_powerOn->setVisible(m_model.port() == u"6870"_s);
+    m_powerOn->setVisible(HubLink::isSimulator(m_model.port()));
     m_readRecord->setEnabled(connected);
     m_interrupt->setEnabled(connected);
 }
@@ -148,41 +141,43 @@ void StartupView::refreshBootSlot()
     const std::optional<quint8> slot = m_model.bootSlot();
     m_lastStart->setVisible(slot.has_value());
     if (slot)
-        m_lastStart->setText(u"The Mac last started from "_s + slotName(*slot) + u"."_s);
+        m_lastStart->setText(u"The Mac last started from "_s + OrduneKit::HubWords::slotName(*slot) + u"."_s);
 }
 
 void StartupView::refreshRecord()
 {
-    delete m_record;
-    m_record = new QWidget;
-    auto *rows = new QVBoxLayout(m_record);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-
-    const QList<OrduneKit::LogEntry> log = m_model.log();
-    if (log.isEmpty()) {
-        QLabel *empty = Theme::text(u"No start-ups in the record yet."_s, Theme::TextStyle::callout, m_record);
-        Theme::paint(empty, Theme::secondary());
-        rows->addWidget(empty);
+    const QList<OrduneKit::LogEntry> &log = m_model.log();
+    m_noRecord->setVisible(log.isEmpty());
+    while (m_record.size() > log.size())
+        delete m_record.takeLast().widget;
+    while (m_record.size() < log.size()) {
+        RecordRow row;
+        row.widget = new QWidget;
+        auto *line = new QHBoxLayout(row.widget);
+        line->setContentsMargins(0, 0, 0, 0);
+        row.boot = Theme::label(QString(), Theme::TextStyle::body, row.widget);
+        row.boot->setFont(Theme::figures(Theme::font(Theme::TextStyle::body)));
+        line->addWidget(row.boot);
+        line->addStretch();
+        row.icon = new QLabel(row.widget);
+        line->addWidget(row.icon);
+        // One line however long: a long line ends with an ellipsis rather than widen the column.
+        row.words = new Theme::ElidedLabel(QString(), row.widget);
+        row.words->setFont(Theme::font(Theme::TextStyle::body));
+        line->addWidget(row.words, 0);
+        m_recordRows->addWidget(row.widget);
+        m_record.append(row);
     }
     // The newest start-up first.
-    for (auto it = log.crbegin(); it != log.crend(); ++it) {
-        const OrduneKit::LogEntry &entry = *it;
-        auto *row = new QHBoxLayout;
-        QLabel *boot = Theme::label(u"Start-up "_s + QString::number(entry.boot), Theme::TextStyle::body, m_record);
-        row->addWidget(boot);
-        row->addStretch();
-        const QString line = entry.line(m_model.title(entry.test));
-        QLabel *words = Theme::label(line, Theme::TextStyle::body, m_record);
-        if (entry.test == u"A0"_s) {
-            Theme::paint(words, Theme::secondary());
-        } else {
-            auto *icon = new QLabel(m_record);
-            icon->setPixmap(Theme::resultSymbol(entry.result));
-            row->addWidget(icon);
-        }
-        row->addWidget(words);
-        rows->addLayout(row);
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const OrduneKit::LogEntry &entry = log.at(log.size() - 1 - i);
+        const RecordRow &row = m_record.at(i);
+        row.boot->setText(u"Start-up "_s + QString::number(entry.boot));
+        row.words->setFullText(entry.line(m_model.title(entry.test)));
+        const bool noted = entry.test == u"A0"_s;
+        Theme::paint(row.words, noted ? Theme::secondary() : palette().color(QPalette::WindowText));
+        row.icon->setVisible(!noted);
+        if (!noted)
+            row.icon->setPixmap(Theme::resultSymbol(entry.result));
     }
-    m_recordRows->addWidget(m_record);
 }

@@ -9,6 +9,9 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+namespace Theme {
+class ElidedLabel;
+}
 
 // The Start-up screen: what the test ROM does at the board's next power-on, the fault record the
 // test SIMM keeps, the card on the hub's port and the Mac's interrupt switch. Holds no state of its
@@ -20,15 +23,20 @@ class StartupView : public QScrollArea
 public:
     explicit StartupView(AppModel &model, QWidget *parent = nullptr);
 
-    // The name of a boot slot: 0 "Ordune ROM", 1 "the Mac's own ROM", 2 "the ROM disk", 3 and above
-    // "the spare slot".
-    static QString slotName(quint8 slot);
-
 private:
     void refreshChoice();
     void refreshLink();
     void refreshBootSlot();
     void refreshRecord();
+
+    // One start-up of the fault record; the rows are kept and refilled as the record changes.
+    struct RecordRow
+    {
+        QWidget *widget = nullptr;
+        QLabel *boot = nullptr;
+        QLabel *icon = nullptr;
+        Theme::ElidedLabel *words = nullptr;
+    };
 
     AppModel &m_model;
     QButtonGroup *m_choices;
@@ -37,6 +45,7 @@ private:
     QLabel *m_lastStart;
     QPushButton *m_readRecord;
     QVBoxLayout *m_recordRows;
-    QWidget *m_record = nullptr;
+    QLabel *m_noRecord;
+    QList<RecordRow> m_record;
     QPushButton *m_interrupt;
 };

@@ -3,6 +3,8 @@
 #include "OrduneKit/shell/OrduneStyle.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -18,22 +20,23 @@ using namespace Qt::StringLiterals;
 
 namespace Theme {
 
+// The fixed colours are the settings record's named colours, defined there once.
 const QColor &brass()
 {
-    static const QColor colour = QColor::fromRgbF(0.85f, 0.6f, 0.17f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::brass);
+    return value;
 }
 
 const QColor &pass()
 {
-    static const QColor colour = QColor::fromRgbF(0.36f, 0.8f, 0.62f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::pass);
+    return value;
 }
 
 const QColor &fail()
 {
-    static const QColor colour = QColor::fromRgbF(0.93f, 0.3f, 0.22f);
-    return colour;
+    static const QColor value = colour(OrduneKit::OrduneStyle::fail);
+    return value;
 }
 
 QColor secondary()
@@ -190,6 +193,65 @@ QWidget *emptyState(const QPixmap &picture, const QString &title, const QString 
     return page;
 }
 
+namespace {
+
+class PaletteWatch : public QObject
+{
+public:
+    PaletteWatch(QWidget *widget, std::function<void()> redraw)
+        : QObject(widget), m_widget(widget), m_redraw(std::move(redraw)), m_seen(colours())
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A widget whose palette follows the application's hears of a new one either way. A new
+        // tint of the window alone leaves the drawn colours as they were: nothing is drawn again.
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+            const QList<QRgb> now = colours();
+            if (now != m_seen) {
+                m_seen = now;
+                m_redraw();
+            }
+        }
+        return false;
+    }
+
+private:
+    // The colours drawings are made in: the secondary colour, and the window's own.
+    QList<QRgb> colours() const
+    {
+        return {secondary().rgba(), m_widget->palette().color(QPalette::Window).rgba(),
+                m_widget->palette().color(QPalette::WindowText).rgba()};
+    }
+
+    QWidget *m_widget;
+    std::function<void()> m_redraw;
+    QList<QRgb> m_seen;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void()> redraw)
+{
+    new PaletteWatch(widget, std::move(redraw));
+}
+
+QWidget *emptyState(Symbol symbol, const QString &title, const QString &description, QWidget *parent)
+{
+    QWidget *page = emptyState(drawnSymbol(symbol), title, description, parent);
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    QLabel *picture = labels.constFirst();
+    QLabel *words = labels.constLast();
+    followPalette(page, [symbol, picture, words] {
+        picture->setPixmap(drawnSymbol(symbol));
+        paint(words, secondary());
+    });
+    return page;
+}
+
 LineLimitedLabel::LineLimitedLabel(const QString &text, int lines, QWidget *parent)
     : QLabel(parent)
     , m_full(text)
@@ -198,6 +260,15 @@ LineLimitedLabel::LineLimitedLabel(const QString &text, int lines, QWidget *pare
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setText(text);
+}
+
+void LineLimitedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    setText(text);
+    clamp(contentsRect().width());
 }
 
 void LineLimitedLabel::resizeEvent(QResizeEvent *event)
@@ -234,6 +305,72 @@ void LineLimitedLabel::clamp(int width)
                 + fontMetrics().elidedText(m_full.mid(lastStart).simplified(), Qt::ElideRight, width);
     if (shown != text())
         setText(shown);
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(m_full) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(u"…"_s) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    // Until it is shown the label has no width of its own yet, and keeps its whole text.
+    const QString shown =
+        isVisible() ? fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()) : m_full;
+    if (shown != text())
+        setText(shown);
+}
+
+QFont figures(const QFont &base)
+{
+    const QFontMetrics metrics(base);
+    const int zero = metrics.horizontalAdvance(u'0');
+    bool even = true;
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        even = even && metrics.horizontalAdvance(QChar(digit)) == zero;
+    if (even)
+        return base;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(base.pointSizeF());
+    fixed.setWeight(base.weight());
+    return fixed;
 }
 
 QColor colour(const QString &hex)

@@ -10,15 +10,18 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 
 // The shared look of every screen: the three fixed colours, the names of the test stages, the
 // text styles, the small drawn symbols and the tab dot. Main thread only.
 namespace Theme {
 
-// sRGB, fully opaque; made once on first use.
-const QColor &brass(); // 0.85, 0.6, 0.17: connecting, marks on boards and photos
-const QColor &pass();  // 0.36, 0.8, 0.62: passed results, the connected hub
-const QColor &fail();  // 0.93, 0.3, 0.22: failed results, error lines, the failed hub
+// The settings record's named colours (OrduneStyle::brass, pass, fail), sRGB, fully opaque; made
+// once on first use.
+const QColor &brass(); // connecting, marks on boards and photos
+const QColor &pass();  // passed results, the connected hub
+const QColor &fail();  // failed results, error lines, the failed hub
 
 // The platform's secondary text colour (the palette's placeholder text).
 QColor secondary();
@@ -49,13 +52,20 @@ QPixmap dot(const QColor &colour, int size);
 // The empty state of a screen: a large symbol, a title and a description, centred.
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
 
+// Runs `redraw` whenever the widget's palette changes (the desktop switching to a dark look), so
+// that what is drawn in the palette's colours follows it. The watch lives as long as the widget.
+void followPalette(QWidget *widget, std::function<void()> redraw);
+
 // A plain-text label that wraps onto at most a given number of lines and ends the last one with an
 // ellipsis when the text needs more.
 class LineLimitedLabel : public QLabel
 {
+    Q_OBJECT
+
 public:
     LineLimitedLabel(const QString &text, int lines, QWidget *parent = nullptr);
     const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -66,6 +76,34 @@ private:
     QString m_full;
     int m_lines;
 };
+
+// A plain-text label on one line that ends with an ellipsis when it is narrower than its text; it
+// asks for its text's width but never needs more than the ellipsis, so a long text never widens
+// the column it stands in.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+    const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_full;
+};
+
+// The font for numbers that stand in columns (test ids, start-up numbers): `base` when its ten
+// digits are of equal width, otherwise the system's fixed-pitch font at the same size and weight.
+QFont figures(const QFont &base);
 
 // The 12 by 12 dot that marks a screen's tab, in the colour of a colour text (read by the settings
 // record's channel arithmetic, so an unreadable text shows as brass), drawn in its own colour.
@@ -78,5 +116,7 @@ QColor colour(const QString &hex);
 // desktop's icon theme, so that the window needs no image files to open.
 enum class Symbol { list, warning, gear };
 QPixmap drawnSymbol(Symbol symbol, int size = 48);
+// The empty state with a drawn symbol, which it draws again when the palette changes.
+QWidget *emptyState(Symbol symbol, const QString &title, const QString &description, QWidget *parent = nullptr);
 
 } // namespace Theme

@@ -25,7 +25,8 @@ void Appearance::change(Change &&edit)
     copy.normalize();
     m_style = copy;
     emit styleChanged();
-    m_style.save(file());
+    if (const OrduneKit::Result<void> saved = m_style.save(file()); !saved)
+        emit saveFailed(saved.error());
 }
 
 void Appearance::setStyle(const OrduneStyle &style)

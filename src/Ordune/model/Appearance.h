@@ -7,8 +7,8 @@
 
 // The one holder of the settings record. It reads "ui.json" of the application folder once, at
 // creation (the defaults when the file is missing or unreadable); from then on the published record
-// is the truth, and every setter normalises it, publishes it and saves it to the file. Saving
-// reports nothing. Main thread only.
+// is the truth, and every setter normalises it, publishes it and saves it to the file. A save that
+// fails keeps the record in memory and says why through `saveFailed`. Main thread only.
 class Appearance : public QObject
 {
     Q_OBJECT
@@ -45,6 +45,8 @@ public:
 
 signals:
     void styleChanged();
+    // Writing "ui.json" failed, with the reason; the record in memory stands.
+    void saveFailed(const QString &why);
 
 private:
     template<typename Change>

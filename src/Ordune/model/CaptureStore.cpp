@@ -48,5 +48,6 @@ OrduneKit::CaptureWork &CaptureStore::work(const QString &model)
     if (m_work)
         m_work->deleteLater();
     m_work = new OrduneKit::CaptureWork(OrduneKit::CaptureFolders::capture(model), model, this);
+    connect(m_work, &OrduneKit::CaptureWork::saveFailed, this, &CaptureStore::saveFailed);
     return *m_work;
 }

@@ -38,8 +38,9 @@ public:
 
     // The capture in progress for the board model: the one held when it belongs to that model,
     // otherwise a new one restored from that board's capture folder, which replaces it. Replacing
-    // announces nothing; screens redraw through `tick`. The store owns the capture; a replaced one
-    // is deleted once control returns to the event loop.
+    // announces nothing; screens redraw through `tick`. A failed write of the capture is announced
+    // through the store's saveFailed. The store owns the capture; a replaced one is deleted once
+    // control returns to the event loop.
     OrduneKit::CaptureWork &work(const QString &model);
 
     // Lets go of the capture held, so the next work() loads the board's capture afresh from its
@@ -48,6 +49,8 @@ public:
 
 signals:
     void tickChanged();
+    // The capture in progress could not be written after a change, with the reason.
+    void saveFailed(const QString &why);
     void logURLChanged();
     void readingChanged();
 

@@ -10,14 +10,14 @@ using namespace Qt::StringLiterals;
 
 QString AppModel::layoutURL() const
 {
-    return Files::appFolder() + u"/layout-"_s + m_boardID + u".json"_s;
+    return Files::appFolder() + u"/layout-"_s + boardID() + u".json"_s;
 }
 
 void AppModel::findOutline()
 {
-    if (!m_photoName || !Files::isPlainFileName(m_boardID))
+    if (!photoName() || !Files::isPlainFileName(boardID()))
         return;
-    const std::optional<QString> file = imageURL(*m_photoName);
+    const std::optional<QString> file = imageURL(*photoName());
     if (!file)
         return;
     const Result<PhotoFile::Picture> picture = PhotoFile::load(*file, BoardLayout::outlineSide);
@@ -33,8 +33,8 @@ void AppModel::findOutline()
     }
 
     BoardLayout::Saved layout;
-    layout.model = m_boardID;
-    layout.photo = *m_photoName;
+    layout.model = boardID();
+    layout.photo = *photoName();
     layout.outline = *outline;
     layout.shape = BoardLayout::boardShape(*outline, picture->upright.width(), picture->upright.height());
     if (const std::optional<BoardLayout::Saved> before = BoardLayout::load(layoutURL()))

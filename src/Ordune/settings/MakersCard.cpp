@@ -26,29 +26,10 @@ MakersCard::MakersCard(AppModel &model, QWidget *parent) : Card(parent), m_model
                                 Theme::TextStyle::callout, this);
     Theme::paint(about, Theme::secondary());
     add(about);
+    connect(&m_model, &AppModel::libraryChanged, this, &MakersCard::refresh);
     refresh();
 }
 
-std::optional<QString> MakersCard::text()
-{
-    // The same folders as the rest of the library, in the same order.
-    for (const QString &folder : OrduneKit::WorkKinds::dataFolders()) {
-        QFile file(QDir(folder).filePath(u"MAKERS.md"_s));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString content = utf8.decode(file.readAll());
-        if (!utf8.hasError())
-            return content;
-    }
-    return std::nullopt;
-}
-
-void MakersCard::showEvent(QShowEvent *event)
-{
-    Card::showEvent(event);
-    refresh();
-}
 
 void MakersCard::refresh()
 {
@@ -62,7 +43,7 @@ void MakersCard::refresh()
     column->setContentsMargins(0, 0, 0, 0);
     add(m_body);
 
-    const std::optional<QString> reference = text();
+    const std::optional<QString> reference = m_model.makersReference();
     if (!reference) {
         QLabel *missing = Theme::text(u"The reference is missing from the app (MAKERS.md)."_s, Theme::TextStyle::body, m_body);
         Theme::paint(missing, Theme::fail());

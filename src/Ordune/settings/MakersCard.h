@@ -18,17 +18,11 @@ class MakersCard : public Card
 public:
     explicit MakersCard(AppModel &model, QWidget *parent = nullptr);
 
-    // The whole reference: the first of "Data/MAKERS.md" in the resource folder and under the
-    // current directory that reads as UTF-8 text; none when neither does. Read afresh each call.
-    static std::optional<QString> text();
 
     // Asks where to save a copy of the text; cancelling writes and says nothing.
     void save(const QString &text);
     // Writes the copy as UTF-8 in one atomic replace; the notice says "Saved." or why it was not.
     void saveCopy(const QString &path, const QString &text);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();

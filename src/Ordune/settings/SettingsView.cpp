@@ -170,7 +170,7 @@ SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
 
     parts->addWidget(Theme::text(u"Settings"_s, Theme::TextStyle::title2, column));
     parts->addWidget(playCard());
-    parts->addWidget(new WorkCard(m_look, column));
+    parts->addWidget(new WorkCard(m_model, m_look, column));
     parts->addWidget(photosCard());
     parts->addWidget(new SharingCard(m_look, column));
     parts->addWidget(coloursCard());

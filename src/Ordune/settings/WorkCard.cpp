@@ -1,6 +1,7 @@
 #include "settings/WorkCard.h"
 
 #include "model/Appearance.h"
+#include "model/Model.h"
 #include "settings/SettingsLook.h"
 
 #include <QCheckBox>
@@ -77,7 +78,8 @@ QString buttonText(QString text)
 
 } // namespace
 
-WorkCard::WorkCard(Appearance &look, QWidget *parent) : Card(parent), m_look(look)
+WorkCard::WorkCard(const AppModel &model, Appearance &look, QWidget *parent)
+    : Card(parent), m_model(model), m_look(look)
 {
     add(SettingsLook::headline(u"Your Work"_s, this));
     add(SettingsLook::caption(OrduneKit::WorkKinds::note, this));
@@ -88,18 +90,13 @@ WorkCard::WorkCard(Appearance &look, QWidget *parent) : Card(parent), m_look(loo
     add(holder);
 
     connect(&m_look, &Appearance::styleChanged, this, &WorkCard::refresh);
+    connect(&m_model, &AppModel::libraryChanged, this, &WorkCard::refresh);
     refresh();
 }
 
-QList<WorkSection> WorkCard::sections()
+QList<WorkSection> WorkCard::sections() const
 {
-    return OrduneKit::WorkKinds::sections();
-}
-
-void WorkCard::showEvent(QShowEvent *event)
-{
-    Card::showEvent(event);
-    refresh(); // the catalogue file may have changed since the card was last drawn
+    return m_model.workSections();
 }
 
 void WorkCard::refresh()

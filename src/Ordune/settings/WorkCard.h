@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class AppModel;
 class Appearance;
 class QCheckBox;
 class QLineEdit;
@@ -21,17 +22,14 @@ class WorkCard : public Card
     Q_OBJECT
 
 public:
-    explicit WorkCard(Appearance &look, QWidget *parent = nullptr);
+    WorkCard(const AppModel &model, Appearance &look, QWidget *parent = nullptr);
 
-    // The kinds-of-work catalogue, read afresh from the library's "work.json" at every call.
-    static QList<OrduneKit::WorkSection> sections();
+    // The kinds-of-work catalogue, as the model read it with the library.
+    QList<OrduneKit::WorkSection> sections() const;
 
     // Adds the trimmed text of the custom field to the custom section's names and turns that
     // section on, then empties the field; a field of only blanks adds nothing and keeps its text.
     void addCustom(const OrduneKit::WorkChoices &choice, const QList<OrduneKit::WorkSection> &sections);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Rebuilds the sections from the catalogue and the stored choice.
@@ -41,6 +39,7 @@ private:
     void addSection(const OrduneKit::WorkSection &section, const OrduneKit::WorkChoices &choice,
                     const QList<OrduneKit::WorkSection> &sections);
 
+    const AppModel &m_model;
     Appearance &m_look;
     QVBoxLayout *m_sectionsColumn = nullptr;
     QWidget *m_sectionsBox = nullptr;

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,7 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     connect(save, &QPushButton::clicked, this, [this] { m_model.save(); });
     column->addWidget(m_banner);
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
+    auto *split = m_split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     auto *sideScroll = new QScrollArea(split);
     sideScroll->setWidgetResizable(true);
@@ -90,9 +91,21 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
             refreshTabLooks();
     });
 
+    // The gear and the banner's wash are drawn in the palette's colours: they follow a dark look.
+    Theme::followPalette(this, [this] {
+        m_tabs->setTabIcon(m_tabs->indexOf(m_settings), settingsIcon());
+        refreshBanner();
+    });
+
     rebuildTabs();
     refreshDetail();
     refreshBanner();
+}
+
+QIcon MainView::settingsIcon() const
+{
+    // The size of every other tab's icon on this desktop.
+    return QIcon(Theme::drawnSymbol(Theme::Symbol::gear, style()->pixelMetric(QStyle::PM_TabBarIconSize, nullptr, m_tabs)));
 }
 
 std::optional<QString> MainView::reminder() const
@@ -134,8 +147,7 @@ void MainView::refreshDetail()
     }
     // Made the first time the library fails, which is seldom.
     if (!m_failure) {
-        QWidget *failure = Theme::emptyState(Theme::drawnSymbol(Theme::Symbol::warning), u"Ordune cannot start"_s,
-                                             QString(), m_detail);
+        QWidget *failure = Theme::emptyState(Theme::Symbol::warning, u"Ordune cannot start"_s, QString(), m_detail);
         // The empty state's last label is the description: the reason the library did not load.
         m_failure = failure->findChildren<QLabel *>().last();
         m_detail->addWidget(failure);
@@ -165,7 +177,7 @@ void MainView::rebuildTabs()
         const int index = m_tabs->addTab(page, OrduneStyle::title(id));
         m_tabs->tabBar()->setTabData(index, id);
     }
-    const int last = m_tabs->addTab(m_settings, QIcon(Theme::drawnSymbol(Theme::Symbol::gear, 16)), u"Settings"_s);
+    const int last = m_tabs->addTab(m_settings, settingsIcon(), u"Settings"_s);
     m_tabs->tabBar()->setTabData(last, u"settings"_s);
     refreshTabLooks();
     showTab();
@@ -203,4 +215,8 @@ void MainView::showTab()
             return;
         }
     }
+    // A screen this build does not have stays in the model only until the window says which
+    // screen it shows instead, so that the model's tab is always the one on show.
+    if (m_tabs->currentIndex() >= 0)
+        m_model.setTab(m_tabs->tabBar()->tabData(m_tabs->currentIndex()).toString());
 }

@@ -6,6 +6,7 @@
 class AppModel;
 class Appearance;
 class QLabel;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 
@@ -23,6 +24,7 @@ public:
     std::optional<QString> reminder() const;
 
     QTabWidget *tabs() const { return m_tabs; }
+    QSplitter *splitter() const { return m_split; }
 
 private:
     void refreshBanner();
@@ -32,11 +34,13 @@ private:
     void fill(int index);
     void refreshTabLooks();
     void showTab();
+    QIcon settingsIcon() const;
 
     AppModel &m_model;
     Appearance &m_look;
     QWidget *m_banner;
     QLabel *m_bannerText;
+    QSplitter *m_split;
     QStackedWidget *m_detail;
     QLabel *m_failure = nullptr;
     QTabWidget *m_tabs;

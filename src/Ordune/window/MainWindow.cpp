@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "window/MainView.h"
 #include "model/Model.h"
 #include "look/Theme.h"
@@ -9,11 +10,37 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The save panel of a work folder. A save panel enters a folder whose name is chosen; here the
+// Save button takes an existing folder as the answer, so that work can be saved back into its own
+// folder. Double-clicking a folder still opens it.
+class WorkFolderPanel : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     : QMainWindow(parent)
@@ -23,10 +50,14 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
 {
     m_model.setPanels(this);
     setWindowTitle(u"Ordune"_s);
-    setMinimumSize(1180, 640);
+    // The least size is the content's; the menu bar comes on top of it.
+    m_view->setMinimumSize(1180, 640);
     setCentralWidget(m_view);
 
     QMenu *file = menuBar()->addMenu(u"&File"_s);
+    QAction *another = file->addAction(u"New Window"_s);
+    another->setShortcut(QKeySequence::New);
+    connect(another, &QAction::triggered, this, &MainWindow::newWindow);
     m_save = file->addAction(u"Save…"_s);
     m_save->setShortcut(QKeySequence::Save);
     connect(m_save, &QAction::triggered, this, [this] { m_model.save(); });
@@ -34,33 +65,74 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     QAction *quit = file->addAction(u"Quit"_s);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    // Quitting closes the window through the same guard; the application ends with its last window.
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    // Quitting closes every window, each through its own guard, and stops at the first that stays
+    // open; the application ends with its last window.
+    connect(quit, &QAction::triggered, this, [] { QApplication::closeAllWindows(); });
 
     const auto refreshSave = [this] { m_save->setEnabled(m_model.hasWork()); };
     connect(&m_model, &AppModel::localAreasChanged, this, refreshSave);
     connect(&m_model, &AppModel::boardIDChanged, this, refreshSave);
     connect(&m_model, &AppModel::noticeChanged, this, &MainWindow::showNotice);
     connect(&m_look, &Appearance::styleChanged, this, &MainWindow::refreshTint);
+    connect(&m_look, &Appearance::saveFailed, this, [this](const QString &why) {
+        m_model.setNotice(u"The settings could not be saved: "_s + why);
+    });
+    connect(&CaptureStore::shared(), &CaptureStore::saveFailed, this, [this](const QString &why) {
+        m_model.setNotice(u"The capture could not be saved: "_s + why);
+    });
     m_save->setEnabled(m_model.hasWork());
     refreshTint();
+    restoreShape();
     showNotice();
 }
 
 MainWindow::~MainWindow()
 {
-    m_model.setPanels(nullptr);
+    if (m_model.panels() == this)
+        m_model.setPanels(nullptr);
     // The alert goes with the window; that is no answer to the notice.
-    if (m_alert)
-        QObject::disconnect(m_alert, nullptr, this, nullptr);
+    for (QMessageBox *alert : findChildren<QMessageBox *>(u"notice"_s))
+        QObject::disconnect(alert, nullptr, this, nullptr);
+}
+
+MainWindow *MainWindow::newWindow()
+{
+    auto *window = new MainWindow(m_model, m_look);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (mayClose())
+    if (mayClose()) {
+        keepShape();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    // The model's panels open over the window the user works in.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_model.setPanels(this);
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::restoreShape()
+{
+    const QSettings settings;
+    restoreGeometry(settings.value(u"window/geometry"_s).toByteArray());
+    m_view->splitter()->restoreState(settings.value(u"window/columns"_s).toByteArray());
+}
+
+void MainWindow::keepShape() const
+{
+    QSettings settings;
+    settings.setValue(u"window/geometry"_s, saveGeometry());
+    settings.setValue(u"window/columns"_s, m_view->splitter()->saveState());
 }
 
 bool MainWindow::mayClose()
@@ -98,12 +170,19 @@ void MainWindow::showNotice()
         m_alert->setObjectName(u"notice"_s);
         m_alert->setTextFormat(Qt::PlainText);
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
-        // However the alert goes, the notice goes with it.
-        connect(m_alert, &QObject::destroyed, this, [this] {
+        // However the alert goes, the notice goes with it. The alert is let go of the moment it
+        // is answered, not when it is deleted later, so that a notice set in between gets an alert
+        // of its own rather than the closing one.
+        QMessageBox *shown = m_alert;
+        const auto gone = [this, shown] {
+            if (m_alert != shown)
+                return;
             m_alert = nullptr;
             if (m_model.notice())
                 m_model.setNotice(std::nullopt);
-        });
+        };
+        connect(m_alert, &QDialog::finished, this, gone);
+        connect(m_alert, &QObject::destroyed, this, gone);
         m_alert->setText(*notice);
         m_alert->open();
         return;
@@ -115,8 +194,9 @@ void MainWindow::showNotice()
 std::optional<QString> MainWindow::chooseWorkFolder(const QString &title, const QString &button,
                                                    const QString &proposedName)
 {
-    QFileDialog panel(this, title);
+    WorkFolderPanel panel(this, title);
     panel.setObjectName(u"workFolderPanel"_s);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setLabelText(QFileDialog::Accept, button);

@@ -9,10 +9,12 @@ class MainView;
 class QAction;
 class QMessageBox;
 
-// The one window, "Ordune", at least 1180 by 640: the content (MainView), the Save command
-// (Ctrl+S), the one alert that shows the model's notice, the window's tint from the settings record,
-// and the guard that asks "Save this work?" before the window closes (by its close button, Close or
-// Quit) while the work is at risk. It also shows the model's open and save panels.
+// A window of Ordune, its content (MainView) at least 1180 by 640: the Save command (Ctrl+S), New
+// Window (further windows of the same model and settings, each with its own close guard), the
+// alert that shows the model's notice, the window's tint from the settings record, and the guard
+// that asks "Save this work?" before the window closes (by its close button, Close or Quit) while
+// the work is at risk. The window last active shows the model's open and save panels. Its size,
+// place and column widths are kept in the user's settings when it closes and come back with it.
 class MainWindow : public QMainWindow, public FilePanels
 {
     Q_OBJECT
@@ -30,13 +32,19 @@ public:
                                             const QString &proposedName) override;
     std::optional<QString> choosePhoto(const QString &message) override;
 
+    // Opens a further window on the same model and settings; it is deleted when it closes.
+    MainWindow *newWindow();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     bool mayClose();
     void showNotice();
     void refreshTint();
+    void restoreShape();
+    void keepShape() const;
 
     AppModel &m_model;
     Appearance &m_look;

@@ -6,6 +6,7 @@
 #include "look/Theme.h"
 
 #include "OrduneKit/shell/Release.h"
+#include "OrduneKit/shell/SidebarWords.h"
 #include "OrduneKit/library/WorkKinds.h"
 
 #include <QComboBox>
@@ -127,9 +128,9 @@ Sidebar::Sidebar(AppModel &model, Appearance &look, QWidget *parent)
     column->addWidget(m_connect, 0, Qt::AlignLeft);
     connect(m_connect, &QPushButton::clicked, this, [this] {
         if (m_model.linkState().kind == HubLink::State::Kind::connected)
-            m_model.disconnect();
+            m_model.disconnectFromHub();
         else
-            m_model.connect();
+            m_model.connectToHub();
     });
     QLabel *hint = Theme::text(OrduneKit::Release::hubHint, Theme::TextStyle::caption, this);
     Theme::paint(hint, Theme::secondary());
@@ -162,21 +163,6 @@ Sidebar::Sidebar(AppModel &model, Appearance &look, QWidget *parent)
     refreshCounts();
 }
 
-QString Sidebar::stateWords(const HubLink::State &state, const QString &port)
-{
-    switch (state.kind) {
-    case HubLink::State::Kind::idle:
-        return u"Not connected"_s;
-    case HubLink::State::Kind::connecting:
-        return u"Connecting…"_s;
-    case HubLink::State::Kind::connected:
-        return port == u"6870"_s ? u"Connected to the simulator"_s : u"Connected"_s;
-    case HubLink::State::Kind::failed:
-        return u"Not connected: "_s + state.text;
-    }
-    return QString();
-}
-
 QColor Sidebar::stateColor(const HubLink::State &state)
 {
     switch (state.kind) {
@@ -190,26 +176,6 @@ QColor Sidebar::stateColor(const HubLink::State &state)
         return Theme::fail();
     }
     return Theme::secondary();
-}
-
-QString Sidebar::fitted(const OrduneKit::Hello &hello)
-{
-    static const QStringList names{u"SIMM"_s,      u"modem lead"_s, u"Bus watch"_s,
-                                   u"Fennet"_s,    u"boot clip"_s,  u"card"_s};
-    QStringList words;
-    for (int bit = 0; bit < names.size(); ++bit) {
-        if (hello.fitted & (1u << bit))
-            words << names.at(bit);
-    }
-    return words.isEmpty() ? u"nothing"_s : words.join(u", "_s);
-}
-
-QString Sidebar::cpuWords(const QString &cpu, qint64 clockMHz)
-{
-    QString words = cpu.isEmpty() ? u"Not in the files"_s : cpu;
-    if (clockMHz > 0)
-        words += u", "_s + QString::number(clockMHz) + u" MHz"_s;
-    return words;
 }
 
 void Sidebar::refreshBoards()
@@ -235,7 +201,7 @@ void Sidebar::refreshBoard()
     m_remove->setVisible(board && board->isLocal);
     m_facts->setVisible(board.has_value());
     if (board) {
-        m_cpu->setText(cpuWords(board->cpu, board->clockMHz));
+        m_cpu->setText(OrduneKit::SidebarWords::cpuWords(board->cpu, board->clockMHz));
         m_fpu->setText(board->fpu);
     }
 }
@@ -244,7 +210,7 @@ void Sidebar::refreshLink()
 {
     const HubLink::State state = m_model.linkState();
     m_stateDot->setPixmap(Theme::dot(stateColor(state), 9));
-    m_stateWords->setText(stateWords(state, m_model.port()));
+    m_stateWords->setText(OrduneKit::SidebarWords::stateWords(state, m_model.port()));
     if (m_host->text() != m_model.host())
         m_host->setText(m_model.host());
     if (m_port->text() != m_model.port())
@@ -265,7 +231,7 @@ void Sidebar::refreshHello()
     if (hello) {
         m_firmware->setText(hello->firmware);
         m_serial->setText(QString::asprintf("%08X", unsigned(hello->serial)));
-        m_fitted->setText(fitted(*hello));
+        m_fitted->setText(OrduneKit::SidebarWords::fitted(*hello));
     }
 }
 

@@ -26,14 +26,8 @@ class Sidebar : public QWidget
 public:
     Sidebar(AppModel &model, Appearance &look, QWidget *parent = nullptr);
 
-    // The words and colour of a link state; a connection counts as the simulator's exactly while the
-    // Port field reads "6870".
-    static QString stateWords(const OrduneKit::HubLink::State &state, const QString &port);
+    // The colour of a link state's dot.
     static QColor stateColor(const OrduneKit::HubLink::State &state);
-    // The fitted accessories of a greeting, lowest bit first, joined with ", "; "nothing" for none.
-    static QString fitted(const OrduneKit::Hello &hello);
-    // The CPU row: the cpu text or "Not in the files", and ", <clock> MHz" for a clock above 0.
-    static QString cpuWords(const QString &cpu, qint64 clockMHz);
 
 private:
     void refreshBoards();

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/WorkKinds.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ QList<BeepFamily> families(const QStringList &dataFolders)
     return {};
 }
 
-QList<BeepFamily> families() { return families(WorkKinds::dataFolders()); }
+QList<BeepFamily> families() { return families(DataFolders::standard()); }
 
 std::optional<QString> typed(const QString &text)
 {

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
+#include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/WorkKinds.h"
 
 #include <QDir>
@@ -158,7 +159,7 @@ QList<PostFamily> families(const QStringList &dataFolders)
     return {};
 }
 
-QList<PostFamily> families() { return families(WorkKinds::dataFolders()); }
+QList<PostFamily> families() { return families(DataFolders::standard()); }
 
 std::optional<QString> cleanCode(const QString &code)
 {

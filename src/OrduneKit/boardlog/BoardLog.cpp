@@ -1,5 +1,6 @@
 #include "OrduneKit/boardlog/BoardLog.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
 
@@ -425,11 +426,10 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return BoardLogError{u"The log could not be read."_s};
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const Result<QJsonObject> document = Json::parseObject(bytes);
+    if (!document)
         return BoardLogError{notABoardLog()};
-    const QJsonObject top = document.object();
+    const QJsonObject &top = document.value();
 
     if (integerOf(top.value("ordune_board_log"_L1)) != format)
         return BoardLogError{notABoardLog()};

@@ -1,5 +1,6 @@
 #include "OrduneKit/capture/CaptureWork.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Files.h"
 
 #include <QDir>
@@ -122,11 +123,10 @@ std::optional<Capture::Reading> decodeReading(const QJsonValue &value)
 
 std::optional<Stored> decode(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const Result<QJsonObject> document = Json::parseObject(bytes);
+    if (!document)
         return std::nullopt;
-    const QJsonObject root = document.object();
+    const QJsonObject &root = document.value();
     Stored stored;
     const QJsonValue shots = root.value(u"shots"_s);
     const QJsonValue readings = root.value(u"readings"_s);
@@ -186,9 +186,8 @@ void CaptureWork::restore()
     m_readings = stored->readings;
 }
 
-void CaptureWork::save()
+Result<void> CaptureWork::save()
 {
-    QDir().mkpath(m_folder);
     QJsonObject shots;
     for (auto it = m_shots.begin(); it != m_shots.end(); ++it)
         shots.insert(it.key(), encodeShot(it.value()));
@@ -196,8 +195,13 @@ void CaptureWork::save()
     for (const Capture::Reading &reading : m_readings)
         readings.append(encodeReading(reading));
     const QJsonObject root{{u"model"_s, m_model}, {u"shots"_s, shots}, {u"readings"_s, readings}};
-    // Nothing is reported: the capture in memory stands and the next change writes again.
-    (void)Files::writeAtomically(QDir(m_folder).filePath(storeName), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return Files::writeAtomically(QDir(m_folder).filePath(storeName), QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+void CaptureWork::changed()
+{
+    if (const Result<void> saved = save(); !saved)
+        emit saveFailed(saved.error());
 }
 
 bool CaptureWork::putPicture(const QString &shot, const QString &from, const QList<Capture::Check> &checks)
@@ -233,7 +237,7 @@ bool CaptureWork::putPicture(const QString &shot, const QString &from, const QLi
         }
     }
     m_shots.insert(shot, state);
-    save();
+    changed();
     return state.kept;
 }
 
@@ -249,7 +253,7 @@ std::optional<Capture::Reading> CaptureWork::addReading(const QString &line, con
     const Capture::KindValue kind = Capture::classify(text);
     const Capture::Reading reading{text, kind.kind, kind.value, shot, u"new"_s};
     m_readings.append(reading);
-    save();
+    changed();
     return reading;
 }
 
@@ -264,7 +268,7 @@ void CaptureWork::setStatus(qsizetype index, const QString &status, const std::o
         reading.value = Capture::collapse(*value);
         reading.kind = Capture::classify(reading.value).kind;
     }
-    save();
+    changed();
 }
 
 void CaptureWork::remove(qsizetype index)
@@ -272,7 +276,7 @@ void CaptureWork::remove(qsizetype index)
     if (index < 0 || index >= m_readings.size())
         return;
     m_readings.removeAt(index);
-    save();
+    changed();
 }
 
 int CaptureWork::keptCount() const

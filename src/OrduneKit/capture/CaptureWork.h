@@ -18,8 +18,8 @@ namespace OrduneKit {
 // The capture in progress for one board model: the state of every shot that was given a picture,
 // and the lines read or typed with the user's verdict on each. Every change is written at once to
 // "capture.json" in the capture folder, where the kept pictures also lie, so a capture goes on
-// after the application was closed. Main thread only; no member reports a failure of a file
-// operation: the state in memory stands.
+// after the application was closed. Main thread only. When writing "capture.json" after a change
+// fails, the state in memory stands and `saveFailed` says why; the next change writes again.
 class CaptureWork : public QObject
 {
     Q_OBJECT
@@ -49,8 +49,8 @@ public:
     const QMap<QString, ShotState> &shots() const { return m_shots; }
     const QList<Capture::Reading> &readings() const { return m_readings; }
 
-    // Writes "capture.json" atomically, creating the folder first; a failure is ignored.
-    void save();
+    // Writes "capture.json" atomically, creating the folder first; the error names the file and why.
+    Result<void> save();
 
     // Records a picture opened for a shot with its checks. The shot's earlier copy is deleted; a
     // picture that passed every check is copied into the folder as the shot id, "." and its
@@ -89,8 +89,14 @@ public:
     Result<BoardLog::Entry> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
                                    const LogSaver &saveLog);
 
+signals:
+    // Writing "capture.json" after a change failed, with the reason.
+    void saveFailed(const QString &why);
+
 private:
     void restore();
+    // Saves after a change; a failure is announced through saveFailed.
+    void changed();
 
     QString m_folder;
     QString m_model;

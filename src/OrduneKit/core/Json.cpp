@@ -1,8 +1,22 @@
 #include "OrduneKit/core/Json.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 using namespace Qt::StringLiterals;
 
 namespace OrduneKit::Json {
+
+Result<QJsonObject> parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return fail(u"not JSON: "_s + error.errorString() + u" at byte "_s + QString::number(error.offset));
+    if (!document.isObject())
+        return fail(u"expected an object"_s);
+    return document.object();
+}
 
 bool Problem::set(QString what)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "OrduneKit/core/Result.h"
+
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,6 +18,10 @@
 // false on a bad value and leaves the reason in a Problem; the key path of the failure is added on
 // the way out, so a good file costs nothing for the wording of errors.
 namespace OrduneKit::Json {
+
+// The bytes of a JSON file whose top level must be an object; fails with the parser's reason and
+// the byte offset ("not JSON: unterminated object at byte 12") or "expected an object".
+Result<QJsonObject> parseObject(const QByteArray &bytes);
 
 // Where a decoding failed and what was wrong there.
 class Problem

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <utility>
 #include <variant>
@@ -28,15 +29,31 @@ public:
     bool has_value() const { return m_data.index() == 0; }
     explicit operator bool() const { return has_value(); }
 
-    T &value() & { return std::get<0>(m_data); }
-    const T &value() const & { return std::get<0>(m_data); }
-    T &&value() && { return std::get<0>(std::move(m_data)); }
+    T &value() &
+    {
+        Q_ASSERT(has_value());
+        return std::get<0>(m_data);
+    }
+    const T &value() const &
+    {
+        Q_ASSERT(has_value());
+        return std::get<0>(m_data);
+    }
+    T &&value() &&
+    {
+        Q_ASSERT(has_value());
+        return std::get<0>(std::move(m_data));
+    }
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
 
-    const QString &error() const { return std::get<1>(m_data); }
+    const QString &error() const
+    {
+        Q_ASSERT(!has_value());
+        return std::get<1>(m_data);
+    }
 
 private:
     std::variant<T, QString> m_data;
@@ -52,7 +69,11 @@ public:
 
     bool has_value() const { return !m_failed; }
     explicit operator bool() const { return has_value(); }
-    const QString &error() const { return m_error; }
+    const QString &error() const
+    {
+        Q_ASSERT(m_failed);
+        return m_error;
+    }
 
 private:
     bool m_failed = false;

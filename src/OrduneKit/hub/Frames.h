@@ -117,12 +117,20 @@ struct Hello
     // The greeting in a hello payload, or none when it is too short for its fields.
     static std::optional<Hello> fromPayload(QByteArrayView payload);
 
-    bool hasROM() const { return fitted & 0x01; }
-    bool hasModem() const { return fitted & 0x02; }
-    bool hasBusWatch() const { return fitted & 0x04; }
-    bool hasFennet() const { return fitted & 0x08; }
-    bool hasBootClip() const { return fitted & 0x10; }
-    bool hasCard() const { return fitted & 0x20; }
+    // The bits of `fitted`.
+    static constexpr quint8 romBit = 0x01;
+    static constexpr quint8 modemBit = 0x02;
+    static constexpr quint8 busWatchBit = 0x04;
+    static constexpr quint8 fennetBit = 0x08;
+    static constexpr quint8 bootClipBit = 0x10;
+    static constexpr quint8 cardBit = 0x20;
+
+    bool hasROM() const { return fitted & romBit; }
+    bool hasModem() const { return fitted & modemBit; }
+    bool hasBusWatch() const { return fitted & busWatchBit; }
+    bool hasFennet() const { return fitted & fennetBit; }
+    bool hasBootClip() const { return fitted & bootClipBit; }
+    bool hasCard() const { return fitted & cardBit; }
 
     friend bool operator==(const Hello &, const Hello &) = default;
 };

@@ -13,6 +13,16 @@ namespace {
 constexpr qint64 largestChunk = 65536;
 }
 
+QString HubLink::simulatorPortText()
+{
+    return QString::number(simulatorPort);
+}
+
+bool HubLink::isSimulator(const QString &portText)
+{
+    return portText == simulatorPortText();
+}
+
 HubLink::HubLink(QObject *parent) : QObject(parent) {}
 
 HubLink::~HubLink()

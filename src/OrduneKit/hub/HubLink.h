@@ -33,6 +33,13 @@ public:
         friend bool operator==(const State &, const State &) = default;
     };
 
+    // The port the hub simulator listens on.
+    static constexpr quint16 simulatorPort = 6870;
+    // The port field's text that stands for the simulator, and whether a port text is exactly it
+    // (" 6870" and "06870" are not).
+    static QString simulatorPortText();
+    static bool isSimulator(const QString &portText);
+
     explicit HubLink(QObject *parent = nullptr);
     ~HubLink() override;
 

@@ -20,13 +20,9 @@ inline quint32 u32(QByteArrayView bytes, qsizetype at)
     return quint32(u16(bytes, at)) | quint32(u16(bytes, at + 2)) << 16;
 }
 
-// UTF-8 text; an invalid sequence becomes U+FFFD rather than failing. A leading U+FEFF is a
-// character of the text like any other, not a mark to skip.
-inline QString utf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
+// UTF-8 text. A broken sequence becomes one U+FFFD per maximal subpart, as the Unicode standard
+// recommends: a lead byte with the continuation bytes that fit it so far counts once, a byte that
+// can start nothing counts alone. A leading U+FEFF is a character of the text like any other.
+QString utf8(QByteArrayView bytes);
 
 } // namespace OrduneKit::Payload

@@ -1,13 +1,12 @@
 #include "OrduneKit/library/WorkKinds.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -44,14 +43,14 @@ std::optional<WorkSection::Kind> readKind(const QJsonValue &value)
     return WorkSection::Kind{id.toString(), title.toString()};
 }
 
-std::optional<WorkSection> readSection(const QJsonValue &value)
+bool readSection(const QJsonValue &value, WorkSection &section, Json::Problem &p)
 {
+    if (!value.isObject())
+        return p.expected("an object"_L1);
     const QJsonObject o = value.toObject();
-    const QJsonValue id = o.value("id"_L1);
-    const QJsonValue title = o.value("title"_L1);
-    if (!value.isObject() || !id.isString() || !title.isString())
-        return std::nullopt;
-    WorkSection section{id.toString(), title.toString(), {}, false};
+    if (!Json::required(o, "id"_L1, section.id, p) || !Json::required(o, "title"_L1, section.title, p))
+        return false;
+    section.kinds.clear();
     // Kinds are lenient: any fault in them leaves the section without kinds.
     if (const QJsonValue kinds = o.value("kinds"_L1); kinds.isArray()) {
         for (const QJsonValue &element : kinds.toArray()) {
@@ -64,7 +63,7 @@ std::optional<WorkSection> readSection(const QJsonValue &value)
         }
     }
     section.custom = o.value("custom"_L1).toBool(false);
-    return section;
+    return true;
 }
 
 } // namespace
@@ -100,35 +99,29 @@ std::optional<WorkChoice> WorkChoice::fromJson(const QJsonValue &value)
 
 namespace WorkKinds {
 
-QList<WorkSection> load(const QString &path)
+Result<QList<WorkSection>> read(const QString &path)
 {
+    const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    const QJsonValue sections = doc.object().value("sections"_L1);
-    if (!doc.isObject() || !sections.isArray())
-        return {};
+        return fail(name + u": "_s + file.errorString());
+    const Result<QJsonObject> root = Json::parseObject(file.readAll());
+    if (!root)
+        return fail(name + u": "_s + root.error());
     File catalogue;
-    for (const QJsonValue &element : sections.toArray()) {
-        const std::optional<WorkSection> section = readSection(element);
-        if (!section)
-            return {};
-        catalogue.sections.append(*section);
-    }
+    Json::Problem problem;
+    QJsonValue sections;
+    if (!Json::present(root.value(), "sections"_L1, sections, problem))
+        return fail(problem.text(name));
+    if (!Json::arrayOf(sections, catalogue.sections, problem, readSection))
+        return fail(problem.at("sections"_L1).text(name));
     return catalogue.sections;
 }
 
-QStringList dataFolders()
+QList<WorkSection> load(const QString &path)
 {
-    QStringList folders;
-    if (QCoreApplication::instance()) {
-        const QString resources = QCoreApplication::applicationDirPath() + u"/../share/ordune"_s;
-        if (QFileInfo(resources).isDir())
-            folders.append(QDir::cleanPath(resources + u"/Data"_s));
-    }
-    folders.append(QDir::current().filePath(u"Data"_s));
-    return folders;
+    Result<QList<WorkSection>> found = read(path);
+    return found ? std::move(found).value() : QList<WorkSection>();
 }
 
 QList<WorkSection> sections(const QStringList &folders)
@@ -140,8 +133,6 @@ QList<WorkSection> sections(const QStringList &folders)
     }
     return {};
 }
-
-QList<WorkSection> sections() { return sections(dataFolders()); }
 
 WorkChoices clean(const WorkChoices &choice, const QList<WorkSection> &sections)
 {

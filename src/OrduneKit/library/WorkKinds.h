@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrduneKit/core/Result.h"
 #include "OrduneKit/library/Boards.h"
 
 #include <QJsonObject>
@@ -66,17 +67,15 @@ inline const QString note = QStringLiteral(
     "every board. A section with nothing ticked takes all of its kinds.");
 inline const QString customHint = QStringLiteral("A kind of work of your own, such as pinball or synthesizers");
 
-// The sections of the catalogue file at `path`; empty when it cannot be read or does not decode.
+// The sections of the catalogue file at `path`, or why it cannot be read: the file's name and what
+// failed ("work.json: sections[1].title: expected a string"). A section must be an object with a
+// string "id" and "title"; faulty kinds leave that section without kinds.
+Result<QList<WorkSection>> read(const QString &path);
+// The same, empty when the file cannot be read or does not decode.
 QList<WorkSection> load(const QString &path);
-// The catalogue: "work.json" in the first of the library's data folders that yields a section
-// (the resource folder's "Data", then "Data" under the current directory). Read afresh each call;
-// empty when no candidate has a section.
-QList<WorkSection> sections();
-// The same search over the given data folders, in order.
+// The catalogue: "work.json" in the first of the given data folders that yields a section; empty
+// when none does.
 QList<WorkSection> sections(const QStringList &dataFolders);
-// The library's candidate data folders in search order: "Data" in the resource folder (when the
-// application has one), then "Data" under the current directory.
-QStringList dataFolders();
 
 // The choice rebuilt over the catalogue: only its sections, ticked kinds in catalogue order,
 // typed names trimmed, cut to 40 characters, without repeats, at most 20.

@@ -1,5 +1,6 @@
 #include "OrduneKit/shell/OrduneStyle.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Files.h"
 
 #include <QFile>
@@ -240,13 +241,10 @@ OrduneStyle::Channels OrduneStyle::channels(const QString &hex)
 
 Result<OrduneStyle> OrduneStyle::fromJson(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return OrduneKit::fail(u"ui.json: "_s + error.errorString());
-    if (!document.isObject())
-        return OrduneKit::fail(u"ui.json: expected an object"_s);
-    const QJsonObject object = document.object();
+    const Result<QJsonObject> document = Json::parseObject(bytes);
+    if (!document)
+        return OrduneKit::fail(u"ui.json: "_s + document.error());
+    const QJsonObject &object = document.value();
     const auto present = [&](const QString &key) {
         const QJsonValue value = object.value(key);
         return !value.isUndefined() && !value.isNull();
@@ -344,12 +342,11 @@ OrduneStyle OrduneStyle::load(const QString &file)
     return style ? style.value() : OrduneStyle();
 }
 
-void OrduneStyle::save(const QString &file) const
+Result<void> OrduneStyle::save(const QString &file) const
 {
     OrduneStyle copy = *this;
     copy.normalize();
-    // Saving reports nothing; a failed write leaves the old file whole.
-    (void)Files::writeAtomically(file, copy.toJson());
+    return Files::writeAtomically(file, copy.toJson());
 }
 
 } // namespace OrduneKit

@@ -110,9 +110,9 @@ struct OrduneStyle
     // The record stored in a file, or the defaults when it is missing, unreadable or undecodable.
     // Never writes and never reports.
     static OrduneStyle load(const QString &file);
-    // Writes the normalised record into the file in one atomic replace, creating its folder.
-    // A failure is not reported; the old file then stays as it was.
-    void save(const QString &file) const;
+    // Writes the normalised record into the file in one atomic replace, creating its folder. On
+    // failure the old file stays as it was and the error names the file and why.
+    Result<void> save(const QString &file) const;
 };
 
 } // namespace OrduneKit

@@ -1,5 +1,6 @@
 #include "OrduneKit/walk/Readings.h"
 
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/hub/Card.h"
 #include "OrduneKit/core/Files.h"
@@ -148,11 +149,10 @@ const Key readingKeys[] = {
 // The readings exactly as stored, or none when the bytes are not a readings file.
 std::optional<QList<Reading>> decodeFile(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const Result<QJsonObject> document = Json::parseObject(bytes);
+    if (!document)
         return std::nullopt;
-    const QJsonValue list = document.object().value(u"readings");
+    const QJsonValue list = document->value(u"readings");
     if (!list.isArray())
         return std::nullopt;
     QList<Reading> stored;

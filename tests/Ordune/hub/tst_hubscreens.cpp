@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -78,12 +80,10 @@ class tst_hubscreens : public QObject
 private slots:
     void stageNames_data();
     void stageNames();
-    void cardWords_data();
-    void cardWords();
-    void slotNames_data();
-    void slotNames();
     void reportsByStage();
     void reportsOfNoStage();
+    void rowsStayInPlace();
+    void emptyStateFollowsThePalette();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
     void cardPanelShowsCard();
@@ -107,47 +107,6 @@ void tst_hubscreens::stageNames()
     QFETCH(QChar, letter);
     QFETCH(QString, name);
     QCOMPARE(Theme::stageName(letter), name);
-}
-
-void tst_hubscreens::cardWords_data()
-{
-    QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("worked example")
-        << cardRecord("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120)
-        << u"Probe, generic card, maker 001A, product 0002, revision 1, serial 77. Power: 5 V, 120 mA; 3.3 V above "
-           u"50 mA"_s;
-    QTest::newRow("no name, serial or power")
-        << cardRecord("", "", 0xBEEF, 0x10, 12, 9, 0x00, 500) << u"No name, reserved card, maker BEEF, product 0010, revision 12"_s;
-    QTest::newRow("3.3 V only") << cardRecord("Clip", "", 1, 1, 0, 0, 0x02, 0)
-                                << u"Clip, generic card, maker 0001, product 0001, revision 0. Power: 3.3 V above 50 mA"_s;
-}
-
-void tst_hubscreens::cardWords()
-{
-    QFETCH(QByteArray, record);
-    QFETCH(QString, words);
-    const auto card = OrduneKit::CardRecord::fromPayload(record);
-    QVERIFY(card);
-    QCOMPARE(CardWords::words(*card), words);
-}
-
-void tst_hubscreens::slotNames_data()
-{
-    QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("0") << 0 << u"Ordune ROM"_s;
-    QTest::newRow("1") << 1 << u"the Mac's own ROM"_s;
-    QTest::newRow("2") << 2 << u"the ROM disk"_s;
-    QTest::newRow("3") << 3 << u"the spare slot"_s;
-    QTest::newRow("255") << 255 << u"the spare slot"_s;
-}
-
-void tst_hubscreens::slotNames()
-{
-    QFETCH(int, slot);
-    QFETCH(QString, name);
-    QCOMPARE(StartupView::slotName(quint8(slot)), name);
 }
 
 void tst_hubscreens::reportsByStage()
@@ -195,6 +154,88 @@ void tst_hubscreens::reportsOfNoStage()
     QVERIFY(QTest::qWaitFor([&] { return !bench.model->reports().isEmpty(); }));
     // The list is shown, empty, rather than the empty state.
     QTRY_VERIFY(shownTexts(&view).isEmpty());
+}
+
+// Rows are kept and changed where they stand; a long record line stays one line within the column;
+// ids and start-up numbers have digits of equal width; titles follow a library reload.
+void tst_hubscreens::rowsStayInPlace()
+{
+    QTemporaryDir library;
+    const QDir source(QStringLiteral(ORDUNE_SOURCE_DATA));
+    QVERIFY(QDir(library.path()).mkdir(u"Data"_s));
+    for (const QString &name : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(name), library.filePath(u"Data/"_s + name)));
+    ScreenBench bench(library.path());
+    ReportsView reports(*bench.model);
+    StartupView startup(*bench.model);
+    startup.resize(1000, 700);
+    startup.show();
+    QVERIFY(bench.connectHub());
+
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 0));
+    QTRY_VERIFY(reports.findChild<QWidget *>(u"report-B1"_s));
+    QWidget *b1 = reports.findChild<QWidget *>(u"report-B1"_s);
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 1));
+    QTRY_COMPARE(bench.model->reports().value(u"B1"_s).result, OrduneKit::TestResult::fail);
+    QCOMPARE(reports.findChild<QWidget *>(u"report-B1"_s), b1);
+    const QFontMetrics id(b1->findChild<QLabel *>(u"id"_s)->font());
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        QCOMPARE(id.horizontalAdvance(QChar(digit)), id.horizontalAdvance(u'0'));
+    // The id, the title's first line and the symbol stand on one line.
+    reports.resize(800, 600);
+    reports.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reports));
+    const QRect idBox = b1->findChild<QLabel *>(u"id"_s)->geometry();
+    const QRect titleBox = b1->findChild<QLabel *>(u"title"_s)->geometry();
+    const QRect iconBox = b1->findChildren<QLabel *>().constFirst()->geometry();
+    QCOMPARE(idBox.top(), titleBox.top());
+    QVERIFY(qAbs(iconBox.center().y() - (idBox.top() + QFontMetrics(b1->findChild<QLabel *>(u"title"_s)->font()).height() / 2)) <= 1);
+
+    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}}));
+    QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 7"_s));
+    auto *line = startup.findChild<Theme::ElidedLabel *>();
+    QVERIFY(line);
+    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}, {8, 'B', 1, 2}}));
+    QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 8"_s));
+    QVERIFY(startup.findChildren<Theme::ElidedLabel *>().contains(line));
+
+    // A reload with far longer titles.
+    QFile tests(library.filePath(u"Data/TESTS.md"_s));
+    QVERIFY(tests.open(QIODevice::ReadOnly));
+    QString table = QString::fromUtf8(tests.readAll());
+    tests.close();
+    const QString longTitle = u"RAM address lines "_s.repeated(20).trimmed();
+    table.replace(u"| B1 | Memory size of banks A and B |"_s, u"| B1 | "_s + longTitle + u" |"_s);
+    QVERIFY(tests.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tests.write(table.toUtf8());
+    tests.close();
+    bench.model->loadLibrary();
+    QCOMPARE(b1->findChild<Theme::LineLimitedLabel *>(u"title"_s)->fullText(), longTitle);
+    QTRY_VERIFY(line->fullText().contains(longTitle));
+    QTRY_VERIFY(line->text().endsWith(u"…"_s));
+    QCOMPARE(line->height(), line->fontMetrics().height());
+    QVERIFY(line->parentWidget()->parentWidget()->width() <= 760);
+}
+
+// A dark look from the desktop redraws the empty state's symbol and words in the new colours.
+void tst_hubscreens::emptyStateFollowsThePalette()
+{
+    ScreenBench bench;
+    ReportsView view(*bench.model);
+    QLabel *words = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == u"Ordune ROM's results appear here as the Mac starts."_s)
+            words = label;
+    }
+    QVERIFY(words);
+    const QImage before = view.findChildren<QLabel *>().constFirst()->pixmap().toImage();
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::PlaceholderText, QColor(200, 40, 40));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(words->palette().color(QPalette::WindowText), QColor(200, 40, 40));
+    QVERIFY(view.findChildren<QLabel *>().constFirst()->pixmap().toImage() != before);
+    QApplication::setPalette(QPalette());
 }
 
 void tst_hubscreens::startupSendsFrames()

@@ -32,7 +32,7 @@ private slots:
 
         OrduneStyle stored;
         stored.mode = OrduneStyle::Mode::rainbow;
-        stored.save(m_home.filePath(u"Ordune/ui.json"_s));
+        QVERIFY(stored.save(m_home.filePath(u"Ordune/ui.json"_s)).has_value());
         QCOMPARE(Appearance().style().mode, OrduneStyle::Mode::rainbow);
     }
 

@@ -1,6 +1,11 @@
 #include "model/CaptureStore.h"
 
 #include "OrduneKit/capture/CaptureWork.h"
+#include "OrduneKit/shell/CaptureFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +38,22 @@ private slots:
         QVERIFY(again != first);
         QCOMPARE(again->model(), u"iici"_s);
         QCOMPARE(again->readings().size(), 1);
+    }
+
+    // A capture that cannot be written says so through the store, whichever board it is for.
+    void failedWritesAreAnnounced()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        CaptureStore &store = CaptureStore::shared();
+        QSignalSpy failed(&store, &CaptureStore::saveFailed);
+        const QString folder = OrduneKit::CaptureFolders::capture(u"blocked"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // a file where the capture folder should be
+        file.close();
+        QVERIFY(store.work(u"blocked"_s).addReading(u"MC68030RC25"_s, u"cpu"_s));
+        QCOMPARE(failed.count(), 1);
     }
 
     void publishedFields()

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -192,6 +193,29 @@ private slots:
             QVERIFY(model.loadError()->size() > error.size());
     }
 
+    // The catalogue and the makers' reference are read with the library, and again only with it.
+    void besideTheLibrary()
+    {
+        writeFile(library() + u"/MAKERS.md"_s, "# Frames");
+        AppModel model(&m_panels, places());
+        QCOMPARE(model.workSections().size(), 2);
+        QCOMPARE(model.makersReference(), std::optional<QString>(u"# Frames"_s));
+        QVERIFY(!model.notice());
+
+        writeFile(library() + u"/work.json"_s, json("{'sections': [{'id': 'one', 'title': 'One'}]}"));
+        writeFile(library() + u"/MAKERS.md"_s, "\xff not UTF-8");
+        QCOMPARE(model.workSections().size(), 2);
+        model.loadLibrary();
+        QCOMPARE(model.workSections().size(), 1);
+        QVERIFY(!model.makersReference());
+
+        // A catalogue that does not read leaves no kinds of work, and the notice says why.
+        writeFile(library() + u"/work.json"_s, json("{'sections': [{'id': 'one'}]}"));
+        model.loadLibrary();
+        QVERIFY(model.workSections().isEmpty());
+        QCOMPARE(model.notice().value_or(QString()), u"The kinds of work could not be read: work.json: sections[0].title: missing"_s);
+    }
+
     void failedReloadKeepsTheLibrary()
     {
         AppModel model(&m_panels, places());
@@ -236,7 +260,7 @@ private slots:
         FakeHub hub;
         AppModel model(&m_panels, places());
         model.setPort(text.contains(u"%1") ? text.arg(hub.port()) : text);
-        model.connect();
+        model.connectToHub();
         if (outcome == u"refused") {
             QCOMPARE(model.notice().value_or(QString()), u"The port must be a number."_s);
             QCOMPARE(model.linkState(), HubLink::State::idle());
@@ -253,7 +277,7 @@ private slots:
         FakeHub hub;
         AppModel model(&m_panels, places());
         model.setPort(QString::number(hub.port()));
-        model.connect();
+        model.connectToHub();
         QVERIFY(hub.waitForClient());
 
         const auto greet = [&](const QByteArray &board) {
@@ -272,7 +296,7 @@ private slots:
         QCOMPARE(model.notice().value_or(QString()), u"The hub reports a Macintosh SE/30 board, so that board is chosen."_s);
         QVERIFY(model.walk() && !model.walk()->current());
 
-        model.disconnect();
+        model.disconnectFromHub();
         QVERIFY(!model.hello());
         QVERIFY(QTest::qWaitFor([&] { return model.linkState() == HubLink::State::idle(); }));
     }
@@ -282,7 +306,7 @@ private slots:
         FakeHub hub;
         AppModel model(&m_panels, places());
         model.setPort(QString::number(hub.port()));
-        model.connect();
+        model.connectToHub();
         QVERIFY(hub.waitForClient());
         QVERIFY(hub.waitForReceived(7)); // the greeting request
         const auto until = [&](auto condition) { return QTest::qWaitFor(condition); };
@@ -362,7 +386,7 @@ private slots:
         QVERIFY(hub.waitForReceived(expected.size()));
         QCOMPARE(hub.received(), expected);
 
-        model.disconnect();
+        model.disconnectFromHub();
         QVERIFY(!model.hello());
         QVERIFY(!model.cardUnknown());
     }
@@ -417,6 +441,7 @@ private slots:
 
         // With autosave off a change leaves the folder behind; turning it on writes it.
         Appearance look;
+        model->setLook(&look);
         look.setAutosave(false);
         LocalAreas areas = model->localAreas();
         areas.areas.insert(u"glue"_s, PartArea{photo, 0.1, 0.2, 0.3, 0.4, std::nullopt});
@@ -463,6 +488,37 @@ private slots:
         model->setBoardID(u"iici"_s);
         QVERIFY(!model->hasFile());
         QCOMPARE(reminderText(*model), WorkReminder::needFile);
+    }
+
+    // Autosave is the settings holder's record in memory, even when "ui.json" cannot be written.
+    void autosaveFollowsTheHolder()
+    {
+        Appearance look;
+        AppModel model(&m_panels, places(), &look);
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        model.addPhoto();
+        m_panels.folder = path(u"work"_s);
+        QVERIFY(model.save());
+
+        // A folder where "ui.json" should be: the record cannot be saved, and says so.
+        QVERIFY(QDir().mkpath(Appearance::file()));
+        QSignalSpy failed(&look, &Appearance::saveFailed);
+        look.setAutosave(false);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!look.style().autosave);
+
+        LocalAreas areas = model.localAreas();
+        areas.areas.insert(u"glue"_s, PartArea{u"iici-a.jpg"_s, 0.1, 0.2, 0.3, 0.4, std::nullopt});
+        model.setLocalAreas(areas);
+        model.saveAreas();
+        QVERIFY(model.dirty());
+        QVERIFY(readObject(path(u"work/work.json"_s)).value(u"areas").toObject().isEmpty());
+
+        look.setAutosave(true);
+        model.autosaveNow();
+        QVERIFY(!model.dirty());
+        QVERIFY(readObject(path(u"work/work.json"_s)).value(u"areas").toObject().contains(u"glue"));
     }
 
     void fileBehindIsWrittenOnOpening()
@@ -544,7 +600,7 @@ private slots:
 
         // Nor does a greeting switch the board then.
         model.setPort(QString::number(hub.port()));
-        model.connect();
+        model.connectToHub();
         QVERIFY(hub.waitForClient());
         model.clearNotice();
         hub.sendFrame(0x02, FakeHub::helloPayload(1, 0, 1, 0, "se30"));

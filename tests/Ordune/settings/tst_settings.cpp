@@ -129,8 +129,8 @@ private slots:
     {
         QDir(m_home.filePath(u"Ordune"_s)).removeRecursively();
         m_panels.folder = m_home.filePath(u"work"_s);
-        m_model = std::make_unique<AppModel>(&m_panels);
         m_look = std::make_unique<Appearance>();
+        m_model = std::make_unique<AppModel>(&m_panels, AppModel::Places{{m_library.filePath(u"Data"_s)}}, m_look.get());
         m_view = std::make_unique<SettingsView>(*m_model, *m_look);
     }
 

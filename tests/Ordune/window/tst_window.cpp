@@ -21,6 +21,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -123,17 +128,14 @@ class tst_window : public QObject
     Q_OBJECT
 
 private slots:
-    void fittedWords_data();
-    void fittedWords();
-    void stateWords_data();
-    void stateWords();
-    void cpuWords_data();
-    void cpuWords();
     void windowShape();
     void tabsFollowOrderAndModel();
     void sidebarConnects();
     void cannotStart();
     void alertShowsNotice();
+    void noticeAfterDismissShows();
+    void saveIntoAnExistingFolder();
+    void furtherWindowsShareTheModel();
     void closeWithoutWorkAsksNothing();
     void closeGuardsWork();
     void defaultKind_data();
@@ -142,73 +144,14 @@ private slots:
     void addAndRemoveBoard();
 };
 
-void tst_window::fittedWords_data()
-{
-    QTest::addColumn<int>("fitted");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("none") << 0x00 << u"nothing"_s;
-    QTest::newRow("only the two unnamed bits") << 0xC0 << u"nothing"_s;
-    QTest::newRow("all six") << 0x3F << u"SIMM, modem lead, Bus watch, Fennet, boot clip, card"_s;
-    QTest::newRow("SIMM and Fennet") << 0x09 << u"SIMM, Fennet"_s;
-}
-
-void tst_window::fittedWords()
-{
-    QFETCH(int, fitted);
-    QFETCH(QString, words);
-    OrduneKit::Hello hello;
-    hello.fitted = quint8(fitted);
-    QCOMPARE(Sidebar::fitted(hello), words);
-}
-
-void tst_window::stateWords_data()
-{
-    QTest::addColumn<HubLink::State>("state");
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("idle") << HubLink::State::idle() << u"6870"_s << u"Not connected"_s;
-    QTest::newRow("connecting") << HubLink::State::connecting() << u"6870"_s << u"Connecting…"_s;
-    QTest::newRow("simulator") << HubLink::State::connected() << u"6870"_s << u"Connected to the simulator"_s;
-    QTest::newRow("other port") << HubLink::State::connected() << u"6871"_s << u"Connected"_s;
-    QTest::newRow("leading blank") << HubLink::State::connected() << u" 6870"_s << u"Connected"_s;
-    QTest::newRow("leading zero") << HubLink::State::connected() << u"06870"_s << u"Connected"_s;
-    QTest::newRow("failed") << HubLink::State::failed(u"Connection refused"_s) << u"6870"_s
-                            << u"Not connected: Connection refused"_s;
-}
-
-void tst_window::stateWords()
-{
-    QFETCH(HubLink::State, state);
-    QFETCH(QString, port);
-    QFETCH(QString, words);
-    QCOMPARE(Sidebar::stateWords(state, port), words);
-}
-
-void tst_window::cpuWords_data()
-{
-    QTest::addColumn<QString>("cpu");
-    QTest::addColumn<qint64>("clock");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("nothing known") << QString() << qint64(0) << u"Not in the files"_s;
-    QTest::newRow("cpu and clock") << u"MC68030"_s << qint64(25) << u"MC68030, 25 MHz"_s;
-    QTest::newRow("clock only") << QString() << qint64(8) << u"Not in the files, 8 MHz"_s;
-    QTest::newRow("negative clock") << u"Z80"_s << qint64(-4) << u"Z80"_s;
-}
-
-void tst_window::cpuWords()
-{
-    QFETCH(QString, cpu);
-    QFETCH(qint64, clock);
-    QFETCH(QString, words);
-    QCOMPARE(Sidebar::cpuWords(cpu, clock), words);
-}
-
 void tst_window::windowShape()
 {
     ScreenBench bench;
     MainWindow window(*bench.model, *bench.look);
     QCOMPARE(window.windowTitle(), u"Ordune"_s);
-    QCOMPARE(window.minimumSize(), QSize(1180, 640));
+    // The least size is the content's, below the menu bar.
+    QCOMPARE(window.view()->minimumSize(), QSize(1180, 640));
+    QVERIFY(window.minimumSizeHint().height() >= 640 + window.menuBar()->sizeHint().height());
     QCOMPARE(window.saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window.saveAction()->text(), u"Save…"_s);
     // No work yet: no banner, and Save is off.
@@ -229,6 +172,9 @@ void tst_window::tabsFollowOrderAndModel()
     QCOMPARE(tabTitles(tabs), builtTitles({u"startup"_s, u"board"_s, u"repair"_s, u"reports"_s, u"capture"_s,
                                            u"log"_s, u"schematic"_s, u"share"_s, u"listen"_s, u"diode"_s,
                                            u"lights"_s}));
+    // The model's tab at start ("repair") has no screen yet: the model follows the tab on show.
+    QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
+    QCOMPARE(bench.model->tab(), u"startup"_s);
 
     bench.model->setTab(u"reports"_s);
     QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);
@@ -316,6 +262,83 @@ void tst_window::alertShowsNotice()
     alert->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!window.alert());
     QVERIFY(!bench.model->notice());
+}
+
+// A notice set just after the alert was answered gets an alert of its own.
+void tst_window::noticeAfterDismissShows()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    bench.model->setNotice(u"First."_s);
+    QMessageBox *first = window.alert();
+    QVERIFY(first);
+    first->button(QMessageBox::Ok)->click();
+    bench.model->setNotice(u"Second."_s);
+    QTest::qWait(50); // the answered alert is deleted meanwhile
+    QCOMPARE(bench.model->notice(), std::optional<QString>(u"Second."_s));
+    QVERIFY(window.alert() && window.alert() != first);
+    QCOMPARE(window.alert()->text(), u"Second."_s);
+    QVERIFY(window.alert()->isVisible());
+}
+
+// Choosing a folder that exists saves into that folder, not into a new one inside it.
+void tst_window::saveIntoAnExistingFolder()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    OrduneKit::LocalAreas work;
+    work.photos << u"iici-top.jpg"_s;
+    bench.model->setLocalAreas(work);
+    const QString folder = bench.home.path() + u"/Ordune Work"_s;
+    QVERIFY(QDir().mkpath(folder + u"/photos"_s));
+    answerNextPanel(folder);
+    QVERIFY(bench.model->save());
+    QVERIFY(QFile::exists(folder + u"/work.json"_s));
+    QVERIFY(!QFileInfo::exists(folder + u"/Ordune Work"_s));
+}
+
+// New Window opens a window on the same model, settings and tab; a closed window's size and column
+// widths come back with the next window.
+void tst_window::furtherWindowsShareTheModel()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QAction *another = nullptr;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == u"New Window"_s)
+            another = action;
+    }
+    QVERIFY(another);
+    QCOMPARE(another->shortcut(), QKeySequence(QKeySequence::New));
+    QPointer<MainWindow> second = window.newWindow();
+    QVERIFY(second && second->isVisible());
+    second->view()->tabs()->setCurrentIndex(1);
+    QCOMPARE(window.view()->tabs()->currentIndex(), 1);
+
+    second->resize(1500, 900);
+    second->view()->splitter()->setSizes({400, 1100});
+    const int sidebar = second->view()->splitter()->sizes().constFirst();
+    QVERIFY(second->close());
+    QTRY_VERIFY(!second);
+    QVERIFY(window.isVisible());
+    MainWindow third(*bench.model, *bench.look);
+    third.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&third));
+    QCOMPARE(third.size(), QSize(1500, 900));
+    QCOMPARE(third.view()->splitter()->sizes().constFirst(), sidebar);
+
+    // Quit closes every window, each through its own guard.
+    QPointer<MainWindow> fourth = window.newWindow();
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            action->trigger();
+    }
+    QVERIFY(!window.isVisible());
+    QVERIFY(!third.isVisible());
+    QTRY_VERIFY(!fourth);
 }
 
 void tst_window::closeWithoutWorkAsksNothing()

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +199,21 @@ private slots:
         other.addReading(QStringLiteral("REV B"), QStringLiteral("labels"));
         QCOMPARE(CaptureWork(m_folder, QStringLiteral("iici")).readings().size(), 0);
         QCOMPARE(CaptureWork(m_folder, QStringLiteral("se30")).readings().size(), 1);
+    }
+
+    // A change that cannot be written keeps the capture in memory and says why.
+    void saveFailureIsReported()
+    {
+        writeFile(m_folder, "a file where the capture folder should be");
+        CaptureWork work(m_folder, QStringLiteral("iici"));
+        QSignalSpy failed(&work, &CaptureWork::saveFailed);
+        QVERIFY(work.addReading(QStringLiteral("MC68030RC25"), QStringLiteral("cpu")));
+        QCOMPARE(work.readings().size(), 1);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        const Result<void> saved = work.save();
+        QVERIFY(!saved);
+        QCOMPARE(saved.error(), failed.first().first().toString());
     }
 
     void storedFiles_data()

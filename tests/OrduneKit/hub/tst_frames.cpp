@@ -1,4 +1,5 @@
 #include "OrduneKit/hub/Frames.h"
+#include "OrduneKit/hub/Payload.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -270,6 +271,29 @@ private slots:
         const RomReport second(u"A1"_s, TestResult::pass);
         QCOMPARE(first, second);
         QVERIFY(first.id() != second.id());
+    }
+
+    // Broken UTF-8 from the hub: one U+FFFD per maximal subpart.
+    void brokenText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString r(QChar::ReplacementCharacter);
+        QTest::newRow("whole text") << QByteArray("Ohm \xCE\xA9 \xF0\x9F\x94\x8C") << u"Ohm Ω 🔌"_s;
+        QTest::newRow("cut three-byte sequence") << QByteArray("a\xE2\x82" "b") << u"a"_s + r + u"b"_s;
+        QTest::newRow("cut four-byte sequence at the end") << QByteArray("\xF0\x9F\x98") << r;
+        QTest::newRow("lead byte that starts nothing") << QByteArray("\xC0\xAF") << r + r;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << r + r + r;
+        QTest::newRow("above the last code point") << QByteArray("\xF4\x90\x80\x80") << r + r + r + r;
+        QTest::newRow("overlong") << QByteArray("\xE0\x80\x80") << r + r + r;
+        QTest::newRow("stray byte") << QByteArray("x\xFFy") << u"x"_s + r + u"y"_s;
+        QTest::newRow("leading byte order mark kept") << QByteArray("\xEF\xBB\xBFok") << u"\uFEFFok"_s;
+    }
+    void brokenText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(Payload::utf8(bytes), text);
     }
 
     void logLines_data()

@@ -1,6 +1,10 @@
 // The bundled board library: it loads, and every reference inside it resolves.
 #include "OrduneKit/library/Boards.h"
+#include "OrduneKit/library/DataFolders.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace OrduneKit;
@@ -21,6 +25,25 @@ private:
     }
 
 private slots:
+    // The program finds the library of its own source tree wherever it is started from, and never
+    // takes a "Data" folder of the working directory for its library.
+    void dataFoldersEndWithTheSourceTree()
+    {
+        // Started from a folder without a library, the program still finds the source tree's, after
+        // "Data" under the current directory.
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(elsewhere.path()).mkdir(u"Data"_s));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QStringList folders = DataFolders::standard();
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(QFileInfo(folders.at(folders.size() - 2)).canonicalFilePath(),
+                 QFileInfo(elsewhere.filePath(u"Data"_s)).canonicalFilePath());
+        QCOMPARE(QFileInfo(folders.constLast()).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(ORDUNE_SOURCE_DATA)).canonicalFilePath());
+    }
+
     void initTestCase()
     {
         auto loaded = Library::load(QStringLiteral(ORDUNE_SOURCE_DATA));

@@ -59,22 +59,31 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("sections"); // "id:kind count:custom" per section
-        QTest::newRow("catalogue") << catalogue << u"macs:3:0 custom:0:1"_s;
+        QTest::addColumn<QString>("error");    // the reason a catalogue that does not load gives
+        QTest::newRow("catalogue") << catalogue << u"macs:3:0 custom:0:1"_s << QString();
         QTest::newRow("kind without title") << QByteArray(R"({"sections":[{"id":"s","title":"S","kinds":[{"id":"k"}]}]})")
-                                            << u"s:0:0"_s;
+                                            << u"s:0:0"_s << QString();
         QTest::newRow("kinds not an array") << QByteArray(R"({"sections":[{"id":"s","title":"S","kinds":{}}]})")
-                                            << u"s:0:0"_s;
+                                            << u"s:0:0"_s << QString();
         QTest::newRow("custom not a boolean") << QByteArray(R"({"sections":[{"id":"s","title":"S","custom":"yes"}]})")
-                                              << u"s:0:0"_s;
+                                              << u"s:0:0"_s << QString();
         QTest::newRow("section without id")
-            << QByteArray(R"({"sections":[{"id":"s","title":"S"},{"title":"T"}]})") << QString();
-        QTest::newRow("no sections key") << QByteArray(R"({"kinds":[]})") << QString();
-        QTest::newRow("not JSON") << QByteArray("sections") << QString();
+            << QByteArray(R"({"sections":[{"id":"s","title":"S"},{"title":"T"}]})") << QString()
+            << u"work.json: sections[1].id: missing"_s;
+        QTest::newRow("title not a string")
+            << QByteArray(R"({"sections":[{"id":"s","title":7}]})") << QString()
+            << u"work.json: sections[0].title: expected a string"_s;
+        QTest::newRow("no sections key") << QByteArray(R"({"kinds":[]})") << QString()
+                                         << u"work.json: sections: missing"_s;
+        QTest::newRow("sections not an array") << QByteArray(R"({"sections":{}})") << QString()
+                                               << u"work.json: sections: expected an array"_s;
+        QTest::newRow("not JSON") << QByteArray("sections") << QString() << u"work.json: not JSON"_s;
     }
     void loading()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, sections);
+        QFETCH(QString, error);
         QTemporaryDir dir;
         write(dir.filePath(u"work.json"_s), json);
         QStringList got;
@@ -82,23 +91,24 @@ private slots:
             got.append(u"%1:%2:%3"_s.arg(s.id).arg(s.kinds.size()).arg(int(s.custom)));
         QCOMPARE(got.join(u' '), sections);
         QVERIFY(WorkKinds::load(dir.filePath(u"missing.json"_s)).isEmpty());
+        // A catalogue that does not load says why, naming the file and the key.
+        const Result<QList<WorkSection>> read = WorkKinds::read(dir.filePath(u"work.json"_s));
+        QCOMPARE(read.has_value(), error.isEmpty());
+        if (!read)
+            QVERIFY2(read.error().startsWith(error), qPrintable(read.error()));
     }
 
     void findingTheCatalogue()
     {
         QTemporaryDir resources;
         QTemporaryDir current;
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(current.path()));
         write(current.filePath(u"Data/work.json"_s), catalogue);
-        QCOMPARE(WorkKinds::sections().size(), 2);
         // A resource catalogue without sections counts as missing.
         write(resources.filePath(u"Data/work.json"_s), R"({"sections": []})");
         const QStringList folders{resources.filePath(u"Data"_s), current.filePath(u"Data"_s)};
         QCOMPARE(WorkKinds::sections(folders).size(), 2);
         write(resources.filePath(u"Data/work.json"_s), R"({"sections": [{"id": "r", "title": "R"}]})");
         QCOMPARE(WorkKinds::sections(folders).first().id, u"r"_s);
-        QVERIFY(QDir::setCurrent(before));
     }
 
     // The program counts on the bundled catalogue's custom section and on the add-a-board sheet's

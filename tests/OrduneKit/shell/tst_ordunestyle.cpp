@@ -1,5 +1,6 @@
 #include "OrduneKit/shell/OrduneStyle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,11 +129,11 @@ private slots:
         style.shareData = u"never"_s;
         style.order.move(0, 3);
         style.work.insert(u"motherboards"_s, WorkChoice{true, QStringList{u"x86"_s}, std::nullopt});
-        style.save(file);
+        QVERIFY(style.save(file).has_value());
         QCOMPARE(OrduneStyle::load(file), style);
 
         // The default record as written, read by an independent parser.
-        OrduneStyle().save(file);
+        QVERIFY(OrduneStyle().save(file).has_value());
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QJsonObject object = QJsonDocument::fromJson(in.readAll()).object();
@@ -145,6 +146,16 @@ private slots:
         QCOMPARE(object.value(u"sharePhotos").toString(), u"ask"_s);
         QVERIFY(object.value(u"work").toObject().isEmpty());
         QVERIFY(!QFile::exists(dir.filePath(u"new/folder/ui.json.tmp"_s)));
+    }
+
+    void saveFailureSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"ui.json"_s);
+        QVERIFY(QDir().mkpath(file)); // a folder where the file should be
+        const Result<void> saved = OrduneStyle().save(file);
+        QVERIFY(!saved);
+        QVERIFY2(saved.error().startsWith(u"ui.json could not be written"_s), qPrintable(saved.error()));
     }
 
     void rainbowColours()

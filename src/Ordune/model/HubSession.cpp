@@ -1,0 +1,199 @@
+#include "model/HubSession.h"
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCardLines = 20;
+
+} // namespace
+
+HubSession::HubSession(QObject *parent)
+    : QObject(parent),
+      m_host(u"127.0.0.1"_s),
+      m_port(HubLink::simulatorPortText()),
+      m_linkState(HubLink::State::idle()),
+      m_link(new HubLink(this))
+{
+    connect(m_link, &HubLink::stateReported, this, [this](const HubLink::State &state) {
+        m_linkState = state;
+        emit linkStateChanged();
+    });
+    connect(m_link, &HubLink::eventReceived, this, &HubSession::handle);
+}
+
+void HubSession::setHost(const QString &host)
+{
+    if (host == m_host)
+        return;
+    m_host = host;
+    emit hostChanged();
+}
+
+void HubSession::setPort(const QString &port)
+{
+    if (port == m_port)
+        return;
+    m_port = port;
+    emit portChanged();
+}
+
+void HubSession::setChoice(StartChoice choice)
+{
+    if (choice == m_choice)
+        return;
+    m_choice = choice;
+    emit choiceChanged();
+}
+
+std::optional<quint16> HubSession::parsePort(const QString &text)
+{
+    QStringView digits(text);
+    bool negative = false;
+    if (digits.startsWith(u'+')) {
+        digits = digits.mid(1);
+    } else if (digits.startsWith(u'-')) {
+        digits = digits.mid(1);
+        negative = true;
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    quint32 value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + quint32(c.unicode() - u'0');
+        if (value > 65535)
+            return std::nullopt;
+    }
+    if (negative && value != 0)
+        return std::nullopt;
+    return quint16(value);
+}
+
+void HubSession::connectToHub()
+{
+    const auto value = parsePort(m_port);
+    if (!value) {
+        emit noticed(u"The port must be a number."_s);
+        return;
+    }
+    m_hello.reset();
+    emit helloChanged();
+    m_link->connectToHub(m_host, *value);
+}
+
+void HubSession::disconnectFromHub()
+{
+    m_link->disconnectFromHub();
+    m_hello.reset();
+    m_card.reset();
+    m_cardUnknown = false;
+    m_cardReadings.clear();
+    m_cardLines.clear();
+    emit helloChanged();
+    emit cardChanged();
+}
+
+void HubSession::clearReports()
+{
+    m_reports.clear();
+    m_reportOrder.clear();
+    m_bootSlot.reset();
+    emit reportsChanged();
+}
+
+void HubSession::simulatePowerOn()
+{
+    clearReports();
+    sendChoice();
+    m_link->send(Wire::Kind::simPower);
+}
+
+void HubSession::sendChoice()
+{
+    const char choice = char(m_choice);
+    m_link->send(Wire::Kind::imageSelect, QByteArrayView(&choice, 1));
+}
+
+void HubSession::askFaultRecord()
+{
+    m_link->send(Wire::Kind::romLog);
+}
+
+void HubSession::sendInterrupt()
+{
+    // 200 as a little-endian 16-bit number.
+    static const char payload[] = {char(0xC8), char(0x00)};
+    m_link->send(Wire::Kind::interrupt, QByteArrayView(payload, 2));
+}
+
+void HubSession::plugInPretendCard()
+{
+    m_link->send(Wire::Kind::simCard);
+}
+
+HubSession::Tally HubSession::passCount() const
+{
+    Tally tally;
+    for (const RomReport &report : m_reports) {
+        switch (report.result) {
+        case TestResult::pass:
+            ++tally.pass;
+            break;
+        case TestResult::fail:
+            ++tally.fail;
+            break;
+        case TestResult::skipped:
+            ++tally.skipped;
+            break;
+        }
+    }
+    return tally;
+}
+
+void HubSession::handle(const HubEvent &event)
+{
+    if (const auto *h = event.as<Hello>()) {
+        m_hello = *h;
+        emit helloChanged();
+        emit greeted(h->board);
+    } else if (const auto *r = event.as<RomReport>()) {
+        if (!m_reports.contains(r->test))
+            m_reportOrder.append(r->test);
+        m_reports.insert(r->test, *r);
+        emit reportsChanged();
+    } else if (const auto *start = event.as<HubEvent::BootStart>()) {
+        if (start->slot == 0)
+            clearReports();
+        m_bootSlot = start->slot;
+        emit reportsChanged();
+    } else if (const auto *ok = event.as<HubEvent::Ok>()) {
+        if (ok->kind == Wire::rawValue(Wire::Kind::interrupt))
+            emit noticed(u"The hub accepted the interrupt."_s);
+    } else if (const auto *refusal = event.as<Refusal>()) {
+        emit noticed(u"The hub refused: "_s + (refusal->words.isEmpty() ? refusal->reason : refusal->words));
+    } else if (const auto *log = event.as<HubEvent::Log>()) {
+        m_log = log->entries;
+        emit logChanged();
+    } else if (const auto *info = event.as<HubEvent::CardInfo>()) {
+        m_card = info->record;
+        if (m_hello) {
+            m_hello->fitted |= Hello::cardBit;
+            emit helloChanged();
+        }
+        m_cardUnknown = !info->record.has_value();
+        m_cardReadings.clear();
+        m_cardLines.clear();
+        emit cardChanged();
+    } else if (const auto *reading = event.as<CardReading>()) {
+        m_cardReadings.insert(reading->channel, *reading);
+        emit cardChanged();
+    } else if (const auto *text = event.as<HubEvent::CardText>()) {
+        m_cardLines.append(text->text);
+        if (m_cardLines.size() > kCardLines)
+            m_cardLines = m_cardLines.mid(m_cardLines.size() - kCardLines);
+        emit cardChanged();
+    }
+}

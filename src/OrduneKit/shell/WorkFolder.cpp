@@ -1,0 +1,159 @@
+#include "OrduneKit/shell/WorkFolder.h"
+
+#include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit::WorkFolder {
+
+namespace {
+
+QByteArray pretty(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// True when both paths name one existing file or folder.
+bool samePlace(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString backupFile(const QString &board)
+{
+    return Files::appFolder() + u"/areas-"_s + board + u".json"_s;
+}
+
+QString pointerFile()
+{
+    return Files::appFolder() + u"/work-file.json"_s;
+}
+
+QString photosFolder()
+{
+    return Files::appFolder() + u"/photos"_s;
+}
+
+Result<LocalAreas> decodeBackup(const QByteArray &bytes)
+{
+    const Result<QJsonObject> object = Json::parseObject(bytes);
+    if (!object)
+        return fail(object.error());
+    return LocalAreas::fromJson(object.value());
+}
+
+QByteArray encodeBackup(const LocalAreas &areas)
+{
+    return pretty(areas.toJson());
+}
+
+bool isBackup(const QByteArray &bytes)
+{
+    return decodeBackup(bytes).has_value();
+}
+
+bool isObject(const QByteArray &bytes)
+{
+    return Json::parseObject(bytes).has_value();
+}
+
+std::optional<Pointer> readPointer(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const Result<QJsonObject> object = Json::parseObject(in.readAll());
+    if (!object)
+        return std::nullopt;
+    Pointer pointer;
+    Json::Problem problem;
+    if (!Json::required(object.value(), "path"_L1, pointer.path, problem)
+        || !Json::required(object.value(), "board"_L1, pointer.board, problem))
+        return std::nullopt;
+    return pointer;
+}
+
+Result<void> writePointer(const QString &file, const Pointer &pointer)
+{
+    return Files::writeAtomically(file, pretty(QJsonObject{{u"path"_s, pointer.path}, {u"board"_s, pointer.board}}));
+}
+
+QByteArray encodeWork(const LocalAreas &areas, const QString &board)
+{
+    QJsonObject boxes;
+    for (auto it = areas.areas.cbegin(); it != areas.areas.cend(); ++it)
+        boxes.insert(it.key(), it->toJson());
+    QJsonObject document{
+        {u"board"_s, board},
+        {u"photos"_s, QJsonArray::fromStringList(areas.photos)},
+        {u"areas"_s, boxes},
+    };
+    if (areas.showing && !areas.showing->isEmpty())
+        document.insert(u"photo"_s, *areas.showing);
+    if (!areas.adjust.isEmpty()) {
+        QJsonObject adjust;
+        for (auto it = areas.adjust.cbegin(); it != areas.adjust.cend(); ++it)
+            adjust.insert(it.key(), it->toJson());
+        document.insert(u"adjust"_s, adjust);
+    }
+    return pretty(document);
+}
+
+Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target)
+{
+    // A work folder whose "photos" is the application's own photos folder holds every photo already.
+    if (samePlace(source, target))
+        return {};
+    for (const QString &name : names) {
+        if (!Files::isPlainFileName(name))
+            continue;
+        const QFileInfo from(source + u'/' + name);
+        if (!from.isFile())
+            continue; // a library picture, not one of the user's photos
+        const QString copy = target + u'/' + name;
+        const QFileInfo there(copy);
+        if (there.isFile() && there.size() == from.size() && there.lastModified() == from.lastModified())
+            continue;
+        if (there.exists() && !QFile::remove(copy))
+            return fail(u"The old copy of "_s + name + u" could not be removed."_s);
+        QFile file(from.filePath());
+        if (!file.copy(copy))
+            return fail(name + u" could not be copied: "_s + file.errorString());
+        // The copy carries the photo's time, so that the next save knows it is current.
+        QFile written(copy);
+        if (written.open(QIODevice::ReadWrite))
+            written.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    }
+    return {};
+}
+
+Result<std::optional<QString>> setAsideIfUnreadable(const QString &path, const QString &what,
+                                                    bool (*readable)(const QByteArray &))
+{
+    if (!QFileInfo::exists(path))
+        return std::optional<QString>();
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && readable(file.readAll()))
+            return std::optional<QString>();
+    }
+    const Result<QString> moved = Files::moveAside(path);
+    if (!moved)
+        return fail(moved.error());
+    return std::optional<QString>(what + u' ' + QFileInfo(path).fileName()
+                                  + u" could not be read, so it was kept as "_s
+                                  + QFileInfo(moved.value()).fileName() + u" and a new one was written."_s);
+}
+
+} // namespace OrduneKit::WorkFolder

@@ -1,0 +1,71 @@
+#include "model/HubSession.h"
+
+#include "support/FakeHub.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+// The hub session on its own, without the application model.
+class TestHubSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("port"); // -1: no port
+        QTest::newRow("simulator") << u"6870"_s << 6870;
+        QTest::newRow("leading plus") << u"+6870"_s << 6870;
+        QTest::newRow("minus zero") << u"-0"_s << 0;
+        QTest::newRow("minus one") << u"-1"_s << -1;
+        QTest::newRow("trailing blank") << u"6870 "_s << -1;
+        QTest::newRow("letters") << u"68a0"_s << -1;
+        QTest::newRow("empty") << QString() << -1;
+        QTest::newRow("largest") << u"65535"_s << 65535;
+        QTest::newRow("too large") << u"70000"_s << -1;
+        QTest::newRow("Arabic-Indic digits") << u"٦٨٧٠"_s << -1;
+    }
+    void portText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, port);
+        const std::optional<quint16> read = HubSession::parsePort(text);
+        QCOMPARE(read ? int(*read) : -1, port);
+    }
+
+    // The session names the board of a greeting and leaves choosing it to its owner; a card
+    // event marks the card fitted in the greeting.
+    void greetingAndCard()
+    {
+        FakeHub hub;
+        HubSession session;
+        QSignalSpy greeted(&session, &HubSession::greeted);
+        QSignalSpy noticed(&session, &HubSession::noticed);
+        session.setPort(u"port"_s);
+        session.connectToHub();
+        QCOMPARE(noticed.count(), 1);
+        QCOMPARE(noticed.first().first().toString(), u"The port must be a number."_s);
+
+        session.setPort(QString::number(hub.port()));
+        session.connectToHub();
+        QVERIFY(hub.waitForClient());
+        hub.sendFrame(0x02, FakeHub::helloPayload(1, 2, 7, Hello::romBit, "se30"));
+        QTRY_COMPARE(greeted.count(), 1);
+        QCOMPARE(greeted.first().first().toString(), u"se30"_s);
+        QCOMPARE(session.hello()->fitted, Hello::romBit);
+        hub.sendFrame(0x20);
+        QTRY_VERIFY(session.cardUnknown());
+        QCOMPARE(session.hello()->fitted, quint8(Hello::romBit | Hello::cardBit));
+
+        session.disconnectFromHub();
+        QVERIFY(!session.hello());
+        QVERIFY(!session.cardUnknown());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHubSession)
+#include "tst_hubsession.moc"
