@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "walk/RepairView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +12,14 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"reports"_s || id == u"startup"_s;
+    return id == u"repair"_s || id == u"reports"_s || id == u"startup"_s;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
     Q_UNUSED(look);
+    if (id == u"repair"_s)
+        return new RepairView(model);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
