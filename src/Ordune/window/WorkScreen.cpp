@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "walk/DiodeView.h"
 #include "walk/RepairView.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +13,7 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"repair"_s || id == u"reports"_s || id == u"startup"_s;
+    return id == u"repair"_s || id == u"reports"_s || id == u"startup"_s || id == u"diode"_s;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
@@ -24,6 +25,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"diode"_s)
+        return new DiodeView(model);
     return nullptr;
 }
 

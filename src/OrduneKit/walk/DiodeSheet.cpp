@@ -1,6 +1,7 @@
 #include "OrduneKit/walk/DiodeSheet.h"
 
 #include "OrduneKit/core/Text.h"
+#include "OrduneKit/library/Boards.h"
 #include "OrduneKit/schematic/Schematic.h"
 
 #include <QSet>
@@ -161,6 +162,11 @@ QString DiodeSheet::pinName(const BoardProfile *board, const QString &pin, const
             return p.name;
     }
     return {};
+}
+
+QString DiodeSheet::title(const BoardProfile *board)
+{
+    return u"Diode \u00b7 "_s + (board ? board->name() : QString());
 }
 
 QString DiodeSheet::choiceTitle(const DiodeSet &set)

@@ -87,6 +87,8 @@ public:
     // The name of a pin id beside it: from `names` when it is not empty, else from the board's
     // schematic for the part before the dot; empty when neither gives one.
     static QString pinName(const BoardProfile *board, const QString &pin, const QMap<QString, QString> &names);
+    // "Diode · " and the board's name; "Diode · " alone without a board.
+    static QString title(const BoardProfile *board);
     // A set's entry in the pickers: its name, and " (known good)" when it is marked so.
     static QString choiceTitle(const DiodeSet &set);
     // The title of the delete confirmation for the set on show, or empty.

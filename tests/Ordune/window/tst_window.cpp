@@ -208,7 +208,7 @@ void tst_window::tabsFollowOrderAndModel()
     Appearance look;
     MainWindow window(*bench.model, look);
     QTabWidget *tabs = window.view()->tabs();
-    QCOMPARE(tabTitles(tabs), (QStringList{u"Start-up"_s, u"Repair"_s, u"Reports"_s, u"Settings"_s}));
+    QCOMPARE(tabTitles(tabs), (QStringList{u"Start-up"_s, u"Repair"_s, u"Reports"_s, u"Diode"_s, u"Settings"_s}));
 
     bench.model->setTab(u"reports"_s);
     QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);
@@ -216,7 +216,7 @@ void tst_window::tabsFollowOrderAndModel()
     QCOMPARE(bench.model->tab(), u"startup"_s);
 
     look.standardOrder();
-    QCOMPARE(tabTitles(tabs), (QStringList{u"Repair"_s, u"Reports"_s, u"Start-up"_s, u"Settings"_s}));
+    QCOMPARE(tabTitles(tabs), (QStringList{u"Repair"_s, u"Reports"_s, u"Start-up"_s, u"Diode"_s, u"Settings"_s}));
     QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
 }
 

@@ -284,6 +284,8 @@ private slots:
     void pinNames()
     {
         const BoardProfile board = j12Board();
+        QCOMPARE(DiodeSheet::title(&board), u"Diode \u00b7 test"_s);
+        QCOMPARE(DiodeSheet::title(nullptr), u"Diode \u00b7 "_s);
         QCOMPARE(DiodeSheet::pinName(&board, u"J12.10"_s, {}), u"WRREQ"_s);
         QCOMPARE(DiodeSheet::pinName(&board, u"J12.3"_s, {}), QString());
         QCOMPARE(DiodeSheet::pinName(&board, u"J12.2"_s, {{u"2"_s, u"given"_s}}), u"given"_s);
