@@ -12,11 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -43,41 +43,57 @@ const QString valueMessage = u"Type the meter's reading, such as 0.512 or OL."_s
 constexpr qsizetype maxName = 40;
 
 // A number as the C library reads one in the C locale: optional sign, digits with an optional point
-// (at least one digit on either side of it), optional exponent, nothing else. Read with the C
-// locale's point whatever the user's locale; hexadecimal and the words for infinity are not
-// numbers here (neither would be a meter reading).
+// (at least one digit on either side of it), optional exponent, nothing else. Read with a point
+// whatever the user's locale; hexadecimal and the words for infinity are not numbers here (neither
+// would be a meter reading). Scanned by hand: every verdict of a comparison reads two numbers.
 std::optional<double> number(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(u"[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"_s));
-    if (!pattern.match(text).hasMatch())
+    constexpr qsizetype longest = 64;
+    const qsizetype n = text.size();
+    if (n == 0 || n > longest)
         return std::nullopt;
-    // QLocale reads neither "5." nor a "+" sign in every version; hand it the plain form.
-    QString plain = text;
-    if (plain.startsWith(u'+'))
-        plain.remove(0, 1);
-    const qsizetype mark = plain.indexOf(u'e', 0, Qt::CaseInsensitive);
-    QString mantissa = mark < 0 ? plain : plain.left(mark);
-    const QString exponent = mark < 0 ? QString() : plain.mid(mark);
-    if (mantissa.endsWith(u'.'))
-        mantissa.chop(1);
-    if (mantissa.startsWith(u'.'))
-        mantissa.prepend(u'0');
-    else if (mantissa.startsWith(u"-."))
-        mantissa.insert(1, u'0');
-    static const QLocale c = [] {
-        QLocale locale = QLocale::c();
-        locale.setNumberOptions(QLocale::RejectGroupSeparator);
-        return locale;
-    }();
-    bool ok = false;
-    const double read = c.toDouble(mantissa + exponent, &ok);
-    if (!ok) {
-        // Out of range: the C library gives infinity (or a tiny number, here as good as zero).
-        if (exponent.isEmpty() || exponent.contains(u'-'))
-            return 0.0;
-        return mantissa.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL;
+    char buffer[longest];
+    qsizetype i = 0;
+    qsizetype used = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            buffer[used++] = char(text[i++].unicode());
+        return i - from;
+    };
+    if (text[0] == u'+')
+        ++i;
+    else if (text[0] == u'-')
+        buffer[used++] = char(text[i++].unicode());
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == u'.') {
+        buffer[used++] = '.';
+        ++i;
+        mantissa += digits();
     }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        buffer[used++] = 'e';
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            buffer[used++] = char(text[i++].unicode());
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double read = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + used, read);
+    if (error == std::errc::result_out_of_range) {
+        // The C library gives infinity for a number too large, and a number as good as zero for one
+        // too small.
+        const char *mark = std::find(buffer, buffer + used, 'e');
+        const bool tiny = mark != buffer + used && mark + 1 != buffer + used && mark[1] == '-';
+        return tiny ? 0.0 : (buffer[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+    }
+    if (error != std::errc() || end != buffer + used)
+        return std::nullopt;
     return read;
 }
 
@@ -238,7 +254,10 @@ std::optional<QString> put(DiodeSet &set, const QString &pin, const QString &tex
     return std::nullopt;
 }
 
-QList<Row> compare(const DiodeSet &ref, const DiodeSet &got)
+namespace {
+
+// Every pin that either set has read, once, in the order of the sets' own maps.
+QStringList pinsOfEither(const DiodeSet &ref, const DiodeSet &got)
 {
     // Both maps are sorted by key; a merge gathers each pin once without hashing.
     QStringList pins;
@@ -255,6 +274,30 @@ QList<Row> compare(const DiodeSet &ref, const DiodeSet &got)
             ++b;
         }
     }
+    return pins;
+}
+
+QString counted(int same, int differs, int shorts)
+{
+    return QString::number(same) + u" match, "_s + QString::number(differs) + u" differ, "_s + QString::number(shorts)
+           + u" short to ground"_s;
+}
+
+void count(const QString &verdict, int &same, int &differs, int &shorts)
+{
+    if (verdict == u"same")
+        ++same;
+    else if (verdict == u"differs")
+        ++differs;
+    else if (verdict == u"short")
+        ++shorts;
+}
+
+} // namespace
+
+QList<Row> compare(const DiodeSet &ref, const DiodeSet &got)
+{
+    QStringList pins = pinsOfEither(ref, got);
     sortNaturally(pins);
     QList<Row> rows;
     rows.reserve(pins.size());
@@ -269,16 +312,21 @@ QList<Row> compare(const DiodeSet &ref, const DiodeSet &got)
 QString summary(const QList<Row> &rows)
 {
     int same = 0, differs = 0, shorts = 0;
-    for (const Row &row : rows) {
-        if (row.verdict == u"same")
-            ++same;
-        else if (row.verdict == u"differs")
-            ++differs;
-        else if (row.verdict == u"short")
-            ++shorts;
+    for (const Row &row : rows)
+        count(row.verdict, same, differs, shorts);
+    return counted(same, differs, shorts);
+}
+
+QString summary(const DiodeSet &ref, const DiodeSet &got)
+{
+    int same = 0, differs = 0, shorts = 0;
+    // A pin that only one set has gets no verdict, so only the pins of both need looking at.
+    for (auto it = got.readings.cbegin(); it != got.readings.cend(); ++it) {
+        const auto other = ref.readings.constFind(it.key());
+        if (other != ref.readings.cend())
+            count(verdict(*other, *it), same, differs, shorts);
     }
-    return QString::number(same) + u" match, "_s + QString::number(differs) + u" differ, "_s + QString::number(shorts)
-           + u" short to ground"_s;
+    return counted(same, differs, shorts);
 }
 
 QList<Pin> pinsFor(const BoardProfile *board, const QString &ref)

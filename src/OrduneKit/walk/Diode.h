@@ -114,6 +114,8 @@ QList<Row> compare(const DiodeSet &ref, const DiodeSet &got);
 
 // "12 match, 1 differ, 0 short to ground"; rows without a verdict are not counted.
 QString summary(const QList<Row> &rows);
+// The same as summary(compare(ref, got)), without putting the pins in order.
+QString summary(const DiodeSet &ref, const DiodeSet &got);
 
 // The pins of the part with that reference (trimmed, upper-cased, then looked up exactly) on the
 // board's schematic, in natural order of pin numbers; empty without a board, schematic or such part.

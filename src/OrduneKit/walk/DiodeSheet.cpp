@@ -126,7 +126,7 @@ DiodeSheet::Table DiodeSheet::table(const BoardProfile *board, const QString &pa
     if (ref && !sameProbe)
         table.header = QString::fromUtf16(differentProbes);
     else if (ref)
-        table.header = Diode::summary(Diode::compare(*ref, *set));
+        table.header = Diode::summary(*ref, *set);
     else if (firstGood(m_sets) < 0)
         table.header = Diode::noRef;
 

@@ -252,6 +252,7 @@ private slots:
                                           {u"J10.1"_s, u"0.600"_s, QString(), QString()},
                                           {u"U1.1"_s, QString(), u"0.300"_s, QString()}}));
         QCOMPARE(Diode::summary(rows), u"1 match, 1 differ, 1 short to ground"_s);
+        QCOMPARE(Diode::summary(ref, got), u"1 match, 1 differ, 1 short to ground"_s);
         QVERIFY(Diode::compare(set({}), set({})).isEmpty());
         QCOMPARE(Diode::summary({}), u"0 match, 0 differ, 0 short to ground"_s);
     }
