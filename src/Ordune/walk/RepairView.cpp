@@ -8,6 +8,7 @@
 #include "OrduneKit/library/NewBoard.h"
 #include "OrduneKit/walk/RepairText.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,6 +86,10 @@ void RepairView::refresh()
     // Everything is drawn afresh; the old page goes once control is back in the event loop, since a
     // redraw may come from one of its own buttons.
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // Typing in the measurement card goes on where it was, whatever the hub reports meanwhile.
+    QPointer<QWidget> typing = QApplication::focusWidget();
+    if (!m_card || !m_card->isAncestorOf(typing))
+        typing = nullptr;
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
@@ -115,6 +120,8 @@ void RepairView::refresh()
     }
     m_scroll->setWidget(page);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (typing && m_card && m_card->isAncestorOf(typing))
+        typing->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *RepairView::header(QWidget *parent)

@@ -154,12 +154,16 @@ private slots:
         const QList<QLineEdit *> fields = card->findChildren<QLineEdit *>();
         QLineEdit *value = fields.at(1);
         QCOMPARE(value->accessibleName(), u"Value"_s);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        value->setFocus();
         QTest::keyClicks(value, u"4.98"_s);
-        // A redraw that keeps the test keeps the card and what was typed into it.
+        // A redraw that keeps the test keeps the card, what was typed into it and where the typing goes.
         emit bench.model->reportsChanged();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(screen.findChild<MeasureCard *>(), card);
         QCOMPARE(value->text(), u"4.98"_s);
+        QVERIFY(value->hasFocus());
 
         press(card, u"Save the Reading"_s);
         QCOMPARE(bench.model->notice(), std::optional<QString>(u"Reading kept. It is in the board's log too."_s));
