@@ -70,7 +70,8 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     pageColumn->setContentsMargins(20, 20, 20, 20);
     auto *body = new QWidget(page);
     body->setMaximumWidth(900);
-    pageColumn->addWidget(body, 0, Qt::AlignLeft | Qt::AlignTop);
+    // As wide as the screen allows up to its limit, at the leading edge.
+    pageColumn->addWidget(body);
     pageColumn->addStretch(1);
     scroll->setWidget(page);
     auto *column = new QVBoxLayout(body);
@@ -86,6 +87,7 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     m_name = new QLineEdit(body);
     m_name->setPlaceholderText(u"New set's name, such as Shop board 1"_s);
     m_name->setAccessibleName(u"New set's name"_s);
+    m_name->setMinimumWidth(220);
     m_name->setMaximumWidth(260);
     line->addWidget(m_name);
     m_good = new QCheckBox(u"Known good"_s, body);

@@ -93,7 +93,7 @@ MeasureCard::MeasureCard(AppModel &model, const QString &test, QWidget *parent)
         ++row;
     }
     grid->setColumnStretch(1, 1);
-    column->addWidget(formBox, 0, Qt::AlignLeft);
+    column->addWidget(formBox);
 
     auto *save = new QPushButton(u"Save the Reading"_s, this);
     save->setAccessibleName(save->text());

@@ -100,10 +100,9 @@ void RepairView::refresh()
     auto *inner = new QVBoxLayout(body);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(14);
-    column->addWidget(body, 0, Qt::AlignLeft | Qt::AlignTop);
+    // As wide as the screen allows up to its limit, at the leading edge.
+    column->addWidget(body);
     column->addStretch(1);
-    body->setMinimumWidth(0);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     if (const std::optional<FaultWalk> &walk = m_model.walk()) {
         inner->addWidget(header(body));
@@ -195,7 +194,7 @@ QWidget *RepairView::step(QWidget *parent)
 
     if (node.test) {
         const QString &test = *node.test;
-        QWidget *waiting = symbolLine(QStyle::SP_BrowserStop, RepairText::waiting(test), Theme::TextStyle::title3, view);
+        QWidget *waiting = symbolLine(QStyle::SP_MediaPause, RepairText::waiting(test), Theme::TextStyle::title3, view);
         waiting->findChildren<QLabel *>().last()->setFont(weighted(Theme::TextStyle::title3, QFont::Medium));
         column->addWidget(waiting);
         QLabel *title = Theme::text(m_model.title(test), Theme::TextStyle::body, view);
