@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,40 @@ QWidget *symbolLine(QStyle::StandardPixmap symbol, const QString &words, Theme::
     row->addWidget(text, 1);
     return line;
 }
+
+// A large button as wide as the column whose words start at its leading edge, as answers read best.
+// Drawn by hand rather than through a style sheet, which would slow the window's first paint.
+class AnswerButton : public QPushButton
+{
+public:
+    AnswerButton(const QString &words, QWidget *parent)
+        : QPushButton(words, parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize hint = QPushButton::sizeHint();
+        return {hint.width() + 2 * padding, hint.height() + padding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect words = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(padding, 0, -padding, 0);
+        painter.drawItemText(words, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), palette(), isEnabled(),
+                             fontMetrics().elidedText(text(), Qt::ElideRight, words.width()), QPalette::ButtonText);
+    }
+
+private:
+    static constexpr int padding = 8;
+};
 
 QFont weighted(Theme::TextStyle style, QFont::Weight weight)
 {
@@ -133,12 +169,12 @@ QWidget *RepairView::header(QWidget *parent)
     title->setFont(weighted(Theme::TextStyle::title2, QFont::DemiBold));
     row->addWidget(title, 1);
 
-    auto *back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), u"Back"_s, line);
+    auto *back = new QPushButton(u"Back"_s, line);
     back->setAccessibleName(back->text());
     back->setEnabled(!walk.path().isEmpty());
     connect(back, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.back(); }); });
     row->addWidget(back);
-    auto *again = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), u"Start again"_s, line);
+    auto *again = new QPushButton(u"Start again"_s, line);
     again->setAccessibleName(again->text());
     connect(again, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.restart(); }); });
     row->addWidget(again);
@@ -181,10 +217,8 @@ QWidget *RepairView::step(QWidget *parent)
         ask->setFont(weighted(Theme::TextStyle::title3, QFont::Medium));
         column->addWidget(ask);
         for (const BoardProfile::Answer &answer : node.answers.value_or(QList<BoardProfile::Answer>())) {
-            auto *button = new QPushButton(answer.say, view);
+            auto *button = new AnswerButton(answer.say, view);
             button->setAccessibleName(answer.say);
-            button->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             connect(button, &QPushButton::clicked, this,
                     [this, answer] { change([&answer](FaultWalk &w) { w.answer(answer); }); });
             column->addWidget(button);
