@@ -6,11 +6,15 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
-  libtesseract-dev tesseract-ocr-eng
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr
+  fonts-dejavu-core
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqrcodegencpp-dev
+  libqrcodegencpp-dev zbar-tools
   pulseaudio pulseaudio-utils
+  libimage-exiftool-perl
+  imagemagick
+  python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -23,6 +27,6 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 echo "install-deps: all packages are installed."

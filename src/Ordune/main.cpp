@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Ordune"_s);
+    QApplication::setApplicationVersion(QStringLiteral(ORDUNE_VERSION));
     QApplication::setDesktopFileName(u"ordune"_s);
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));
     // Reading the system's font configuration takes a while: start it now, beside reading the board

@@ -1,7 +1,12 @@
 #include "window/WorkScreen.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "model/Model.h"
+#include "beeps/LightsView.h"
+#include "boardlog/BoardLogView.h"
+#include "capture/CaptureView.h"
+#include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
 #include "walk/DiodeView.h"
@@ -13,18 +18,35 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"repair"_s || id == u"reports"_s || id == u"startup"_s || id == u"diode"_s;
+    static const QStringList built = {
+        u"repair"_s,
+        u"reports"_s,
+        u"startup"_s,
+        u"capture"_s,
+        u"log"_s,
+        u"share"_s,
+        u"diode"_s,
+        u"lights"_s,
+    };
+    return built.contains(id);
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
-    Q_UNUSED(look);
     if (id == u"repair"_s)
         return new RepairView(model);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"capture"_s)
+        return new CaptureView(model, look, CaptureStore::shared());
+    if (id == u"log"_s)
+        return new BoardLogView(model, CaptureStore::shared());
+    if (id == u"share"_s)
+        return new ShareView(model, look);
+    if (id == u"lights"_s)
+        return new LightsView(model);
     if (id == u"diode"_s)
         return new DiodeView(model);
     return nullptr;

@@ -1,12 +1,113 @@
 #pragma once
 
-#include <QString>
+#include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/core/Result.h"
+#include "OrduneKit/schematic/Schematic.h"
+#include "OrduneKit/walk/Readings.h"
 
-// Sharing: what the share folder and the Settings screen's sharing card say about it.
+#include <QDebug>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+// Sharing what the bench learnt about one board: free text cleaned of private details and checked
+// for what cannot be cut out safely, the records turned into share items, and the share folder
+// that holds exactly what would be sent. Nothing is sent anywhere. Pure functions except save();
+// main thread.
 namespace OrduneKit::Share {
 
 // The note on serial numbers, shown on the share screen and the Settings screen's sharing card.
 inline const QString serialsNote =
     QStringLiteral("Serials stay on this machine. Sharing them may come in a later version.");
+inline const QString notSent = QStringLiteral(
+    "Nothing is sent from this version. Save to a Folder… writes exactly what would be sent, so it can be checked first.");
+inline const QString never = QStringLiteral("Never, in Settings.");
+inline const QString nothing = QStringLiteral("Nothing of this kind on this machine for this board.");
+
+// What scrub() puts in place of what it removes.
+inline const QString removed = QStringLiteral("[removed]");
+
+// ---- Redaction and flags
+
+// The text with home-folder paths, mounted-volume paths, network addresses, times of day and the
+// given names of this computer and its user replaced by "[removed]". Paths under `home` (the
+// user's own home folder, when it is more than "/") go too, each up to the next white space.
+// A name of fewer than three characters after trimming is never removed; longer ones are removed
+// wherever they occur, ignoring letter case. Never fails.
+QString scrub(const QString &text, const QStringList &machineNames, const QString &home);
+QString scrub(const QString &text, const QStringList &machineNames);
+
+// The kinds of private detail found in the text, each at most once, in the order "an email
+// address", "a phone number", "a street address".
+QStringList flags(const QString &text);
+
+// The warning sentence for the phrases of flags(); empty for none.
+QString flagWords(const QStringList &phrases);
+
+// ---- Share items
+
+// One kind of item: its id, its section title and what it shares.
+struct Kind
+{
+    QString id;
+    QString title;
+    QString words;
+};
+
+// "logs", "data", "schematic", "photos", in this order.
+const QList<Kind> &kinds();
+
+// One thing that could be shared.
+struct Item
+{
+    QUuid id;        // fresh for every item made
+    QString kind;    // one of kinds()
+    QString label;   // one line shown beside its tick
+    QList<std::pair<QString, QString>> fields; // what is written, in this order
+    QStringList flagged;                       // the phrases of flags() found in its free text
+    std::optional<QString> source;             // the picture file (photo items only)
+    bool chosen = true;
+
+    // The value of the first "file" field, if any.
+    std::optional<QString> file() const;
+};
+
+QDebug operator<<(QDebug debug, const Item &item);
+
+// One result of the test ROM as it is shared: "pass", "fail" or "skipped", with its worded detail.
+struct TestRun
+{
+    QString test;
+    QString result;
+    QString detail;
+};
+
+// The items for one board, in this order: test runs, log entries (log after log), readings,
+// added connections, photos (numbered from 1 by their place in `photos`; only .jpg, .jpeg and .png
+// give an item). Free text is scrubbed with the names; entries, readings and links whose scrubbed
+// text is flagged start unticked. Reads nothing from disk.
+QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QList<Reading> &readings,
+                   const QList<Schematic::Link> &links, const QList<TestRun> &reports,
+                   const QStringList &photos, const QStringList &machineNames);
+
+// "Ordune share " + model + " " + date: the first name tried for a share folder.
+QString folderName(const QString &model, const QString &date);
+
+// The whole text of "submission.json": the header, then the chosen items of each kind.
+QString submission(const QList<Item> &items, const QString &model, const QString &boardNumber,
+                   const QString &date, const QString &app);
+
+// Writes a new share folder inside `folder`: the chosen photos without camera notes in "photos",
+// and "submission.json". The folder is built under a temporary name beside its final one and
+// renamed into place at the end, so a failure leaves nothing behind. A chosen photo that cannot be
+// read or is neither JPEG nor PNG is unticked in `items` and left out. Returns the new folder's
+// path, or a description of what could not be written. `model` must be one plain file-name
+// component.
+Result<QString> save(const QString &folder, QList<Item> &items, const QString &model,
+                     const QString &boardNumber, const QString &date, const QString &app);
 
 } // namespace OrduneKit::Share

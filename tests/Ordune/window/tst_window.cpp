@@ -2,6 +2,7 @@
 #include "window/MainView.h"
 #include "window/MainWindow.h"
 #include "window/Sidebar.h"
+#include "window/WorkScreen.h"
 
 #include "Ordune/ScreenBench.h"
 
@@ -38,6 +39,22 @@ QPushButton *button(const QWidget *root, const QString &text)
             return b;
     }
     return nullptr;
+}
+
+// The titles of the screens this build has, in the given order of screen ids, then Settings.
+QStringList builtTitles(const QStringList &order)
+{
+    static const QMap<QString, QString> titles = {
+        {u"repair"_s, u"Repair"_s},       {u"board"_s, u"Board"_s},         {u"reports"_s, u"Reports"_s},
+        {u"startup"_s, u"Start-up"_s},    {u"capture"_s, u"Capture"_s},     {u"log"_s, u"Board Log"_s},
+        {u"schematic"_s, u"Schematic"_s}, {u"share"_s, u"Share"_s},         {u"listen"_s, u"Listen"_s},
+        {u"diode"_s, u"Diode"_s},         {u"lights"_s, u"Lights"_s}};
+    QStringList shown;
+    for (const QString &id : order) {
+        if (WorkScreen::exists(id))
+            shown << titles.value(id);
+    }
+    return shown << u"Settings"_s;
 }
 
 QStringList tabTitles(const QTabWidget *tabs)
@@ -208,7 +225,10 @@ void tst_window::tabsFollowOrderAndModel()
     Appearance look;
     MainWindow window(*bench.model, look);
     QTabWidget *tabs = window.view()->tabs();
-    QCOMPARE(tabTitles(tabs), (QStringList{u"Start-up"_s, u"Repair"_s, u"Reports"_s, u"Diode"_s, u"Settings"_s}));
+    // The chosen screens first, then the others in the standard order.
+    QCOMPARE(tabTitles(tabs), builtTitles({u"startup"_s, u"board"_s, u"repair"_s, u"reports"_s, u"capture"_s,
+                                           u"log"_s, u"schematic"_s, u"share"_s, u"listen"_s, u"diode"_s,
+                                           u"lights"_s}));
 
     bench.model->setTab(u"reports"_s);
     QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);
@@ -216,7 +236,9 @@ void tst_window::tabsFollowOrderAndModel()
     QCOMPARE(bench.model->tab(), u"startup"_s);
 
     look.standardOrder();
-    QCOMPARE(tabTitles(tabs), (QStringList{u"Repair"_s, u"Reports"_s, u"Start-up"_s, u"Diode"_s, u"Settings"_s}));
+    QCOMPARE(tabTitles(tabs), builtTitles({u"repair"_s, u"board"_s, u"reports"_s, u"startup"_s, u"capture"_s,
+                                           u"log"_s, u"schematic"_s, u"share"_s, u"listen"_s, u"diode"_s,
+                                           u"lights"_s}));
     QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
 }
 

@@ -1,0 +1,299 @@
+#include "OrduneKit/capture/PictureNotes.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray segment(quint8 marker, const QByteArray &data)
+{
+    QByteArray s;
+    s.append(char(0xFF)).append(char(marker));
+    const int length = int(data.size()) + 2;
+    s.append(char(length >> 8)).append(char(length & 0xFF));
+    return s + data;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray c;
+    const quint32 n = quint32(data.size());
+    c.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    const quint32 crc = crc32(type + data);
+    c += type + data;
+    c.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return c;
+}
+
+QImage picture()
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QPainter p(&image);
+    p.fillRect(10, 10, 30, 20, Qt::black);
+    p.setPen(Qt::yellow);
+    p.drawLine(0, 63, 95, 0);
+    return image;
+}
+
+QByteArray encode(const QImage &image, const char *format, bool progressive = false)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return buffer.data();
+}
+
+// The decoded pixels as stored (no orientation applied, colour profile ignored).
+QByteArray decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+}
+
+// Position of the first marker code `m` in a JPEG (after its 0xFF), or -1.
+qsizetype findMarker(const QByteArray &jpeg, quint8 m, qsizetype from = 2)
+{
+    for (qsizetype i = from; i + 1 < jpeg.size(); ++i) {
+        if (quint8(jpeg[i]) == 0xFF && quint8(jpeg[i + 1]) == m)
+            return i;
+    }
+    return -1;
+}
+
+// Every tag exiftool reads from the file, with its group, as "Group:Tag" keys.
+QStringList exifTags(const QString &path)
+{
+    QProcess exif;
+    exif.start(u"exiftool"_s, {u"-j"_s, u"-a"_s, u"-G1"_s, path});
+    exif.waitForFinished(60000);
+    const QJsonArray array = QJsonDocument::fromJson(exif.readAllStandardOutput()).array();
+    return array.isEmpty() ? QStringList() : array.first().toObject().keys();
+}
+
+} // namespace
+
+class TestPictureNotes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsThePictureDropsTheNotes_data();
+    void keepsThePictureDropsTheNotes();
+    void damagedOrForeignDataIsRefused_data();
+    void damagedOrForeignDataIsRefused();
+    void pngChunks();
+    void progressiveNotesBetweenScans();
+    void exiftoolFindsNoNotes();
+};
+
+void TestPictureNotes::keepsThePictureDropsTheNotes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray soi("\xFF\xD8", 2), eoi("\xFF\xD9", 2);
+    const QByteArray app0 = segment(0xE0, "JFIF\0\1\1\0\0\1\0\1\0\0"_ba);
+    const QByteArray exif = segment(0xE1, "Exif\0\0serial 12345"_ba);
+    const QByteArray icc = segment(0xE2, "ICC_PROFILE\0profile"_ba);
+    const QByteArray iptc = segment(0xED, "Photoshop 3.0\0records"_ba);
+    const QByteArray adobe = segment(0xEE, "Adobe\0d"_ba);
+    const QByteArray app15 = segment(0xEF, "x"_ba);
+    const QByteArray com = segment(0xFE, "taken by tech"_ba);
+    const QByteArray dqt = segment(0xDB, QByteArray(65, '\1'));
+    const QByteArray sof = segment(0xC0, "\x08\0\x10\0\x10\x01\x01\x11\0"_ba);
+    const QByteArray sos = segment(0xDA, "\x01\x01\0\0\x3F\0"_ba);
+    // Picture data with a stuffed byte and a restart marker, neither of which ends the scan.
+    const QByteArray data("\x12\xFF\x00\x34\xFF\xD3\x56", 7);
+
+    QTest::newRow("camera file: EXIF goes, the rest stays byte for byte")
+        << soi + exif + app0 + dqt + sof + sos + data + eoi << soi + app0 + dqt + sof + sos + data + eoi;
+    QTest::newRow("ICC, IPTC, APP15 and comments go; APP14 stays")
+        << soi + icc + adobe + iptc + app15 + com + dqt + sos + data + eoi << soi + adobe + dqt + sos + data + eoi;
+    QTest::newRow("fill bytes stay with a kept marker and go with a dropped one")
+        << soi + "\xFF\xFF"_ba + exif + "\xFF"_ba + dqt + sos + data + eoi
+        << soi + "\xFF"_ba + dqt + sos + data + eoi;
+    QTest::newRow("nothing after the end of the picture is copied")
+        << soi + dqt + sos + data + eoi + soi + "trailing second picture"_ba << soi + dqt + sos + data + eoi;
+    QTest::newRow("notes between the scans go too")
+        << soi + dqt + sos + data + com + exif + segment(0xC4, "\0\1\2"_ba) + sos + data + eoi
+        << soi + dqt + sos + data + segment(0xC4, "\0\1\2"_ba) + sos + data + eoi;
+}
+
+void TestPictureNotes::keepsThePictureDropsTheNotes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, expected);
+    const auto after = PictureNotes::forSending(before);
+    QVERIFY(after);
+    QCOMPARE(after->toHex(' '), expected.toHex(' '));
+}
+
+void TestPictureNotes::damagedOrForeignDataIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = encode(picture(), "jpeg");
+    const QByteArray sos = "\xFF\xDA"_ba;
+    const qsizetype scan = findMarker(good, 0xDA);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << "\xFF"_ba;
+    QTest::newRow("GIF") << "GIF89a\x01\0\x01\0"_ba;
+    QTest::newRow("TIFF") << "II*\0\x08\0\0\0"_ba;
+    QTest::newRow("HEIC") << "\0\0\0\x18" "ftypheic"_ba;
+    QTest::newRow("cut inside a segment") << good.left(30);
+    QTest::newRow("cut inside the picture data") << good.left(scan + 40);
+    QTest::newRow("no end-of-image marker") << good.chopped(2);
+    QTest::newRow("segment length below 2") << "\xFF\xD8\xFF\xDB\x00\x01"_ba;
+    QTest::newRow("no marker where one is due") << "\xFF\xD8\x00\xDB\x00\x04\0\0"_ba;
+    QTest::newRow("PNG chunk running past the end")
+        << QByteArray(PictureNotes::png, 8) + "\0\0\x10\0IHDR"_ba + QByteArray(20, '\0');
+    QTest::newRow("PNG without IEND") << encode(picture(), "png").chopped(12);
+}
+
+void TestPictureNotes::damagedOrForeignDataIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(PictureNotes::forSending(bytes), std::nullopt);
+}
+
+void TestPictureNotes::pngChunks()
+{
+    const QByteArray plain = encode(picture(), "png");
+    const qsizetype afterHeader = 33; // signature and IHDR
+    const QByteArray notes = chunk("tEXt", "Author\0tech"_ba) + chunk("zTXt", "Comment\0\0x"_ba)
+                             + chunk("iTXt", "Place\0\0\0\0\0home"_ba) + chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba)
+                             + chunk("eXIf", "MM\0*serial"_ba);
+    const QByteArray kept = chunk("bnCh", "bench notes kept"_ba);
+    const QByteArray withNotes = plain.left(afterHeader) + notes + kept + plain.mid(afterHeader) + "after IEND"_ba;
+
+    const auto after = PictureNotes::forSending(withNotes);
+    QVERIFY(after);
+    QCOMPARE(after->toHex(), (plain.left(afterHeader) + kept + plain.mid(afterHeader)).toHex());
+    QCOMPARE(decode(*after), decode(plain));
+
+    // The content decides, not the name: a PNG is walked as PNG whatever it is called.
+    QVERIFY(PictureNotes::forSending(plain));
+}
+
+void TestPictureNotes::progressiveNotesBetweenScans()
+{
+    const QByteArray progressive = encode(picture(), "jpeg", true);
+    const qsizetype first = findMarker(progressive, 0xDA);
+    QVERIFY(first > 0);
+    const qsizetype second = findMarker(progressive, 0xDA, first + 2);
+    QVERIFY2(second > first, "the writer made a progressive picture with more than one scan");
+    // A note placed after the first scan, where a naive copy of the scans would carry it along.
+    const QByteArray note = segment(0xE1, "Exif\0\0GPS 51.5 N"_ba) + segment(0xFE, "owner's phone"_ba);
+    const QByteArray withNote = progressive.left(second) + note + progressive.mid(second);
+
+    const auto after = PictureNotes::forSending(withNote);
+    QVERIFY(after);
+    QCOMPARE(after->toHex(), progressive.toHex());
+    QVERIFY(!after->contains("GPS 51.5"));
+    QCOMPARE(decode(*after), decode(progressive));
+}
+
+void TestPictureNotes::exiftoolFindsNoNotes()
+{
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        QSKIP("exiftool is not installed, so there is no independent reader to check with.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // Camera notes written by exiftool itself: EXIF with GPS and a serial, XMP, IPTC, an ICC
+    // profile and a comment on a JPEG; text, time and EXIF on a PNG.
+    QFile icc(dir.filePath(u"srgb.icc"_s));
+    QVERIFY(icc.open(QIODevice::WriteOnly));
+    icc.write(QColorSpace(QColorSpace::SRgb).iccProfile());
+    icc.close();
+    const QStringList jpegTags = {u"-EXIF:Make=BenchCam"_s, u"-EXIF:SerialNumber=SN998877"_s,
+                                  u"-EXIF:Orientation#=6"_s, u"-GPSLatitude=51.5"_s, u"-GPSLatitudeRef=N"_s,
+                                  u"-XMP-dc:Creator=Tech Bench"_s, u"-IPTC:Keywords=workshop"_s,
+                                  u"-Comment=taken at home"_s, u"-ICC_Profile<="_s + icc.fileName()};
+    const QStringList pngTags = {u"-PNG:Comment=taken at home"_s, u"-PNG:Author=Tech Bench"_s,
+                                 u"-EXIF:Make=BenchCam"_s,
+                                 u"-XMP-dc:Creator=Tech Bench"_s};
+
+    struct Case { QString name; QByteArray bytes; QStringList tags; };
+    const QList<Case> cases = {{u"camera.jpg"_s, encode(picture(), "jpeg"), jpegTags},
+                               {u"progressive.jpg"_s, encode(picture(), "jpeg", true), jpegTags},
+                               {u"board.png"_s, encode(picture(), "png"), pngTags}};
+    const QStringList noteGroups = {u"IFD0"_s, u"IFD1"_s, u"ExifIFD"_s, u"GPS"_s, u"XMP"_s, u"IPTC"_s,
+                                    u"Photoshop"_s, u"ICC"_s, u"MakerNotes"_s};
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        QProcess exif;
+        exif.start(u"exiftool"_s, QStringList{u"-q"_s, u"-overwrite_original"_s} + c.tags + QStringList{path});
+        QVERIFY(exif.waitForFinished(60000));
+        QCOMPARE(exif.exitCode(), 0);
+        const QStringList before = exifTags(path);
+        QVERIFY2(before.contains(u"IFD0:Make"_s), qPrintable(c.name + u": "_s + before.join(u' ')));
+
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray withNotes = in.readAll();
+        // exiftool writes no time chunk; add one after the header as cameras and editors do.
+        if (c.name.endsWith(u".png"_s))
+            withNotes.insert(33, chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba));
+        const auto after = PictureNotes::forSending(withNotes);
+        QVERIFY2(after, qPrintable(c.name));
+        const QString cleanPath = dir.filePath(u"clean-"_s + c.name);
+        QFile clean(cleanPath);
+        QVERIFY(clean.open(QIODevice::WriteOnly));
+        clean.write(*after);
+        clean.close();
+
+        for (const QString &tag : exifTags(cleanPath)) {
+            const QString group = tag.section(u':', 0, 0);
+            for (const QString &noteGroup : noteGroups)
+                QVERIFY2(!group.startsWith(noteGroup), qPrintable(c.name + u" still has "_s + tag));
+            QVERIFY2(tag != u"File:Comment"_s && tag != u"PNG:Comment"_s && tag != u"PNG:Author"_s
+                         && tag != u"PNG:ModifyDate"_s,
+                     qPrintable(c.name + u" still has "_s + tag));
+        }
+        for (const char *secret : {"SN998877", "BenchCam", "Tech Bench", "taken at home", "workshop", "tIME"})
+            QVERIFY2(!after->contains(secret), qPrintable(c.name + u" still holds "_s + QLatin1StringView(secret)));
+        QVERIFY(!decode(withNotes).isEmpty());
+        QCOMPARE(decode(*after), decode(withNotes));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPictureNotes)
+#include "tst_picturenotes.moc"
