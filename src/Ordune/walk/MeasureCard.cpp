@@ -124,6 +124,9 @@ void MeasureCard::saveReading()
     const OrduneKit::Measure::Outcome out =
         OrduneKit::Measure::keep(*board, m_model.boardID(), m_test, typed, CaptureStore::shared().logURL(),
                                  walk ? &*walk : nullptr);
+    // Screens that show the board log redraw after it changed.
+    if (out.logged)
+        CaptureStore::shared().bump();
     if (out.kept) {
         m_value->clear();
         m_note->clear();

@@ -52,16 +52,17 @@ Outcome keep(const BoardProfile &board, const QString &boardID, const QString &t
                                                         fields.value, fields.unit, fields.state, fields.result,
                                                         fields.note});
     if (!made)
-        return {false, made.error()};
+        return {false, false, made.error()};
 
     const QString file = LocalReadings::url(boardID);
     QList<Reading> kept = Readings::load(file);
     kept.append(made.value());
     const Result<QString> saved = Readings::save(file, kept);
     if (!saved)
-        return {false, u"Not kept: "_s + saved.error()};
+        return {false, false, u"Not kept: "_s + saved.error()};
 
     const QString remark = noteInLog(board, boardID, test, made.value(), logFile);
+    const bool logged = remark == u" It is in the board's log too.";
     QString notice;
     if (fields.result == u"pass" || fields.result == u"fail") {
         if (walk)
@@ -73,7 +74,7 @@ Outcome keep(const BoardProfile &board, const QString &boardID, const QString &t
     // A readings file that would not load was moved aside first; say where it went.
     if (!saved.value().isEmpty())
         notice += u' ' + saved.value();
-    return {true, notice};
+    return {true, logged, notice};
 }
 
 } // namespace OrduneKit::Measure

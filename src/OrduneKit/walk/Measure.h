@@ -31,8 +31,9 @@ struct Fields
 // What keeping did.
 struct Outcome
 {
-    bool kept = false; // the reading is in the readings file; the card then empties Value and Note
-    QString notice;    // the text for the notice
+    bool kept = false;   // the reading is in the readings file; the card then empties Value and Note
+    bool logged = false; // the open board log took an entry for it
+    QString notice;      // the text for the notice
 };
 
 // The Where field a card starts with for the test: the first of its chips' part references in

@@ -165,8 +165,10 @@ private slots:
         QCOMPARE(value->text(), u"4.98"_s);
         QVERIFY(value->hasFocus());
 
+        const int tick = CaptureStore::shared().tick();
         press(card, u"Save the Reading"_s);
         QCOMPARE(bench.model->notice(), std::optional<QString>(u"Reading kept. It is in the board's log too."_s));
+        QCOMPARE(CaptureStore::shared().tick(), tick + 1);
         QCOMPARE(currentNode(*bench.model), u"a3"_s);
         QCOMPARE(bench.model->walk()->path().last().said, u"A1 passed, by hand (meter)"_s);
 

@@ -198,6 +198,7 @@ private slots:
         const Measure::Outcome out = Measure::keep(board(), u"bench"_s, test, meterAt(u"4.98"_s), open, nullptr);
         QVERIFY(out.kept);
         QCOMPARE(out.notice, u"Reading kept."_s + remark);
+        QCOMPARE(out.logged, remark == u" It is in the board's log too.");
 
         if (remark != u" It is in the board's log too.") {
             if (open) {
