@@ -78,6 +78,9 @@ QFont font(TextStyle style)
         f.setPointSizeF(base * 1.6);
         f.setWeight(QFont::DemiBold);
         break;
+    case TextStyle::title3:
+        f.setPointSizeF(base * 1.3);
+        break;
     }
     return f;
 }

@@ -11,6 +11,8 @@
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
 #include "schematic/SchematicView.h"
+#include "walk/DiodeView.h"
+#include "walk/RepairView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,7 @@ namespace WorkScreen {
 bool exists(const QString &id)
 {
     static const QStringList built = {
+        u"repair"_s,
         u"reports"_s,
         u"startup"_s,
         u"capture"_s,
@@ -26,6 +29,7 @@ bool exists(const QString &id)
         u"schematic"_s,
         u"share"_s,
         u"listen"_s,
+        u"diode"_s,
         u"lights"_s,
     };
     return built.contains(id);
@@ -33,6 +37,8 @@ bool exists(const QString &id)
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
+    if (id == u"repair"_s)
+        return new RepairView(model);
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
@@ -49,6 +55,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new LightsView(model);
     if (id == u"listen"_s)
         return new ListenView(model);
+    if (id == u"diode"_s)
+        return new DiodeView(model);
     return nullptr;
 }
 

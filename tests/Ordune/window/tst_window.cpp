@@ -172,9 +172,9 @@ void tst_window::tabsFollowOrderAndModel()
     QCOMPARE(tabTitles(tabs), builtTitles({u"startup"_s, u"board"_s, u"repair"_s, u"reports"_s, u"capture"_s,
                                            u"log"_s, u"schematic"_s, u"share"_s, u"listen"_s, u"diode"_s,
                                            u"lights"_s}));
-    // The model's tab at start ("repair") has no screen yet: the model follows the tab on show.
-    QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
-    QCOMPARE(bench.model->tab(), u"startup"_s);
+    // The window opens on the model's tab at start, Repair, wherever the order puts it.
+    QCOMPARE(tabs->currentWidget()->objectName(), u"repair"_s);
+    QCOMPARE(bench.model->tab(), u"repair"_s);
 
     bench.model->setTab(u"reports"_s);
     QCOMPARE(tabs->currentWidget()->objectName(), u"reports"_s);

@@ -1,0 +1,104 @@
+// Comparing two diode-mode sets of 2,000 pins each and building the Diode screen's table for a
+// 96-pin connector, beside a bare std::sort of the same 2,000 pin ids in natural order: the cost of
+// the comparison and the table over the sort they cannot avoid.
+
+#include "OrduneKit/library/Boards.h"
+#include "OrduneKit/schematic/Schematic.h"
+#include "OrduneKit/walk/Diode.h"
+#include "OrduneKit/walk/DiodeSheet.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<typename Work>
+double timeOf(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QString volts(int millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+
+    // A board with a 96-pin connector J12 on its schematic, and sets that read J12 and then chips
+    // U1, U2, … of 64 pins each until there are 2,000 pins.
+    BoardProfile board;
+    board.model = u"bench"_s;
+    QMap<QString, QString> j12;
+    for (int pin = 1; pin <= 96; ++pin)
+        j12.insert(QString::number(pin), u"SIG%1"_s.arg(pin));
+    SchematicRaw raw;
+    raw.parts = QMap<QString, SchematicRaw::PartRaw>{{u"J12"_s, {u"Euro 96"_s, {}, j12}}};
+    board.schematicRaw = raw;
+
+    DiodeSet good{u"Shop board 1"_s, u"2026-03-14"_s, true, u"red"_s, {}};
+    DiodeSet bench{u"Bench"_s, u"2026-03-14"_s, false, u"red"_s, {}};
+    QStringList ids;
+    for (int i = 0; ids.size() < 2000; ++i) {
+        const QString pin = i < 96 ? u"J12.%1"_s.arg(i + 1) : u"U%1.%2"_s.arg((i - 96) / 64 + 1).arg((i - 96) % 64 + 1);
+        ids.append(pin);
+        const int mv = 300 + (i * 37) % 500;
+        good.readings.insert(pin, i % 50 == 0 ? Diode::ol : volts(mv));
+        bench.readings.insert(pin, i % 23 == 0 ? volts(10) : volts(mv + (i % 7) * 20));
+    }
+    // The ids in the order a technician would type them in, shuffled so the sort has work to do.
+    std::srand(14);
+    std::random_shuffle(ids.begin(), ids.end());
+
+    if (const Result<QString> saved = Diode::save(LocalDiode::url(u"bench"_s), {good, bench}); !saved) {
+        std::fprintf(stderr, "cannot write the sets: %s\n", qPrintable(saved.error()));
+        return 1;
+    }
+    DiodeSheet sheet;
+    sheet.reload(u"bench"_s);
+    if (sheet.sets().size() != 2 || sheet.reference() != 0 || sheet.current() != 1) {
+        std::fprintf(stderr, "the sets did not load back\n");
+        return 1;
+    }
+
+    const int runs = 40;
+    qsizetype sink = 0;
+    double sorting = 1e9;
+    double comparing = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        sorting = std::min(sorting, timeOf([&] {
+            QStringList copy = ids;
+            std::sort(copy.begin(), copy.end(), Schematic::natural);
+            sink += copy.size();
+        }));
+        comparing = std::min(comparing, timeOf([&] {
+            const QList<Diode::Row> rows = Diode::compare(good, bench);
+            const DiodeSheet::Table table = sheet.table(&board, u"J12"_s);
+            sink += rows.size() + table.rows.size();
+        }));
+    }
+
+    const DiodeSheet::Table table = sheet.table(&board, u"J12"_s);
+    std::printf("two diode sets of %lld pins, a table of %lld rows (best of %d runs; sink %lld)\n",
+                static_cast<long long>(good.readings.size()), static_cast<long long>(table.rows.size()), runs,
+                static_cast<long long>(sink));
+    std::printf("  %s\n", qPrintable(table.header.value_or(QString())));
+    std::printf("  std::sort of the pin ids, natural order: %8.3f ms\n", sorting);
+    std::printf("  compare the sets and build the table:    %8.3f ms\n", comparing);
+    std::printf("  ratio: %.2f (goal: at most 3)\n", comparing / sorting);
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "OrduneKit/walk/Readings.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace OrduneKit {
+
+struct BoardProfile;
+class FaultWalk;
+
+// Keeping one hand measurement of a test the repair walk waits at: the reading goes into the
+// board's readings file, into the open board log when that log belongs to the board, and, for a
+// pass or a fail, to the walk, which then moves on. Main thread; reads and writes files.
+namespace Measure {
+
+// The fields of the measurement card as the technician left them.
+struct Fields
+{
+    QString tool = QStringLiteral("meter"); // id of a row of Readings::tools()
+    QString place;                          // the Where field
+    QString value;
+    QString unit = QStringLiteral("V");     // one of Readings::units()
+    QString state;                          // id of a row of Readings::states()
+    QString result = QStringLiteral("pass"); // id of a row of Readings::results()
+    QString note;
+};
+
+// What keeping did.
+struct Outcome
+{
+    bool kept = false;   // the reading is in the readings file; the card then empties Value and Note
+    bool logged = false; // the open board log took an entry for it
+    QString notice;      // the text for the notice
+};
+
+// The Where field a card starts with for the test: the first of its chips' part references in
+// natural order, or empty.
+QString startingPlace(const BoardProfile &board, const QString &test);
+
+// Keeps the reading of the test on the board (its id names the readings file). A refused reading
+// or a readings file that cannot be written keeps nothing and tells neither log nor walk. The open
+// log (`logFile`, when it loads and its model is the board id) gets a "tested" entry with the
+// reading's summary and the test's chip ids; when it does not take the entry the notice says so
+// with the log's own sentence. A pass or a fail is handed to `walk` (when not null) with the tool's
+// words in lower case.
+Outcome keep(const BoardProfile &board, const QString &boardID, const QString &test, const Fields &fields,
+             const std::optional<QString> &logFile, FaultWalk *walk);
+
+} // namespace Measure
+
+} // namespace OrduneKit
