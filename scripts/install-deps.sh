@@ -12,6 +12,7 @@ packages=(
   libqrcodegencpp-dev
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
+  imagemagick
 )
 
 if [ "$(id -u)" -eq 0 ]; then
