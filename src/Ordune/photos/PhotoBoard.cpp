@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStaticText>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -71,6 +73,36 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
+
+// The box as an upright rectangle when its corners make one (no straightening, no live turn).
+std::optional<QRectF> upright(const std::array<QPointF, 4> &c)
+{
+    const auto same = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    if ((same(c[0].y(), c[1].y()) && same(c[1].x(), c[2].x()) && same(c[2].y(), c[3].y()) && same(c[3].x(), c[0].x()))
+        || (same(c[0].x(), c[1].x()) && same(c[1].y(), c[2].y()) && same(c[2].x(), c[3].x()) && same(c[3].y(), c[0].y())))
+        return QRectF(c[0], c[2]).normalized();
+    return std::nullopt;
+}
+
+// Strokes a box's edge `width` wide, centred on it. An upright box is drawn as four filled strips,
+// which costs a fraction of a stroked path when sixty boxes are redrawn at every step of a pan.
+void strokeBox(QPainter &painter, const std::array<QPointF, 4> &corners, const QColor &colour, double width)
+{
+    if (const std::optional<QRectF> r = upright(corners)) {
+        // Whole pixels: the painter fills them directly, without tracing a path.
+        const int w = int(std::lround(width));
+        const QRect outer(QPoint(int(std::lround(r->left() - width / 2)), int(std::lround(r->top() - width / 2))),
+                          QPoint(int(std::lround(r->right() + width / 2)) - 1, int(std::lround(r->bottom() + width / 2)) - 1));
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), w), colour);
+        painter.fillRect(QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), colour);
+        painter.fillRect(QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w), colour);
+        painter.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), colour);
+        return;
+    }
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(QPolygonF{corners[0], corners[1], corners[2], corners[3]});
+}
 
 QPushButton *button(const QString &text, QWidget *parent)
 {
@@ -136,6 +168,14 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
 
     connect(m_model, &AppModel::selectedPartChanged, m_area, qOverload<>(&QWidget::update));
     connect(m_model, &AppModel::localAreasChanged, this, &PhotoBoard::refresh);
+
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(150);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        m_moving = false;
+        m_area->update();
+    });
 }
 
 QWidget *PhotoBoard::makeToolbar()
@@ -354,6 +394,8 @@ void PhotoBoard::refreshControls()
 void PhotoBoard::setPlacement(const PhotoView::Placement &place)
 {
     m_place = place;
+    m_moving = true;
+    m_settle->start();
     m_zoomWords->setText(PhotoView::zoomWords(m_place.zoom));
     m_area->update();
 }
@@ -425,7 +467,8 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
     // The picture: drawn over the photo's full size, clipped to the crop.
     {
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Filtered once the view rests; while it moves, the nearest pixels of the smoothed level.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_moving);
         painter.setTransform(qtTransform(map), true);
         painter.setClipRect(QRectF(0, 0, shown.width(), shown.height()), Qt::IntersectClip);
         painter.setTransform(qtTransform(a.matrix(W, H)), true);
@@ -453,7 +496,10 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
     // The part boxes, later parts over earlier ones.
     QFont labelFont = Theme::font(Theme::TextStyle::caption2);
     labelFont.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(labelFont);
+    if (labelFont != m_labelFont) {
+        m_labels.clear();
+        m_labelFont = labelFont;
+    }
     painter.setFont(labelFont);
     const std::optional<QString> &selected = m_model->selectedPart();
     for (const BoardPart &part : std::as_const(m_parts)) {
@@ -471,17 +517,27 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
         if (status == PartState::Status::suspect) {
             QColor fill = colour;
             fill.setAlphaF(0.28f);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawPolygon(box, Qt::WindingFill);
+            if (const std::optional<QRectF> r = upright(corners)) {
+                painter.fillRect(r->toRect(), fill);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawPolygon(box, Qt::WindingFill);
+            }
         }
         const bool chosen = selected && *selected == part.id;
-        painter.setPen(QPen(chosen ? Theme::brass() : colour, chosen ? 3 : 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolygon(box);
+        strokeBox(painter, corners, chosen ? Theme::brass() : colour, chosen ? 3 : 2);
+        // The label's text is laid out once per name and font.
+        auto label = m_labels.find(part.name);
+        if (label == m_labels.end()) {
+            QStaticText text(part.name);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), labelFont);
+            label = m_labels.insert(part.name, text);
+        }
         const QPointF anchor = PhotoView::labelAnchor(corners);
         painter.setPen(Qt::white);
-        painter.drawText(QPointF(anchor.x(), anchor.y() + (metrics.ascent() - metrics.descent()) / 2), part.name);
+        painter.drawStaticText(QPointF(anchor.x(), anchor.y() - label->size().height() / 2), *label);
     }
 
     // The box being drawn.

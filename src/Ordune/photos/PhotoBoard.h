@@ -6,7 +6,10 @@
 #include "OrduneKit/photos/PhotoView.h"
 #include "OrduneKit/photos/ToneCache.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QList>
 #include <QMap>
 #include <QWidget>
@@ -18,6 +21,7 @@ class BoardInput;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 // One photo of the board on the Board screen: the photo turned, straightened, cropped and toned by
 // its adjustment, the board outline found in it, and a box for every part placed on it, coloured by
@@ -84,6 +88,8 @@ private:
     QSizeF m_photoSize;  // the photo's full upright size in pixels
     QList<QImage> m_levels; // the thumbnail halved again and again, for drawing small without shimmer
     qint64 m_levelsOf = 0;  // cacheKey of the image the levels were made from
+    QHash<QString, QStaticText> m_labels; // the boxes' labels, laid out once per name
+    QFont m_labelFont;
 
     OrduneKit::PhotoView::Placement m_place;
     std::optional<std::pair<QPointF, QPointF>> m_drag;
@@ -92,6 +98,8 @@ private:
     bool m_cropping = false;
     std::optional<OrduneKit::PhotoAdjust> m_draft;
     bool m_settingSliders = false;
+    bool m_moving = false;      // zoom or pan changed within the last moment: draw the picture unfiltered
+    QTimer *m_settle = nullptr; // ends m_moving a moment after the last change
 
     QWidget *m_panel = nullptr;
     QWidget *m_area = nullptr;
