@@ -9,7 +9,7 @@
 #include "OrduneKit/photos/PhotoFile.h"
 #include "OrduneKit/photos/ToneCache.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,9 +68,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString photo = dir.filePath(u"board.jpg"_s);
     {
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(4000, 3000), BoardPhotos::tilted());
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(4000, 3000), TiltedBoard::tilted());
         QFile file(photo);
-        if (!file.open(QIODevice::WriteOnly) || file.write(BoardPhotos::jpeg(scene.upright, 1)) < 0) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(TiltedBoard::jpeg(scene.upright, 1)) < 0) {
             std::fprintf(stderr, "bench_photos: the test photo could not be written.\n");
             return 1;
         }

@@ -88,10 +88,18 @@ void LayoutBoard::paintEvent(QPaintEvent *)
     }
 }
 
+void LayoutBoard::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? partAt(event->position()) : std::nullopt;
+}
+
 void LayoutBoard::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A click is a press and a release on the same part's box.
     if (event->button() != Qt::LeftButton)
         return;
-    if (const std::optional<QString> part = partAt(event->position()))
+    const std::optional<QString> part = partAt(event->position());
+    if (part && part == m_pressed)
         m_model->setSelectedPart(part);
+    m_pressed.reset();
 }

@@ -38,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -48,4 +49,5 @@ private:
     OrduneKit::BoardLayout::Drawn m_drawn;
     QList<OrduneKit::BoardPart> m_parts;
     QMap<QString, OrduneKit::PartState> m_states;
+    std::optional<QString> m_pressed; // the part under the last left-button press
 };

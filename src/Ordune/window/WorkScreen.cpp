@@ -1,11 +1,14 @@
 #include "window/WorkScreen.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "model/Model.h"
+#include "beeps/LightsView.h"
+#include "boardlog/BoardLogView.h"
+#include "capture/CaptureView.h"
+#include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
-#include "capture/ShareView.h"
-#include "model/CaptureStore.h"
 #include "photos/BoardView.h"
 
 using namespace Qt::StringLiterals;
@@ -14,7 +17,16 @@ namespace WorkScreen {
 
 bool exists(const QString &id)
 {
-    return id == u"board"_s || id == u"reports"_s || id == u"startup"_s || id == u"share"_s;
+    static const QStringList built = {
+        u"board"_s,
+        u"reports"_s,
+        u"startup"_s,
+        u"capture"_s,
+        u"log"_s,
+        u"share"_s,
+        u"lights"_s,
+    };
+    return built.contains(id);
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
@@ -25,8 +37,14 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"capture"_s)
+        return new CaptureView(model, look, CaptureStore::shared());
+    if (id == u"log"_s)
+        return new BoardLogView(model, CaptureStore::shared());
     if (id == u"share"_s)
         return new ShareView(model, look);
+    if (id == u"lights"_s)
+        return new LightsView(model);
     return nullptr;
 }
 

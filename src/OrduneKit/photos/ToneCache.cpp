@@ -1,6 +1,7 @@
 #include "OrduneKit/photos/ToneCache.h"
 
 #include "OrduneKit/photos/PhotoAdjust.h"
+#include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
 using namespace Qt::StringLiterals;
@@ -22,9 +23,9 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
         const std::optional<QSize> upright = PhotoFile::uprightSize(path);
         if (!upright)
             return std::nullopt;
-        const Result<PhotoFile::Picture> picture = PhotoFile::load(path, thumbnailSide);
+        const Result<QImage> picture = PictureFile::load(path, thumbnailSide);
         if (picture)
-            m_base = picture->image;
+            m_base = picture.value();
         m_size = QSizeF(*upright);
     }
     if (m_base.isNull())
@@ -37,18 +38,17 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
     if (key == m_key && !m_toned.isNull())
         return Shown{m_toned, m_size};
 
-    // One pass over the thumbnail's red, green and blue bytes; the fourth byte is left alone.
-    QImage toned = m_base.copy();
+    // One pass over the thumbnail's red, green and blue; the copy has no alpha.
+    QImage toned = m_base.format() == QImage::Format_RGB32 ? m_base.copy()
+                                                           : m_base.convertToFormat(QImage::Format_RGB32);
     if (toned.isNull())
         return Shown{m_base, m_size};
     const std::array<quint8, 256> table = PhotoAdjust::toneTable(brightness, contrast);
-    const qsizetype rowBytes = qsizetype(toned.width()) * 4;
     for (int y = 0; y < toned.height(); ++y) {
-        uchar *row = toned.scanLine(y);
-        for (qsizetype i = 0; i < rowBytes; i += 4) {
-            row[i] = table[row[i]];
-            row[i + 1] = table[row[i + 1]];
-            row[i + 2] = table[row[i + 2]];
+        auto *row = reinterpret_cast<QRgb *>(toned.scanLine(y));
+        for (int x = 0; x < toned.width(); ++x) {
+            const QRgb pixel = row[x];
+            row[x] = qRgb(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))], table[size_t(qBlue(pixel))]);
         }
     }
     m_key = key;

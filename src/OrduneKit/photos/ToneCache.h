@@ -22,8 +22,9 @@ class ToneCache : public QObject
 public:
     static constexpr int thumbnailSide = 4096;
 
-    // What to draw: the picture (QImage::Format_RGBX8888) and the photo's full upright size in
-    // pixels (the size part areas and adjustments are measured against).
+    // What to draw: the picture (QImage::Format_RGB32, or Format_ARGB32_Premultiplied for an
+    // untoned picture with transparency) and the photo's full upright size in pixels (the size part
+    // areas and adjustments are measured against).
     struct Shown
     {
         QImage image;

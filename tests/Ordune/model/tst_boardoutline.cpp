@@ -3,7 +3,7 @@
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/photos/BoardLayout.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ QByteArray readFile(const QString &path)
 
 QByteArray boardPhoto()
 {
-    return BoardPhotos::jpeg(BoardPhotos::scene(QSize(1280, 960), BoardPhotos::tilted()).upright, 1);
+    return TiltedBoard::jpeg(TiltedBoard::scene(QSize(1280, 960), TiltedBoard::tilted()).upright, 1);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(layout->model, u"iici"_s);
         QCOMPARE(layout->photo, u"iici-top.jpg"_s);
         QCOMPARE(layout->longMM, std::optional<double>(312.5));
-        const QPolygonF drawn = BoardPhotos::tilted();
+        const QPolygonF drawn = TiltedBoard::tilted();
         for (int i = 0; i < 4; ++i)
             QVERIFY2(std::abs(layout->outline[i].x() - drawn[i].x()) <= 1.0 / 320
                     && std::abs(layout->outline[i].y() - drawn[i].y()) <= 1.0 / 240, qPrintable(u"%1 %2"_s.arg(layout->outline[i].x()).arg(layout->outline[i].y())));
@@ -100,7 +100,7 @@ private slots:
     {
         QImage grey(400, 300, QImage::Format_RGB32);
         grey.fill(QColor(120, 110, 100));
-        writeFile(photo(u"iici-bench.jpg"_s), BoardPhotos::jpeg(grey, 1));
+        writeFile(photo(u"iici-bench.jpg"_s), TiltedBoard::jpeg(grey, 1));
         const BoardLayout::Saved before{u"iici"_s, u"iici-old.jpg"_s, BoardLayout::unit(), 1, std::nullopt};
         QVERIFY(BoardLayout::save(before, m_model->layoutURL()).has_value());
         const QByteArray bytes = readFile(m_model->layoutURL());

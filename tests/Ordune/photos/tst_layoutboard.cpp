@@ -103,6 +103,12 @@ private slots:
         // A click on bare board leaves the selection alone.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(30, 400));
         QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
+        // Pressed on the processor alone and let go over the ROM: no click on either.
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(10 + int(0.15 * 580), 20 + int(0.15 * 386.67)));
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(10 + int(0.5 * 580), 20 + int(0.5 * 386.67)));
+        QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(10 + int(0.15 * 580), 20 + int(0.15 * 386.67)));
+        QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"cpu"_s));
     }
 
     void drawsBoardBoxesAndBorders()

@@ -282,16 +282,17 @@ private slots:
                 ids << picker->itemData(i).toString();
             return ids;
         };
-        QCOMPARE(listed().size(), 3);
+        const qsizetype every = m_model->library()->boards.size(); // the bundled boards and the one added
+        QCOMPARE(listed().size(), every);
 
         find<QCheckBox>(u"section:motherboards"_s)->click(); // nothing ticked: every board of the section
-        QCOMPARE(listed().size(), 3);
+        QCOMPARE(listed().size(), every);
         find<QCheckBox>(u"kind:motherboards:x86"_s)->click();
         QCOMPARE(listed(), (QStringList{u"ibm-pc-at"_s, u"iici"_s})); // the board on show stays, last
         find<QCheckBox>(u"kind:motherboards:other"_s)->click();
         QCOMPARE(listed(), (QStringList{u"ibm-pc-at"_s, added, u"iici"_s}));
         find<QCheckBox>(u"section:motherboards"_s)->click(); // off: every board again
-        QCOMPARE(listed().size(), 3);
+        QCOMPARE(listed().size(), every);
     }
 
     void colourButtons()

@@ -1,7 +1,7 @@
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +180,7 @@ private slots:
 
         // A perspective quadrilateral: each of its corners goes to the board's corner, and a point
         // drawn through QTransform's own perspective map comes back where it was on the board.
-        const QPolygonF quad = BoardPhotos::tilted();
+        const QPolygonF quad = TiltedBoard::tilted();
         const std::optional<Matrix> m = homography(quad, unit());
         QVERIFY(m);
         for (int i = 0; i < 4; ++i)
@@ -336,10 +336,10 @@ private slots:
     void findsBoardInPhotos()
     {
         QFETCH(int, orientation);
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(1280, 960), BoardPhotos::tilted());
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(1280, 960), TiltedBoard::tilted());
         QTemporaryDir dir;
         const QString path = dir.filePath(u"board.jpg"_s);
-        writeFile(path, BoardPhotos::jpeg(BoardPhotos::stored(scene.upright, orientation), orientation));
+        writeFile(path, TiltedBoard::jpeg(TiltedBoard::stored(scene.upright, orientation), orientation));
 
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, outlineSide);
         if (!picture)
@@ -357,12 +357,12 @@ private slots:
         }
 
         // The chip's box on the photo: the upright rectangle around its drawn corners.
-        const QRectF chipOnPhoto = scene.toPhoto.map(QPolygonF(BoardPhotos::chip())).boundingRect();
+        const QRectF chipOnPhoto = scene.toPhoto.map(QPolygonF(TiltedBoard::chip())).boundingRect();
         const std::optional<QRectF> onBoard =
             areaOnBoard(*outline, chipOnPhoto.x() / 1280, chipOnPhoto.y() / 960,
                         chipOnPhoto.width() / 1280, chipOnPhoto.height() / 960);
         QVERIFY(onBoard);
-        const QRectF chip = BoardPhotos::chip();
+        const QRectF chip = TiltedBoard::chip();
         QVERIFY2(std::abs(onBoard->center().x() - chip.center().x()) < 0.02
                      && std::abs(onBoard->center().y() - chip.center().y()) < 0.02
                      && std::abs(onBoard->width() - chip.width()) < 0.05

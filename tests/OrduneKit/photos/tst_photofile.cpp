@@ -1,15 +1,14 @@
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
-#include "support/BoardPhotos.h"
+#include "support/HeifFixture.h"
+#include "support/TiltedBoard.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <libheif/heif.h>
 
 #include <cstring>
 
@@ -32,36 +31,6 @@ QByteArray encoded(const QImage &image, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-// A HEIC file of the picture made with libheif's encoder; empty when it has no HEVC encoder.
-QByteArray heic(const QImage &picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    QByteArray out;
-    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
-        heif_image *image = nullptr;
-        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-        heif_encoder_set_lossy_quality(encoder, 90);
-        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
-            heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *target) {
-                                   static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
-                                   return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                               }};
-            heif_context_write(context, &writer, &out);
-        }
-        heif_image_release(image);
-        heif_encoder_release(encoder);
-    }
-    heif_context_free(context);
-    return out;
 }
 
 // The CRC-32 of PNG chunks.
@@ -103,7 +72,7 @@ private slots:
                 shown.setPixel(x, y, qRgb(255, 0, 0));
         QTemporaryDir dir;
         const QString path = dir.filePath(u"tagged.jpg"_s);
-        writeFile(path, BoardPhotos::jpeg(BoardPhotos::stored(shown, orientation), orientation, 95));
+        writeFile(path, TiltedBoard::jpeg(TiltedBoard::stored(shown, orientation), orientation, 95));
 
         QCOMPARE(PhotoFile::uprightSize(path), std::optional<QSize>(upright));
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, 320);
@@ -154,8 +123,8 @@ private slots:
     void refusesWhatIsNotAPhoto_data()
     {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
-        QTest::addColumn<QString>("error");
-        const QByteArray jpeg = BoardPhotos::jpeg(BoardPhotos::scene(QSize(200, 150), BoardPhotos::tilted()).upright, 1);
+        QTest::addColumn<QString>("error"); // a part of the reason; empty: any reason
+        const QByteArray jpeg = TiltedBoard::jpeg(TiltedBoard::scene(QSize(200, 150), TiltedBoard::tilted()).upright, 1);
         // A PNG whose header claims 30000 × 30000 pixels: more than the reader will allocate.
         QImage tiny(2, 2, QImage::Format_RGB32);
         tiny.fill(Qt::green);
@@ -165,10 +134,11 @@ private slots:
         const quint32 crc = crc32(huge.mid(12, 17)); // the header chunk's type and data
         const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
         huge.replace(29, 4, crcBytes, 4);
-        QTest::newRow("missing") << QByteArray() << u"photo.jpg is missing."_s;
-        QTest::newRow("not a picture") << QByteArray("a note, not a photo") << u"photo.jpg is not a picture Ordune can open."_s;
-        QTest::newRow("cut in its header") << jpeg.left(120) << u"photo.jpg "_s;
-        QTest::newRow("too large") << huge << u"photo.jpg could not be read: "_s;
+        QTest::newRow("missing") << QByteArray() << u"no such file"_s;
+        QTest::newRow("not a picture") << QByteArray("a note, not a photo") << u"not a picture"_s;
+        QTest::newRow("cut in its header") << jpeg.left(120) << QString();
+        QTest::newRow("cut in its scan") << jpeg.left(jpeg.size() - 100) << u"cut short"_s;
+        QTest::newRow("too large") << huge << QString();
     }
     void refusesWhatIsNotAPhoto()
     {
@@ -180,18 +150,22 @@ private slots:
             writeFile(path, bytes);
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, 320);
         QVERIFY(!picture.has_value());
-        QVERIFY2(picture.error().startsWith(error), qPrintable(picture.error()));
+        QVERIFY2(picture.error().contains(u"photo.jpg"_s) && picture.error().contains(error),
+                 qPrintable(picture.error()));
     }
 
     void readsHeic()
     {
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(1280, 960), BoardPhotos::tilted());
-        const QByteArray bytes = heic(scene.upright);
-        if (bytes.isEmpty())
-            QSKIP("libheif has no HEVC encoder here, so no HEIC fixture can be made.");
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(1280, 960), TiltedBoard::tilted());
+        if (const QString why = HeifFixture::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QTemporaryDir dir;
         const QString path = dir.filePath(u"board.heic"_s);
-        writeFile(path, bytes);
+        QVERIFY(HeifFixture::write(scene.upright, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
         QCOMPARE(PhotoFile::uprightSize(path), std::optional<QSize>(QSize(1280, 960)));
         const Result<PhotoFile::Picture> picture = PhotoFile::load(path, BoardLayout::outlineSide);
         if (!picture)

@@ -1,7 +1,7 @@
 #include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/photos/ToneCache.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -78,29 +78,47 @@ private slots:
         const std::optional<ToneCache::Shown> wide = cache.image(path(u"wide.png"_s), u"wide.png"_s, 0, 1);
         QVERIFY(wide);
         QCOMPARE(wide->size, QSizeF(5000, 100));
-        QCOMPARE(wide->image.size(), QSize(4096, 82));
+        QCOMPARE(wide->image.width(), 4096);
+        QVERIFY(std::abs(wide->image.height() - 82) <= 1); // 81.92 rounded either way
 
         QImage shown(30, 40, QImage::Format_RGB32); // stored as 40 × 30, turned a quarter by the tag
         shown.fill(Qt::white);
-        writeFile(path(u"turned.jpg"_s), BoardPhotos::jpeg(BoardPhotos::stored(shown, 6), 6));
+        writeFile(path(u"turned.jpg"_s), TiltedBoard::jpeg(TiltedBoard::stored(shown, 6), 6));
         const std::optional<ToneCache::Shown> turned = cache.image(path(u"turned.jpg"_s), u"turned.jpg"_s, 0.2, 1);
         QVERIFY(turned);
         QCOMPARE(turned->size, QSizeF(30, 40));
         QCOMPARE(turned->image.size(), QSize(30, 40));
     }
 
+    // A photo that would not open is remembered by its name: asking again gives nothing at once,
+    // even once the file is mended, until another photo has been asked for in between.
+    void failedPhotoIsNotRetried_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QImage board(64, 48, QImage::Format_RGB32);
+        board.fill(QColor(40, 140, 60));
+        const QByteArray jpeg = TiltedBoard::jpeg(board, 1);
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("not a photo");
+        // Its header and size read well; its pixels stop short.
+        QTest::newRow("cut short") << jpeg.left(jpeg.size() - 10);
+    }
     void failedPhotoIsNotRetried()
     {
-        writeFile(path(u"bad.jpg"_s), "not a photo");
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(u"bad.jpg"_s);
+        const QString good = dir.filePath(u"good.png"_s);
+        writeFile(good, png(QSize(8, 8), Qt::blue));
+        if (!bytes.isEmpty())
+            writeFile(bad, bytes);
         ToneCache cache;
-        QVERIFY(!cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0, 1));
-        // The file is mended behind the cache's back: the same name still gives nothing...
-        writeFile(path(u"bad.jpg"_s), png(QSize(8, 8), Qt::red));
-        QVERIFY(!cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0.1, 1));
-        // ...until another photo was asked for in between.
-        QVERIFY(cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1));
-        QVERIFY(cache.image(path(u"bad.jpg"_s), u"bad.jpg"_s, 0, 1));
-        QVERIFY(!cache.image(path(u"missing.jpg"_s), u"missing.jpg"_s, 0, 1));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        writeFile(bad, png(QSize(8, 8), Qt::red));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0.1, 1));
+        QVERIFY(cache.image(good, u"good.png"_s, 0, 1));
+        QVERIFY(cache.image(bad, u"bad.jpg"_s, 0, 1));
     }
 
     // Only one photo is held: asking for two in turn decodes each every time.

@@ -1,0 +1,244 @@
+// The Lights screen: typing and looking up a code, opening a photo, drawing boxes with the mouse,
+// reading them and keeping the result as a bench reading of the current board.
+#include "beeps/LightsView.h"
+
+#include "Ordune/ScreenBench.h"
+#include "support/BoardPhotos.h"
+
+#include "OrduneKit/walk/Readings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace OrduneKit;
+
+namespace {
+
+QPushButton *button(QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (b->text() == text && b->isVisibleTo(root))
+            return b;
+    }
+    return nullptr;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// A left-button drag on the canvas from one point to another, in canvas points.
+void drag(QWidget *canvas, const QPointF &from, const QPointF &to)
+{
+    sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void chooseFrom(QComboBox *combo, const QString &data)
+{
+    const int index = combo->findData(data);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A photo 1600 × 1100 with a red two-digit display showing `code` in (600, 300)-(760, 444) and,
+// below it, a lit light at (620, 700) and a dark one at (720, 700).
+QImage photo(const QString &code)
+{
+    QImage image(1600, 1100, QImage::Format_RGB32);
+    image.fill(QColor(28, 72, 44));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(580, 280, 200, 184), QColor(12, 12, 12));
+    BoardPhotos::drawDisplay(p, QRectF(600, 300, 160, 144), code, BoardPhotos::Font{}, QColor(255, 40, 25),
+                             QColor(60, 14, 10));
+    BoardPhotos::drawLight(p, QPointF(620, 700), 10, true, QColor(80, 255, 90));
+    BoardPhotos::drawLight(p, QPointF(720, 700), 10, false, QColor(80, 255, 90));
+    p.end();
+    return BoardPhotos::blurAndNoise(image, 1, 8, 7);
+}
+
+const QByteArray tables = R"({"families": [
+  {"id": "one", "title": "First BIOS", "codes": [{"code": "5A", "means": "Setup prompt"}, {"code": "05", "means": "Keyboard"}]},
+  {"id": "two", "title": "Second BIOS", "codes": [{"code": "5A", "means": "Memory"}]}
+]})";
+
+} // namespace
+
+class TestLightsView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder; // the current directory of the screens: Data/ with the tables only
+
+    std::unique_ptr<ScreenBench> bench()
+    {
+        return std::make_unique<ScreenBench>(m_folder.path());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFile(m_folder.filePath(u"Data/postcodes.json"_s), tables);
+        writeFile(m_folder.filePath(u"photo.jpg"_s), BoardPhotos::jpegWithOrientation(photo(u"5A"_s), 6));
+        writeFile(m_folder.filePath(u"second.jpg"_s), BoardPhotos::jpegWithOrientation(photo(u"88"_s), 1));
+        writeFile(m_folder.filePath(u"broken.jpg"_s), "not a picture at all");
+    }
+
+    void typedCodeFollowsTheFamilyPicker()
+    {
+        auto b = bench();
+        LightsView view(*b->model);
+        QCOMPARE(view.findChild<QComboBox *>(u"family"_s)->count(), 3);
+        QVERIFY(shownTexts(&view).contains(Lights::amibios8));
+
+        auto *code = view.findChild<QLineEdit *>(u"code"_s);
+        code->setText(u"5a"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        QStringList texts = shownTexts(&view);
+        QVERIFY(texts.contains(u"First BIOS, 5A: Setup prompt"_s));
+        QVERIFY(texts.contains(u"Second BIOS, 5A: Memory"_s));
+        QVERIFY(texts.contains(Lights::manual));
+
+        // The picker narrows the list at once, without Return; typing alone changes nothing.
+        chooseFrom(view.findChild<QComboBox *>(u"family"_s), u"two"_s);
+        code->setText(u"5"_s);
+        texts = shownTexts(&view);
+        QVERIFY(!texts.contains(u"First BIOS, 5A: Setup prompt"_s));
+        QVERIFY(texts.contains(u"Second BIOS, 5A: Memory"_s));
+
+        chooseFrom(view.findChild<QComboBox *>(u"family"_s), u"all"_s);
+        button(&view, u"Look Up"_s)->click();
+        QVERIFY(shownTexts(&view).contains(u"First BIOS, 05: Keyboard"_s));
+        code->setText(u"5g"_s);
+        button(&view, u"Look Up"_s)->click();
+        QVERIFY(shownTexts(&view).contains(u"Type the code as two hex digits, such as 5A."_s));
+    }
+
+    void readAPhotoAndKeepIt()
+    {
+        auto b = bench();
+        b->model->setBoardID(u"iici"_s);
+        LightsView view(*b->model);
+        view.resize(1000, 900);
+
+        button(&view, u"Read"_s)->click();
+        QCOMPARE(b->model->notice(), u"Open a picture and draw a box round the display or a light first."_s);
+
+        view.setPictureChooser([this] { return std::optional(m_folder.filePath(u"photo.jpg"_s)); });
+        button(&view, u"Open a Picture…"_s)->click();
+        QCOMPARE(view.image().size(), QSize(1200, 825));
+        auto *canvas = view.findChild<LightsCanvas *>(u"picture"_s);
+        QVERIFY(canvas->isVisibleTo(&view));
+        QCOMPARE(canvas->size(), QSize(760, 523));
+
+        // Canvas points are picture pixels × 760/1200; photo pixels are picture pixels × 4/3.
+        const double s = 760.0 / 1600.0;
+        drag(canvas, QPointF(600, 300) * s, QPointF(760, 444) * s);
+        QCOMPARE(view.boxes().size(), 1);
+        QCOMPARE(view.boxes().first().mark, u"display2"_s);
+        QCOMPARE(view.boxes().first().rect, QRectF(450, 225, 120, 108));
+
+        // A drag under 4 picture pixels leaves no box.
+        drag(canvas, QPointF(100, 100), QPointF(101, 110));
+        QCOMPARE(view.boxes().size(), 1);
+
+        chooseFrom(view.findChild<QComboBox *>(u"mark"_s), u"CPU"_s);
+        drag(canvas, QPointF(608, 688) * s, QPointF(632, 712) * s);
+        chooseFrom(view.findChild<QComboBox *>(u"mark"_s), u"VGA"_s);
+        drag(canvas, QPointF(708, 688) * s, QPointF(732, 712) * s);
+        QCOMPARE(view.boxes().size(), 3);
+
+        button(&view, u"Read"_s)->click();
+        QVERIFY(view.result());
+        QCOMPARE(view.result()->code, u"5A"_s);
+        const QStringList texts = shownTexts(&view);
+        QVERIFY(texts.contains(u"Display: 5A"_s));
+        QVERIFY(texts.contains(u"First BIOS, 5A: Setup prompt"_s));
+        QVERIFY(texts.contains(u"Lights on: CPU light. Off: VGA light."_s));
+
+        b->model->clearNotice();
+        button(&view, u"Keep as a Reading"_s)->click();
+        QCOMPARE(b->model->notice(), u"Kept as a reading for this board."_s);
+        button(&view, u"Keep as a Reading"_s)->click();
+        const QList<Reading> kept = Readings::load(LocalReadings::url(u"iici"_s));
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.first().note, u"POST code 5A. Lights on: CPU light."_s);
+        QCOMPARE(kept.first().where, u"debug display"_s);
+        QCOMPARE(kept.first().state, u"high"_s);
+
+        // A picture that will not open changes nothing but the notice.
+        view.load(m_folder.filePath(u"broken.jpg"_s));
+        QCOMPARE(b->model->notice(), u"That picture would not open."_s);
+        view.load(m_folder.filePath(u"missing.jpg"_s));
+        QCOMPARE(view.boxes().size(), 3);
+        QVERIFY(view.result());
+        QCOMPARE(view.image().size(), QSize(1200, 825));
+
+        // A new photo clears the boxes and the result; the code field and the lookup stay.
+        auto *code = view.findChild<QLineEdit *>(u"code"_s);
+        code->setText(u"05"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        view.load(m_folder.filePath(u"second.jpg"_s));
+        QVERIFY(view.boxes().isEmpty());
+        QVERIFY(!view.result());
+        QCOMPARE(code->text(), u"05"_s);
+        QVERIFY(shownTexts(&view).contains(u"First BIOS, 05: Keyboard"_s));
+
+        // A second display box takes the first one's place; the fully lit 88 reads as 88.
+        chooseFrom(view.findChild<QComboBox *>(u"mark"_s), u"display2"_s);
+        drag(canvas, QPointF(100, 100), QPointF(150, 150));
+        drag(canvas, QPointF(600, 300) * s, QPointF(760, 444) * s);
+        QCOMPARE(view.boxes().size(), 1);
+        button(&view, u"Read"_s)->click();
+        QCOMPARE(view.result()->code, u"88"_s);
+        QVERIFY(shownTexts(&view).contains(u"Display: 88"_s));
+        QVERIFY(shownTexts(&view).contains(Lights::notFound));
+
+        button(&view, u"Clear the Boxes"_s)->click();
+        QVERIFY(view.boxes().isEmpty());
+        QVERIFY(!view.result());
+        QVERIFY(!view.image().isNull());
+    }
+
+    void keepThatCannotBeWrittenSaysWhy()
+    {
+        auto b = bench();
+        // A board id that is no plain file name has no readings file to write.
+        b->model->setBoardID(u"../iici"_s);
+        QCOMPARE(b->model->boardID(), u"../iici"_s);
+        LightsView view(*b->model);
+        view.keep(QString(), {});
+        QVERIFY2(b->model->notice() && b->model->notice()->startsWith(u"Not kept: "_s),
+                 qPrintable(b->model->notice().value_or(QString())));
+    }
+
+    void titleNamesTheBoard()
+    {
+        ScreenBench b; // the repository, so the library loads
+        LightsView view(*b.model);
+        QVERIFY(shownTexts(&view).contains(u"Lights · Macintosh IIci"_s));
+    }
+};
+
+QTEST_MAIN(TestLightsView)
+#include "tst_lightsview.moc"

@@ -1,0 +1,229 @@
+// Opening the user's pictures: turned upright once, scaled to fit, in sRGB, HEIC through libheif,
+// and every kind of file that is not a whole picture refused.
+#include "OrduneKit/core/PictureFile.h"
+
+#include "support/BoardPhotos.h"
+#include "support/HeifFixture.h"
+
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An upright picture, grey, with a red block in its top-left corner and a blue one at the bottom right.
+QImage marked(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 4, height / 4, QColor(220, 20, 20));
+    p.fillRect(width - width / 4, height - height / 4, width / 4, height / 4, QColor(20, 20, 220));
+    return image;
+}
+
+// The colour at a fraction of the picture's width and height.
+QColor at(const QImage &image, double fx, double fy)
+{
+    return image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+}
+
+void checkMarked(const QImage &image)
+{
+    const QColor red = at(image, 0.1, 0.1);
+    const QColor blue = at(image, 0.9, 0.9);
+    QVERIFY2(red.red() > 180 && red.blue() < 70, qPrintable(red.name()));
+    QVERIFY2(blue.blue() > 180 && blue.red() < 70, qPrintable(blue.name()));
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray be32(quint32 v)
+{
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// A PNG whose header claims the given size, with a few bytes of image data.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", {});
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestPictureFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void turnedUprightOnce_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("as stored") << 1;
+        QTest::newRow("upside down") << 3;
+        QTest::newRow("turned right") << 6;
+        QTest::newRow("turned left") << 8;
+    }
+
+    void turnedUprightOnce()
+    {
+        QFETCH(int, orientation);
+        const QString path = m_dir.filePath(u"turned.jpg"_s);
+        writeFile(path, BoardPhotos::jpegWithOrientation(marked(400, 200), orientation));
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error()));
+        QCOMPARE(image->size(), QSize(400, 200));
+        QCOMPARE(image->format(), QImage::Format_RGB32);
+        checkMarked(*image);
+    }
+
+    void scaledToFit_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("4000 x 3000 photo") << QSize(4000, 3000) << 1 << QSize(1200, 900);
+        QTest::newRow("tall photo stored on its side") << QSize(1800, 1200) << 6 << QSize(800, 1200);
+        QTest::newRow("small picture is not enlarged") << QSize(300, 200) << 1 << QSize(300, 200);
+        QTest::newRow("one pixel") << QSize(1, 1) << 1 << QSize(1, 1);
+    }
+
+    void scaledToFit()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
+        QFETCH(QSize, shown);
+        const QString path = m_dir.filePath(u"big.jpg"_s);
+        const QSize upright = orientation == 6 ? stored.transposed() : stored;
+        writeFile(path, BoardPhotos::jpegWithOrientation(marked(upright.width(), upright.height()), orientation));
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error()));
+        QCOMPARE(image->size(), shown);
+        if (shown.width() > 4)
+            checkMarked(*image);
+    }
+
+    void convertedToSrgb()
+    {
+        // A PNG that carries Display P3: its pixels must come out as sRGB sees that colour.
+        QImage p3(8, 8, QImage::Format_RGB32);
+        p3.fill(QColor(40, 160, 90));
+        p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString path = m_dir.filePath(u"p3.png"_s);
+        QVERIFY(p3.save(path));
+
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY(image);
+        QVERIFY(!image->colorSpace().isValid());
+        const QColor expected = QColorSpace(QColorSpace::DisplayP3)
+                                    .transformationToColorSpace(QColorSpace::SRgb)
+                                    .map(QColor(40, 160, 90));
+        const QColor got = image->pixelColor(4, 4);
+        QVERIFY2(qAbs(got.red() - expected.red()) <= 2 && qAbs(got.green() - expected.green()) <= 2
+                     && qAbs(got.blue() - expected.blue()) <= 2,
+                 qPrintable(got.name() + u" against "_s + expected.name()));
+        QVERIFY(got.red() < 40); // P3's green is outside sRGB: red drops below the stored value
+
+        // Transparency is kept, premultiplied.
+        QImage clear(4, 4, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QVERIFY(clear.save(m_dir.filePath(u"clear.png"_s)));
+        const Result<QImage> transparent = PictureFile::load(m_dir.filePath(u"clear.png"_s), 1200);
+        QVERIFY(transparent);
+        QCOMPARE(transparent->format(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void heic()
+    {
+        if (const QString why = HeifFixture::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        // Named .jpg on purpose: the format is told by the content.
+        const QString path = m_dir.filePath(u"phone.jpg"_s);
+        QVERIFY(HeifFixture::write(marked(1600, 1000), path));
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error()));
+        QCOMPARE(image->size(), QSize(1200, 750));
+        QCOMPARE(image->format(), QImage::Format_RGB32);
+        checkMarked(*image);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        writeFile(m_dir.filePath(u"cut.heic"_s), whole.left(whole.size() / 2));
+        QVERIFY(!PictureFile::load(m_dir.filePath(u"cut.heic"_s), 1200));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        const QByteArray jpeg = BoardPhotos::jpegWithOrientation(marked(300, 200), 1);
+        const QByteArray png = encoded(marked(300, 200), "png");
+
+        QTest::newRow("missing") << QByteArray() << u"missing.jpg"_s;
+        QTest::newRow("empty file") << QByteArray("") << u"empty.jpg"_s;
+        QTest::newRow("text, not a picture") << QByteArray("POST 5A\n") << u"notes.png"_s;
+        QTest::newRow("JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3) << u"cut.jpg"_s;
+        QTest::newRow("JPEG headers only") << jpeg.left(200) << u"head.jpg"_s;
+        QTest::newRow("PNG cut short") << png.left(png.size() / 2) << u"cut.png"_s;
+        QTest::newRow("PNG of 0 x 0 pixels") << pngClaiming(0, 0) << u"zero.png"_s;
+        QTest::newRow("PNG beyond the allocation limit") << pngClaiming(40000, 40000) << u"huge.png"_s;
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        if (!bytes.isNull())
+            writeFile(path, bytes);
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY(!image);
+        QVERIFY2(image.error().startsWith(QDir::toNativeSeparators(path) + u": "_s), qPrintable(image.error()));
+    }
+
+    void folderIsNoPicture() { QVERIFY(!PictureFile::load(m_dir.path(), 1200)); }
+};
+
+QTEST_GUILESS_MAIN(TestPictureFile)
+#include "tst_picturefile.moc"
