@@ -9,7 +9,7 @@
 #include "OrduneKit/library/LocalAreas.h"
 #include "OrduneKit/photos/ToneCache.h"
 
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,12 +59,12 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
     const QString name = u"iici-top.jpg"_s;
-    const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(4000, 3000), BoardPhotos::tilted());
+    const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(4000, 3000), TiltedBoard::tilted());
     QDir().mkpath(AppModel::photosFolder());
     QFile file(AppModel::photosFolder() + u'/' + name);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(BoardPhotos::jpeg(scene.upright, 1));
+    file.write(TiltedBoard::jpeg(scene.upright, 1));
     file.close();
 
     AppModel model(nullptr, AppModel::Places{QStringList{QStringLiteral(ORDUNE_SOURCE_DATA)}});

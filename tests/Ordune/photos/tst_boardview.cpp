@@ -6,7 +6,7 @@
 #include "photos/MapBoard.h"
 #include "photos/PartList.h"
 #include "photos/PhotoBoard.h"
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 #include "window/MainWindow.h"
 #include "window/MainView.h"
 #include "look/Theme.h"
@@ -45,11 +45,11 @@ void choosePicker(QComboBox *box, const QString &title)
 
 void addPhoto(AppModel &model)
 {
-    const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(800, 600), BoardPhotos::tilted());
+    const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(800, 600), TiltedBoard::tilted());
     QDir().mkpath(AppModel::photosFolder());
     QFile file(AppModel::photosFolder() + u'/' + photoName);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(BoardPhotos::jpeg(scene.upright, 1));
+    file.write(TiltedBoard::jpeg(scene.upright, 1));
     file.close();
     LocalAreas local = model.localAreas();
     local.photos.append(photoName);
@@ -85,9 +85,16 @@ private slots:
         QCOMPARE(window.view()->tabs()->tabText(window.view()->tabs()->currentIndex()), u"Board"_s);
         QTRY_VERIFY(view->map() && view->content() == view->map());
 
+        // A failed ROM test of the last power-on, then a power-on whose processor test passes and
+        // whose RAM test fails.
         QVERIFY(bench.connectHub());
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+        QTRY_COMPARE(view->map()->tile(u"rom"_s)->state().status, PartState::Status::suspect);
+        bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 0));
         bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 1, 1));
         QTRY_COMPARE(view->map()->tile(u"ram-A1"_s)->state().status, PartState::Status::suspect);
+        QCOMPARE(view->map()->tile(u"cpu"_s)->state().status, PartState::Status::passed);
         for (const QString &id : {u"ram-A2"_s, u"ram-A3"_s, u"ram-A4"_s})
             QCOMPARE(view->map()->tile(id)->state().status, PartState::Status::suspect);
         QCOMPARE(view->map()->tile(u"rom"_s)->state().status, PartState::Status::untested);

@@ -2,7 +2,7 @@
 
 #include "model/Model.h"
 #include "photos/BoardInput.h"
-#include "support/BoardPhotos.h"
+#include "support/TiltedBoard.h"
 #include "OrduneKit/library/LocalAreas.h"
 
 #include <QApplication>
@@ -91,11 +91,11 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dir.filePath(u"home"_s).toUtf8());
         QDir(m_dir.filePath(u"home"_s)).removeRecursively();
         // A board photo of 800 × 600 as seen, stored turned with orientation tag 6.
-        const BoardPhotos::Scene scene = BoardPhotos::scene(QSize(800, 600), BoardPhotos::tilted());
+        const TiltedBoard::Scene scene = TiltedBoard::scene(QSize(800, 600), TiltedBoard::tilted());
         QDir().mkpath(AppModel::photosFolder());
         QFile file(AppModel::photosFolder() + u'/' + photoName);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(BoardPhotos::jpeg(BoardPhotos::stored(scene.upright, 6), 6));
+        file.write(TiltedBoard::jpeg(TiltedBoard::stored(scene.upright, 6), 6));
         file.close();
 
         m_model = std::make_unique<AppModel>(nullptr, AppModel::Places{QStringList{QStringLiteral(ORDUNE_SOURCE_DATA)}});
@@ -267,6 +267,11 @@ private slots:
         QVERIFY(named);
         buttonNamed(*m_board, u"Turn Right"_s)->click();
         QCOMPARE(m_model->localAreas().adjust.value(u"gone.jpg"_s).quarter, 1);
+
+        // A name that would reach outside the photos folder is never opened, even where a file is.
+        QFile::copy(AppModel::photosFolder() + u'/' + photoName, AppModel::photosFolder() + u"/../outside.jpg"_s);
+        m_board->setContent(u"../outside.jpg"_s, m_parts, {}, false);
+        QVERIFY(!m_board->showsPhoto());
     }
 };
 
