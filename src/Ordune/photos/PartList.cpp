@@ -212,8 +212,7 @@ QWidget *PartList::row(const BoardPart &part)
         line->addWidget(glyphLabel(Theme::Glyph::placed, Theme::secondary(), QStringLiteral("Placed on a photo"), shown));
     if (m_history.lines.contains(part.id))
         line->addWidget(glyphLabel(Theme::Glyph::logged, Theme::secondary(), QStringLiteral("In the board's log"), shown));
-    // The list handles clicks on the whole width of the row.
-    shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The row's labels take no clicks, so a click anywhere on it reaches the list.
     return shown;
 }
 
