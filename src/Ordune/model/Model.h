@@ -12,6 +12,7 @@
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/PartListing.h"
 #include "OrduneKit/library/WorkKinds.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/walk/FaultTree.h"
@@ -210,6 +211,11 @@ public:
     // could not be written is never announced as found. Does nothing when no photo is on show, its
     // file is missing or it cannot be read.
     void findOutline();
+
+    // The board log whose lines the Board screen shows beside the parts: the log in use of the
+    // capture store, else the first readable log of the logs folder; no history when that log
+    // cannot be read or belongs to another board model. Reads the file each time; never fails.
+    OrduneKit::PartListing::History history() const;
 
     // The user's work on the current board.
     bool hasWork() const { return m_work->hasWork(); }

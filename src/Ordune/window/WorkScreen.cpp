@@ -10,6 +10,7 @@
 #include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "photos/BoardView.h"
 #include "schematic/SchematicView.h"
 #include "walk/DiodeView.h"
 #include "walk/RepairView.h"
@@ -22,6 +23,7 @@ bool exists(const QString &id)
 {
     static const QStringList built = {
         u"repair"_s,
+        u"board"_s,
         u"reports"_s,
         u"startup"_s,
         u"capture"_s,
@@ -39,6 +41,8 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
     if (id == u"repair"_s)
         return new RepairView(model);
+    if (id == u"board"_s)
+        return new BoardView(model, CaptureStore::shared());
     if (id == u"reports"_s)
         return new ReportsView(model);
     if (id == u"startup"_s)
