@@ -2,6 +2,7 @@
 
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/beeps/CodeTables.h"
 #include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/WorkKinds.h"
 
@@ -169,43 +170,20 @@ std::optional<BeepMatch> phoenixHit(const QString &pattern, const BeepFamily &fa
 
 Result<File> decode(const QByteArray &bytes, const QString &fileName)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(fileName + u": not JSON: "_s + error.errorString());
-    Problem p;
-    if (!doc.isObject()) {
-        p.expected("an object"_L1);
-        return fail(p.text(fileName));
-    }
-    File file;
-    QJsonValue families;
-    if (!Json::present(doc.object(), "families"_L1, families, p))
-        return fail(p.text(fileName));
-    if (!Json::arrayOf(families, file.families, p, decodeFamily)) {
-        p.at("families"_L1);
-        return fail(p.text(fileName));
-    }
-    return file;
+    Result<QList<BeepFamily>> families = CodeTables::decode<BeepFamily>(bytes, fileName, decodeFamily);
+    if (!families)
+        return fail(families.error());
+    return File{std::move(families).value()};
 }
 
 QList<BeepFamily> load(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return {};
-    Result<File> decoded = decode(file.readAll(), QFileInfo(path).fileName());
-    return decoded ? std::move(decoded.value().families) : QList<BeepFamily>();
+    return CodeTables::load<BeepFamily>(path, decodeFamily);
 }
 
 QList<BeepFamily> families(const QStringList &dataFolders)
 {
-    for (const QString &folder : dataFolders) {
-        QList<BeepFamily> found = load(QDir(folder).filePath(u"beeps.json"_s));
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
+    return CodeTables::firstFound<BeepFamily>(dataFolders, u"beeps.json"_s, decodeFamily);
 }
 
 QList<BeepFamily> families() { return families(DataFolders::standard()); }

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
+#include "OrduneKit/beeps/CodeTables.h"
 #include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/WorkKinds.h"
 
@@ -120,43 +121,20 @@ int hexValue(QChar c)
 
 Result<File> decode(const QByteArray &bytes, const QString &fileName)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(fileName + u": not JSON: "_s + error.errorString());
-    Problem p;
-    if (!doc.isObject()) {
-        p.expected("an object"_L1);
-        return fail(p.text(fileName));
-    }
-    File file;
-    QJsonValue families;
-    if (!Json::present(doc.object(), "families"_L1, families, p))
-        return fail(p.text(fileName));
-    if (!Json::arrayOf(families, file.families, p, decodeFamily)) {
-        p.at("families"_L1);
-        return fail(p.text(fileName));
-    }
-    return file;
+    Result<QList<PostFamily>> families = CodeTables::decode<PostFamily>(bytes, fileName, decodeFamily);
+    if (!families)
+        return fail(families.error());
+    return File{std::move(families).value()};
 }
 
 QList<PostFamily> load(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return {};
-    Result<File> decoded = decode(file.readAll(), QFileInfo(path).fileName());
-    return decoded ? std::move(decoded.value().families) : QList<PostFamily>();
+    return CodeTables::load<PostFamily>(path, decodeFamily);
 }
 
 QList<PostFamily> families(const QStringList &dataFolders)
 {
-    for (const QString &folder : dataFolders) {
-        QList<PostFamily> found = load(QDir(folder).filePath(u"postcodes.json"_s));
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
+    return CodeTables::firstFound<PostFamily>(dataFolders, u"postcodes.json"_s, decodeFamily);
 }
 
 QList<PostFamily> families() { return families(DataFolders::standard()); }
