@@ -11,9 +11,16 @@ namespace OrduneKit {
 
 namespace {
 constexpr qint64 largestChunk = 65536;
+// A hub writes each frame whole, so on the bench link its bytes arrive within milliseconds.
+constexpr int waitingStartLimitMs = 500;
 }
 
-HubLink::HubLink(QObject *parent) : QObject(parent) {}
+HubLink::HubLink(QObject *parent) : QObject(parent)
+{
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setInterval(waitingStartLimitMs);
+    connect(&m_waitTimer, &QTimer::timeout, this, &HubLink::giveUpWaitingStart);
+}
 
 HubLink::~HubLink()
 {
@@ -29,6 +36,8 @@ void HubLink::dropSocket()
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     m_receiving = false;
     m_pending.clear();
+    m_waitTimer.stop();
+    m_waitingAt = -1;
     socket->disconnect(this);
     socket->abort();
     // Later, because this may run inside one of the socket's own signals.
@@ -96,12 +105,43 @@ void HubLink::onReadable()
         if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
             m_pending.append(frames);
     }
+    watchWaitingStart();
+    deliverPending();
+}
+
+void HubLink::deliverPending()
+{
     // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
     // still sees them in stream order. A receiver that drops the connection drops its frames.
     while (!m_pending.isEmpty()) {
         const FrameReader::Frame frame = m_pending.takeFirst();
         emit eventReceived(HubEvent::decode(frame.type, frame.payload));
     }
+}
+
+void HubLink::watchWaitingStart()
+{
+    const qint64 waiting = m_receiving ? m_reader.waitingStart() : -1;
+    if (waiting == m_waitingAt)
+        return;
+    m_waitingAt = waiting;
+    m_waitingFedUpTo = m_reader.fed();
+    if (waiting < 0)
+        m_waitTimer.stop();
+    else
+        m_waitTimer.start();
+}
+
+void HubLink::giveUpWaitingStart()
+{
+    if (!m_receiving || m_reader.waitingStart() != m_waitingAt)
+        return;
+    // Every start that has waited as long, the one the timer was set for and those behind it.
+    const QList<FrameReader::Frame> frames = m_reader.giveUpWaitingStarts(m_waitingFedUpTo);
+    if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
+        m_pending.append(frames);
+    watchWaitingStart();
+    deliverPending();
 }
 
 void HubLink::onSocketError()
@@ -125,6 +165,8 @@ void HubLink::stopReceiving(const QString &why)
         return;
     // The connection is kept, failed, until the next connectToHub or disconnectFromHub.
     m_receiving = false;
+    m_waitTimer.stop();
+    m_waitingAt = -1;
     emit stateReported(State::failed(why));
 }
 
