@@ -374,6 +374,9 @@ QString BoardLog::newTag()
 
 QString BoardLog::fileName() const
 {
+    // The key is made safe below; a key kind that is not one of ours could name another folder.
+    if (!keyKinds().contains(keyKind))
+        return {};
     QString safe;
     safe.reserve(key.size());
     for (const char32_t c : key.toUcs4()) {

@@ -120,7 +120,7 @@ public:
     static QString newTag();
 
     // The log's file name: key kind, "-", the key with every character that is not a letter, a number
-    // or "-" replaced by "_", and ".json".
+    // or "-" replaced by "_", and ".json". Empty when the key kind is not one of keyKinds().
     QString fileName() const;
 
     // Writes the log as pretty-printed JSON with sorted keys, atomically, creating the folder first.
