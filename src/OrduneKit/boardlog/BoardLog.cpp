@@ -24,6 +24,9 @@ namespace OrduneKit {
 
 namespace {
 
+// The characters of board number and model a log keeps.
+constexpr qsizetype maxTextOnLoad = 32;
+
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Four, two and two ASCII digits joined by "-": the shape of "yyyy-MM-dd", whether or not the day
@@ -267,8 +270,9 @@ BoardLog::BoardLog(const QString &keyKind, const QString &key, const QString &bo
                    const QList<Entry> &entries)
     : keyKind(keyKind)
     , key(cleanKey(key))
-    , boardNumber(Text::trimSpacesAndTabs(boardNumber).toUpper())
-    , model(model)
+    , boardNumber(Text::trimSpacesAndTabs(
+          Text::leftCharacters(Text::trimSpacesAndTabs(boardNumber).toUpper(), maxTextOnLoad)))
+    , model(Text::leftCharacters(model, maxTextOnLoad))
     , entries(entries)
 {
 }
@@ -459,8 +463,8 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (contentFault)
         return BoardLogError{*contentFault};
 
-    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), 32);
-    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), 32);
+    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), maxTextOnLoad);
+    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), maxTextOnLoad);
     BoardLog log(keyKind, key, boardNumber, model, entries);
     if (const std::optional<QString> fault = log.problem())
         return BoardLogError{*fault};

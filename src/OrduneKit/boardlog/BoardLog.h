@@ -78,7 +78,9 @@ public:
 
     BoardLog() = default;
     // Makes a log without checking anything: the key is cleaned with cleanKey(), the board number
-    // loses spaces and tabs at both ends and is upper-cased; the rest is taken as given.
+    // loses spaces and tabs at both ends and is upper-cased; the rest is taken as given. Board
+    // number and model are then held to the 32 characters a load reads (the board number trimmed
+    // again after the cut), so a saved log loads back the same.
     BoardLog(const QString &keyKind, const QString &key, const QString &boardNumber, const QString &model,
              const QList<Entry> &entries = {});
 
