@@ -98,11 +98,13 @@ const std::vector<quint16> &zeroBytePowers()
 QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
 {
     m_buffer.append(bytes);
-    m_states.reserve(size_t(m_buffer.size()) + 1);
-    quint16 crc = m_states.back();
+    const size_t known = m_states.size();
+    m_states.resize(known + size_t(bytes.size()));
+    quint16 *state = m_states.data() + known;
+    quint16 crc = state[-1];
     for (const char byte : bytes) {
         crc = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ quint8(byte)];
-        m_states.push_back(crc);
+        *state++ = crc;
     }
     return scan(-1);
 }
