@@ -14,6 +14,7 @@ packages=(
   libimage-exiftool-perl
   imagemagick
   python3
+  clang libclang-rt-14-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then
