@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
-  libtesseract-dev tesseract-ocr-eng
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr
+  fonts-dejavu-core
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqrcodegencpp-dev
+  libqrcodegencpp-dev zbar-tools
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
   imagemagick

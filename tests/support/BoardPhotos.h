@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TiltedBoard.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -174,34 +176,15 @@ inline QImage blurAndNoise(const QImage &source, int passes, int noise, quint32 
     return image;
 }
 
-// The stored pixels of an upright picture for an Exif orientation (1, 3, 6 or 8): what a camera
-// held that way writes, and what a reader must turn back.
+// The stored pixels of an upright picture for an Exif orientation, and a JPEG of them with the tag.
 inline QImage storedFor(const QImage &upright, int orientation)
 {
-    switch (orientation) {
-    case 3: return upright.transformed(QTransform().rotate(180));
-    case 6: return upright.transformed(QTransform().rotate(270));
-    case 8: return upright.transformed(QTransform().rotate(90));
-    default: return upright;
-    }
+    return TiltedBoard::stored(upright, orientation);
 }
 
-// JPEG bytes of the picture with an Exif APP1 segment holding only the orientation tag, written
-// right after the start marker (big-endian TIFF, one IFD entry 0x0112 SHORT).
 inline QByteArray jpegWithOrientation(const QImage &upright, int orientation, int quality = 90)
 {
-    QByteArray plain;
-    QBuffer buffer(&plain);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.write(storedFor(upright, orientation));
-    const char exif[] = {'\xff', '\xe1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,        // APP1, Exif header
-                         'M', 'M', 0, 42, 0, 0, 0, 8,                           // TIFF header
-                         0, 1,                                                  // one entry
-                         0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0, // orientation
-                         0, 0, 0, 0};                                           // no next IFD
-    return plain.left(2) + QByteArray(exif, sizeof exif) + plain.mid(2);
+    return TiltedBoard::jpeg(TiltedBoard::stored(upright, orientation), orientation, quality);
 }
 
 } // namespace BoardPhotos

@@ -68,6 +68,9 @@ QFont font(TextStyle style)
     case TextStyle::caption:
         f.setPointSizeF(base * 0.85);
         break;
+    case TextStyle::caption2:
+        f.setPointSizeF(base * 0.78);
+        break;
     case TextStyle::title2:
         f.setPointSizeF(base * 1.6);
         f.setWeight(QFont::DemiBold);

@@ -28,7 +28,7 @@ QColor secondary();
 QString stageName(QChar letter);
 
 // Text styles, derived from the application font in this one place.
-enum class TextStyle { body, headline, callout, caption, title2 };
+enum class TextStyle { body, headline, callout, caption, caption2, title2 };
 QFont font(TextStyle style);
 
 // A label showing outside or fixed text as plain text, in the given style, wrapping onto as many

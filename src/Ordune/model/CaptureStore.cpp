@@ -34,6 +34,13 @@ void CaptureStore::setReading(bool reading)
     emit readingChanged();
 }
 
+void CaptureStore::release()
+{
+    if (m_work)
+        m_work->deleteLater();
+    m_work = nullptr;
+}
+
 OrduneKit::CaptureWork &CaptureStore::work(const QString &model)
 {
     if (m_work && m_work->model() == model)

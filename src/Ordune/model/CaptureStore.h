@@ -42,6 +42,10 @@ public:
     // is deleted once control returns to the event loop.
     OrduneKit::CaptureWork &work(const QString &model);
 
+    // Lets go of the capture held, so the next work() loads the board's capture afresh from its
+    // folder. The capture is deleted once control returns to the event loop.
+    void release();
+
 signals:
     void tickChanged();
     void logURLChanged();

@@ -201,6 +201,14 @@ public:
     // The photo's adjustment, or the default one.
     OrduneKit::PhotoAdjust adjustment(const QString &photo) const;
 
+    // The current board's layout file: "layout-" + board id + ".json" in the application folder.
+    QString layoutURL() const;
+    // Finds the board's outline in the photo on show and saves the layout, keeping the long edge
+    // typed before (whatever photo it belonged to); the notice tells the outcome, and a layout that
+    // could not be written is never announced as found. Does nothing when no photo is on show, its
+    // file is missing or it cannot be read.
+    void findOutline();
+
     // The user's work on the current board.
     bool hasWork() const;
     bool hasFile() const;

@@ -1,8 +1,11 @@
 #include "window/WorkScreen.h"
 
 #include "model/Appearance.h"
+#include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "beeps/LightsView.h"
+#include "boardlog/BoardLogView.h"
+#include "capture/CaptureView.h"
 #include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
@@ -16,6 +19,8 @@ bool exists(const QString &id)
     static const QStringList built = {
         u"reports"_s,
         u"startup"_s,
+        u"capture"_s,
+        u"log"_s,
         u"share"_s,
         u"lights"_s,
     };
@@ -28,6 +33,10 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new ReportsView(model);
     if (id == u"startup"_s)
         return new StartupView(model);
+    if (id == u"capture"_s)
+        return new CaptureView(model, look, CaptureStore::shared());
+    if (id == u"log"_s)
+        return new BoardLogView(model, CaptureStore::shared());
     if (id == u"share"_s)
         return new ShareView(model, look);
     if (id == u"lights"_s)

@@ -277,6 +277,11 @@ BoardLog::BoardLog(const QString &keyKind, const QString &key, const QString &bo
 {
 }
 
+bool BoardLog::readableKey(const QString &key)
+{
+    return isKey(key);
+}
+
 QString BoardLog::cleanKey(const QString &text)
 {
     QString upper = text.toUpper();

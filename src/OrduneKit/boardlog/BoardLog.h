@@ -94,6 +94,8 @@ public:
 
     // The text upper-cased (full case mapping), then every white-space character removed.
     static QString cleanKey(const QString &text);
+    // True when a cleaned key is one the loader reads back: 3 to 64 of "A" to "Z", "0" to "9" and "-".
+    static bool readableKey(const QString &key);
 
     // SHA-256, as 64 lower-case hex digits, of the six fields joined by line feeds: prev, date, kind,
     // hand in decimal, the parts joined by ",", and the text, all as UTF-8.

@@ -1,0 +1,469 @@
+#include "boardlog/BoardLogView.h"
+
+#include "look/Card.h"
+#include "look/Theme.h"
+#include "model/CaptureStore.h"
+#include "model/Model.h"
+
+#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/Cards.h"
+#include "OrduneKit/core/Text.h"
+#include "OrduneKit/shell/CaptureFolders.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cmath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using OrduneKit::BoardLog;
+namespace Page = OrduneKit::BoardLogPage;
+namespace Folders = OrduneKit::CaptureFolders;
+
+namespace {
+
+// The desktop's file dialogs, opening in the user's documents folder.
+class DialogPanels : public LogPanels
+{
+public:
+    explicit DialogPanels(QWidget *parent) : m_parent(parent) {}
+
+    std::optional<QString> openLog(const QString &message) override
+    {
+        const QString file = QFileDialog::getOpenFileName(m_parent, message, documents(), u"Board logs (*.json)"_s);
+        return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+    }
+    std::optional<QString> saveLog(const QString &message, const QString &proposedName) override
+    {
+        return save(message, proposedName, u"Board logs (*.json)"_s, u"json"_s);
+    }
+    std::optional<QString> saveSVG(const QString &proposedName) override
+    {
+        return save(QString(), proposedName, u"SVG pictures (*.svg)"_s, u"svg"_s);
+    }
+
+private:
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+    std::optional<QString> save(const QString &message, const QString &name, const QString &filter, const QString &suffix)
+    {
+        QFileDialog dialog(m_parent, message, documents(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
+    QWidget *m_parent;
+};
+
+QLabel *caption(const QString &words, QWidget *parent)
+{
+    QLabel *label = Theme::text(words, Theme::TextStyle::caption, parent);
+    Theme::paint(label, Theme::secondary());
+    return label;
+}
+
+QLineEdit *field(const QString &placeholder, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    return edit;
+}
+
+QPushButton *button(const QString &words, QWidget *parent, const QString &help = {})
+{
+    auto *b = new QPushButton(words, parent);
+    b->setAccessibleName(words);
+    if (!help.isEmpty())
+        b->setToolTip(help);
+    return b;
+}
+
+// Every entry of a log, oldest first, as one read-only text: the heading line, then the parts and
+// the note in caption size and the secondary colour, and a divider line after each entry. One text
+// lays out thousands of entries far faster than a widget per line, and lets the technician select
+// and copy. The lines are inserted as plain text, never read as markup. As tall as its text, so the
+// screen's column does the scrolling.
+class EntryText : public QTextEdit
+{
+public:
+    EntryText(const QList<Page::EntryLines> &rows, QWidget *parent) : QTextEdit(parent)
+    {
+        setObjectName(u"entries"_s);
+        setAccessibleName(u"Entries"_s);
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        doc->setDocumentMargin(0);
+        QTextCharFormat heading;
+        heading.setFont(Theme::font(Theme::TextStyle::body));
+        QTextCharFormat small;
+        small.setFont(Theme::font(Theme::TextStyle::caption));
+        small.setForeground(Theme::secondary());
+        QTextBlockFormat first;
+        first.setTopMargin(8);
+        QTextBlockFormat next;
+        next.setTopMargin(2);
+        QTextBlockFormat rule;
+        rule.setTopMargin(6);
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        bool atStart = true;
+        for (const Page::EntryLines &row : rows) {
+            if (atStart)
+                cursor.setBlockFormat(first);
+            else
+                cursor.insertBlock(first);
+            atStart = false;
+            cursor.insertText(row.heading, heading);
+            for (const QString &line : {row.parts, row.note}) {
+                if (line.isEmpty())
+                    continue;
+                cursor.insertBlock(next);
+                cursor.insertText(line, small);
+            }
+            cursor.insertBlock(rule);
+        }
+        cursor.endEditBlock();
+        connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &size) { setFixedHeight(static_cast<int>(std::ceil(size.height())) + 2); });
+        setFixedHeight(static_cast<int>(std::ceil(doc->size().height())) + 2);
+    }
+};
+
+} // namespace
+
+BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *panels, QWidget *parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_store(store)
+{
+    if (!panels) {
+        m_ownPanels = std::make_unique<DialogPanels>(this);
+        panels = m_ownPanels.get();
+    }
+    m_panels = panels;
+
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto *content = new QWidget(page);
+    content->setMaximumWidth(760);
+    outer->addWidget(content, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    column->addWidget(Theme::label(u"Board Log"_s, Theme::TextStyle::title2, content));
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    m_picker = new QComboBox(content);
+    m_picker->setAccessibleName(u"Board"_s);
+    m_picker->setMaximumWidth(380);
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_picker->setMinimumContentsLength(20);
+    bar->addWidget(m_picker, 1);
+    QPushButton *importButton = button(u"Import…"_s, content);
+    bar->addWidget(importButton);
+    m_export = button(u"Export…"_s, content);
+    bar->addWidget(m_export);
+    m_saveTag = button(u"Save the Tag…"_s, content,
+                       u"A 30 by 12 mm label with the QR code and the number, to print and put on the board."_s);
+    bar->addWidget(m_saveTag);
+    m_saveCard = button(u"Save the Card…"_s, content,
+                        u"An 85 by 55 mm card with the QR code and the last entries, to send with the board."_s);
+    bar->addWidget(m_saveCard);
+    bar->addStretch();
+    column->addLayout(bar);
+
+    m_logColumn = new QVBoxLayout;
+    m_logColumn->setSpacing(14);
+    m_noLogs = Theme::text(u"No board logs on this machine yet. Finish a capture, import a log, or start one."_s,
+                           Theme::TextStyle::body, content);
+    Theme::paint(m_noLogs, Theme::secondary());
+    m_logColumn->addWidget(m_noLogs);
+    column->addLayout(m_logColumn);
+
+    auto *adding = new Card(content);
+    adding->add(Theme::label(u"Add an entry"_s, Theme::TextStyle::headline, adding));
+    auto *kindRow = new QHBoxLayout;
+    kindRow->setSpacing(8);
+    QLabel *kindLabel = Theme::label(u"Kind"_s, Theme::TextStyle::body, adding);
+    kindRow->addWidget(kindLabel);
+    m_kind = new QComboBox(adding);
+    m_kind->setAccessibleName(u"Kind"_s);
+    kindLabel->setBuddy(m_kind);
+    m_kind->setMaximumWidth(260);
+    for (const BoardLog::Kind &k : BoardLog::kinds())
+        m_kind->addItem(k.title, k.id);
+    m_kind->setCurrentIndex(m_kind->findData(u"note"_s));
+    kindRow->addWidget(m_kind, 1);
+    kindRow->addStretch();
+    adding->add(kindRow);
+    m_date = field(u"Date, YYYY-MM-DD"_s, adding);
+    m_date->setText(Folders::today());
+    adding->add(m_date);
+    m_parts = field(u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s, adding);
+    adding->add(m_parts);
+    m_note = field(u"What was found or done. No names."_s, adding);
+    adding->add(m_note);
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    QPushButton *addButton = button(u"Add Entry"_s, adding);
+    addRow->addWidget(addButton);
+    QPushButton *ownerButton = button(u"New Owner"_s, adding,
+                                      u"A Received entry for the next hand. No name is asked for or kept."_s);
+    addRow->addWidget(ownerButton);
+    addRow->addStretch();
+    adding->add(addRow);
+    column->addWidget(adding);
+
+    auto *starting = new Card(content);
+    starting->add(Theme::label(u"Start a log"_s, Theme::TextStyle::headline, starting));
+    auto *startRow = new QHBoxLayout;
+    startRow->setSpacing(8);
+    m_keyKind = new QComboBox(starting);
+    m_keyKind->setAccessibleName(u"Key"_s);
+    m_keyKind->setFixedWidth(150);
+    for (const QString &kind : BoardLog::keyKinds())
+        m_keyKind->addItem(BoardLog::keyWords().value(kind), kind);
+    startRow->addWidget(m_keyKind);
+    m_keyText = field(u"As printed on the board. A Ordune tag gets a new number."_s, starting);
+    startRow->addWidget(m_keyText, 1);
+    QPushButton *startButton = button(u"Start"_s, starting);
+    startRow->addWidget(startButton);
+    starting->add(startRow);
+    column->addWidget(starting);
+    column->addStretch();
+    setWidget(page);
+
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_store.setLogURL(m_picker->itemData(index).toString());
+        m_store.bump();
+    });
+    connect(importButton, &QPushButton::clicked, this, &BoardLogView::importLog);
+    connect(m_export, &QPushButton::clicked, this, &BoardLogView::exportLog);
+    connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
+    connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
+    connect(addButton, &QPushButton::clicked, this, &BoardLogView::addEntry);
+    connect(ownerButton, &QPushButton::clicked, this, &BoardLogView::newOwner);
+    connect(startButton, &QPushButton::clicked, this, &BoardLogView::start);
+    connect(m_keyText, &QLineEdit::returnPressed, this, &BoardLogView::start);
+    connect(&m_store, &CaptureStore::tickChanged, this, &BoardLogView::scheduleRefresh);
+    connect(&m_store, &CaptureStore::logURLChanged, this, &BoardLogView::scheduleRefresh);
+    refresh();
+}
+
+BoardLogView::~BoardLogView() = default;
+
+// A change of the log in use and of the counter usually come together: draw once for both.
+void BoardLogView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &BoardLogView::refresh, Qt::QueuedConnection);
+}
+
+void BoardLogView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
+void BoardLogView::refresh()
+{
+    m_refreshPending = false;
+    // Listing the logs reads and checks every log file: a screen out of sight does that when it
+    // comes back into view.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    const Page::Listing listing = Page::listing(Folders::listLogs(), m_store.logURL());
+
+    {
+        const QSignalBlocker quiet(m_picker);
+        m_picker->clear();
+        for (const auto &[path, log] : listing.logs)
+            m_picker->addItem(Page::title(log), path);
+        m_picker->setCurrentIndex(listing.open ? static_cast<int>(*listing.open) : -1);
+    }
+
+    const BoardLog *log = listing.openLog();
+    m_export->setEnabled(log);
+    m_saveTag->setEnabled(log);
+    m_saveCard->setEnabled(log);
+
+    delete m_logSection;
+    m_logSection = nullptr;
+    m_noLogs->setVisible(!log);
+    if (log) {
+        m_logSection = openLogSection(*log);
+        m_logColumn->addWidget(m_logSection);
+        m_logSection->show();
+    }
+}
+
+QWidget *BoardLogView::openLogSection(const BoardLog &log)
+{
+    auto *section = new QWidget;
+    section->setObjectName(u"openLog"_s);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(Theme::text(Page::headline(log), Theme::TextStyle::headline, section));
+    column->addWidget(caption(Page::checkLine(log), section));
+    column->addSpacing(10);
+
+    auto *entries = new Card(section);
+    QList<Page::EntryLines> rows;
+    rows.reserve(log.entries.size());
+    for (const BoardLog::Entry &e : log.entries)
+        rows.append(Page::entryLines(e));
+    if (!rows.isEmpty())
+        entries->add(new EntryText(rows, entries));
+    column->addWidget(entries);
+    return section;
+}
+
+std::optional<std::pair<QString, BoardLog>> BoardLogView::openLog() const
+{
+    const Page::Listing listing = Page::listing(Folders::listLogs(), m_store.logURL());
+    if (!listing.open)
+        return std::nullopt;
+    return listing.logs[*listing.open];
+}
+
+std::optional<QString> BoardLogView::openPath() const
+{
+    if (m_store.logURL())
+        return m_store.logURL();
+    return Page::listing(Folders::listLogs(), std::nullopt).openPath;
+}
+
+void BoardLogView::notify(const QString &text)
+{
+    m_model.setNotice(text);
+}
+
+void BoardLogView::addEntry()
+{
+    const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
+    const QString kind = m_kind->currentData().toString();
+    const QString note = m_note->text();
+    const QStringList parts = Page::partIds(m_parts->text());
+    const OrduneKit::Result<void> changed = Page::change(openPath(), [&](BoardLog &log) {
+        return log.add(date, kind, note, parts);
+    });
+    if (!changed) {
+        notify(changed.error());
+        return;
+    }
+    m_parts->clear();
+    m_note->clear();
+    m_store.bump();
+}
+
+void BoardLogView::newOwner()
+{
+    const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
+    const QString note = m_note->text();
+    const OrduneKit::Result<void> changed = Page::change(openPath(), [&](BoardLog &log) {
+        return log.newOwner(date, note);
+    });
+    if (!changed) {
+        notify(changed.error());
+        return;
+    }
+    m_parts->clear();
+    m_note->clear();
+    m_store.bump();
+}
+
+void BoardLogView::start()
+{
+    const OrduneKit::Result<Page::Started> started
+        = Page::start(Folders::logs(), m_keyKind->currentData().toString(), m_keyText->text(), m_model.boardID());
+    if (!started) {
+        notify(started.error());
+        return;
+    }
+    m_store.setLogURL(started->path);
+    m_keyText->clear();
+    if (started->notice)
+        notify(*started->notice);
+    m_store.bump();
+}
+
+void BoardLogView::importLog()
+{
+    const std::optional<QString> file = m_panels->openLog(u"Import a board's log"_s);
+    if (!file || file->isEmpty())
+        return;
+    const OrduneKit::Result<Page::Imported> imported = Page::importLog(Folders::logs(), *file);
+    if (imported) {
+        m_store.setLogURL(imported->path);
+        notify(imported->sentence);
+    } else {
+        notify(imported.error());
+    }
+    m_store.bump();
+}
+
+void BoardLogView::exportLog()
+{
+    const auto open = openLog();
+    if (!open)
+        return;
+    const std::optional<QString> path = m_panels->saveLog(u"Export the board's log"_s, Page::exportName(open->second));
+    if (!path || path->isEmpty())
+        return;
+    const OrduneKit::Result<void> saved = open->second.save(*path);
+    notify(saved ? u"Exported. Send the file with the board; the next owner imports it in Ordune."_s : saved.error());
+}
+
+void BoardLogView::saveLabel(bool card)
+{
+    const auto open = openLog();
+    if (!open)
+        return;
+    const BoardLog &log = open->second;
+    const std::optional<QString> path = m_panels->saveSVG(card ? Page::cardName(log) : Page::tagName(log));
+    if (!path || path->isEmpty())
+        return;
+    const OrduneKit::Result<void> saved
+        = Page::saveSVG(*path, card ? OrduneKit::Cards::cardSVG(log) : OrduneKit::Cards::tagSVG(log));
+    notify(saved ? u"Saved. Print it at full size (100 per cent) from any browser or picture viewer."_s : saved.error());
+}

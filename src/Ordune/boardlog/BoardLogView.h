@@ -1,0 +1,88 @@
+#pragma once
+
+#include "OrduneKit/boardlog/BoardLog.h"
+
+#include <QScrollArea>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class CaptureStore;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The open and save panels of the Board Log screen, behind an interface so that tests can answer
+// for the user. Each call is modal and returns the chosen path, or nothing when the user cancels.
+class LogPanels
+{
+public:
+    virtual ~LogPanels() = default;
+    // An open panel for one JSON file, showing the message.
+    virtual std::optional<QString> openLog(const QString &message) = 0;
+    // A save panel for a JSON file, showing the message, with the proposed name.
+    virtual std::optional<QString> saveLog(const QString &message, const QString &proposedName) = 0;
+    // A save panel for an SVG file with the proposed name.
+    virtual std::optional<QString> saveSVG(const QString &proposedName) = 0;
+};
+
+// The Board Log screen: the board logs kept on this computer in a picker, the open log with its
+// chain check and every entry, adding entries and New Owner entries, starting a log by serial
+// label, barcode or a new tag number, importing and exporting log files, and saving the printable
+// tag and card. It keeps no log in memory: every drawing lists the logs folder anew and every change
+// loads the open log's file, changes it and writes it back, then raises the store's counter so that
+// every screen showing logs draws again. Messages go to the model's notice. Main thread.
+class BoardLogView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Without panels the screen shows the desktop's file dialogs.
+    BoardLogView(AppModel &model, CaptureStore &store, LogPanels *panels = nullptr, QWidget *parent = nullptr);
+    ~BoardLogView() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    void refresh();
+    QWidget *openLogSection(const OrduneKit::BoardLog &log);
+
+    void addEntry();
+    void newOwner();
+    void start();
+    void importLog();
+    void exportLog();
+    void saveLabel(bool card);
+    // The log on show now, read afresh from the logs folder.
+    std::optional<std::pair<QString, OrduneKit::BoardLog>> openLog() const;
+    std::optional<QString> openPath() const;
+    void notify(const QString &text);
+
+    AppModel &m_model;
+    CaptureStore &m_store;
+    std::unique_ptr<LogPanels> m_ownPanels;
+    LogPanels *m_panels;
+    bool m_refreshPending = false;
+    bool m_stale = true;
+
+    QComboBox *m_picker;
+    QPushButton *m_export;
+    QPushButton *m_saveTag;
+    QPushButton *m_saveCard;
+    QVBoxLayout *m_logColumn;
+    QWidget *m_logSection = nullptr;
+    QLabel *m_noLogs;
+
+    QComboBox *m_kind;
+    QLineEdit *m_date;
+    QLineEdit *m_parts;
+    QLineEdit *m_note;
+    QComboBox *m_keyKind;
+    QLineEdit *m_keyText;
+};

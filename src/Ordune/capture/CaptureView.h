@@ -1,0 +1,95 @@
+#pragma once
+
+#include "OrduneKit/capture/Capture.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class Appearance;
+class CaptureStore;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace OrduneKit {
+class CaptureWork;
+}
+
+// The Capture screen: the pictures of the current board shot by shot, each checked when it is
+// opened and kept only when it passes; the text read off a kept picture (on a worker thread, with
+// progress, and cancellable) or typed, for the user to confirm, correct, mark unreadable or remove;
+// and "Finish", which writes the capture into the board's log and shows that log. The capture is
+// the one the shared capture store holds for the current board; the screen writes nothing itself.
+class CaptureView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Stand-ins for the open panel and the questions, so tests can answer without a dialog.
+    struct Dialogs
+    {
+        std::function<std::optional<QString>(const QString &message)> choosePicture;
+        std::function<bool(const QString &question)> ask;
+        std::function<std::optional<QString>(const QString &question, const QString &text)> askText;
+    };
+
+    CaptureView(AppModel &model, Appearance &look, CaptureStore &store, QWidget *parent = nullptr);
+    ~CaptureView() override;
+
+    void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
+
+    // The view state: the typed line, the shot whose picture was last opened, the tag choice.
+    QString typed() const;
+    const std::optional<QString> &lastShot() const { return m_lastShot; }
+    bool tagChosen() const;
+
+    // Opens a picture for the shot, checks it and hands it to the capture.
+    void add(const OrduneKit::Capture::Shot &shot);
+    // Reads the text of the shot's kept picture into readings, off the window's thread.
+    void read(const QString &shot);
+    // Stops a reading that runs; none of its lines are added.
+    void cancelReading();
+    // Adds the typed line as a reading.
+    void addTyped();
+    // Writes the capture into the board's log.
+    void finish();
+
+private:
+    OrduneKit::CaptureWork &work();
+    void rebuild();
+    void rebuildShots(OrduneKit::CaptureWork &work);
+    void rebuildReadings(OrduneKit::CaptureWork &work);
+    void changed();
+
+    AppModel &m_model;
+    Appearance &m_look;
+    CaptureStore &m_store;
+    Dialogs m_dialogs;
+    std::optional<QString> m_lastShot;
+    std::optional<OrduneKit::Capture::KindValue> m_key;
+
+    QLabel *m_keyLine = nullptr;
+    QCheckBox *m_tag = nullptr;
+    QWidget *m_shots = nullptr;
+    QVBoxLayout *m_shotRows = nullptr;
+    QWidget *m_readings = nullptr;
+    QVBoxLayout *m_readingRows = nullptr;
+    QLineEdit *m_typed = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QProgressBar *m_progress = nullptr;
+
+    // The reading that runs: its future, and the board and shot its lines belong to.
+    QFutureWatcher<QStringList> m_reading;
+    QString m_readingBoard;
+    QString m_readingShot;
+};

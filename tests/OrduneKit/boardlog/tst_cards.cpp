@@ -1,0 +1,312 @@
+#include "OrduneKit/boardlog/Cards.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BoardLog::Entry entry(const QString &date, const QString &kind, const QString &text, const QStringList &parts = {},
+                      qint64 hand = 1)
+{
+    BoardLog::Entry e;
+    e.date = date;
+    e.kind = kind;
+    e.text = text;
+    e.parts = parts;
+    e.hand = hand;
+    return e;
+}
+
+// A log as the cards read it; the chain is not theirs to check.
+BoardLog logOf(const QString &keyKind, const QString &key, const QString &number = {}, const QString &model = {},
+               const QList<BoardLog::Entry> &entries = {})
+{
+    BoardLog log;
+    log.keyKind = keyKind;
+    log.key = key;
+    log.boardNumber = number;
+    log.model = model;
+    log.entries = entries;
+    return log;
+}
+
+struct Shown
+{
+    int y = 0;
+    QString text;
+    bool operator==(const Shown &) const = default;
+};
+
+// The text elements of a document as an XML reader sees them; fails the test on malformed XML.
+QList<Shown> textsOf(const QString &document, QString *error)
+{
+    QList<Shown> out;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == "text"_L1) {
+            const int y = reader.attributes().value("y"_L1).toInt();
+            out.append({y, reader.readElementText()});
+        }
+    }
+    if (reader.hasError())
+        *error = reader.errorString();
+    return out;
+}
+
+// The document drawn at print size for a reader: 12 pixels a millimetre (about 300 per inch).
+QImage printed(const QString &document, QSize millimetres)
+{
+    QSvgRenderer renderer(document.toUtf8());
+    QImage image(millimetres * 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+QString keyOf(int length)
+{
+    QString key;
+    for (int i = 0; i < length; ++i)
+        key += u"0123456789ABCDEFGHJKMNPQRSTVWXYZ-"_s.at(i % 33);
+    return key;
+}
+
+} // namespace
+
+QDebug operator<<(QDebug debug, const Shown &shown)
+{
+    return debug << shown.y << shown.text;
+}
+
+class TestCards : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagIsExactlyTheseBytes();
+    void qrSizeByVersion_data();
+    void qrSizeByVersion();
+    void cardLines_data();
+    void cardLines();
+    void everyDocumentIsWellFormed();
+    void aReaderDecodesThePrintedCode_data();
+    void aReaderDecodesThePrintedCode();
+};
+
+void TestCards::tagIsExactlyTheseBytes()
+{
+    const BoardLog log = logOf(u"tag"_s, u"VX-ABCDEFGH"_s);
+    QCOMPARE(Cards::payload(log), u"ordune:tag:VX-ABCDEFGH"_s);
+
+    const QString tag = Cards::tagSVG(log);
+    const QString head = u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"12mm\" viewBox=\"0 0 300 120\">"
+                         "<rect width=\"300\" height=\"120\" fill=\"#fff\" stroke=\"#999\" stroke-width=\"2\"/>"
+                         "<path d=\"M16 16h3v3h-3zM19 16h3v3h-3z"_s;
+    const QString tail = u"\" fill=\"#000\"/>"
+                         "<text x=\"107\" y=\"50\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"28\" "
+                         "font-weight=\"bold\" fill=\"#000\">ORDUNE</text>"
+                         "<text x=\"107\" y=\"90\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"30\" "
+                         "font-weight=\"normal\" fill=\"#000\">VX-ABCDEFGH</text></svg>\n"_s;
+    QVERIFY2(tag.startsWith(head), qPrintable(tag.left(300)));
+    QVERIFY2(tag.endsWith(tail), qPrintable(tag.right(400)));
+
+    const QString card = Cards::cardSVG(log);
+    QVERIFY(card.startsWith(u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"85mm\" height=\"55mm\" "
+                            "viewBox=\"0 0 850 550\"><rect width=\"850\" height=\"550\" "_s));
+    QVERIFY(card.contains(u"<path d=\"M614 44h7v7h-7z"_s)); // 7-unit modules from (600, 30)
+    QVERIFY(card.endsWith(u"</text></svg>\n"_s));
+}
+
+void TestCards::qrSizeByVersion_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("module"); // 0: no symbol
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("tag, version 1") << 14 << 100 << 4 << 100;
+    QTest::newRow("tag, version 2") << 26 << 100 << 3 << 87;
+    QTest::newRow("tag, version 3") << 42 << 100 << 3 << 99;
+    QTest::newRow("tag, version 4") << 62 << 100 << 2 << 74;
+    QTest::newRow("tag, too long") << 63 << 100 << 0 << 100;
+    QTest::newRow("card, version 1") << 1 << 220 << 8 << 200;
+    QTest::newRow("card, version 2") << 15 << 220 << 7 << 203;
+    QTest::newRow("card, version 3") << 27 << 220 << 6 << 198;
+    QTest::newRow("card, version 4") << 43 << 220 << 5 << 185;
+    QTest::newRow("card, too long") << 200 << 220 << 0 << 220;
+}
+
+void TestCards::qrSizeByVersion()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, side);
+    QFETCH(int, module);
+    QFETCH(int, width);
+
+    const Cards::Path path = Cards::qrPath(QString(bytes, u'k'), 10, 10, side);
+    QCOMPARE(path.width, width);
+    if (module == 0) {
+        QCOMPARE(path.element, u"<path d=\"\" fill=\"#000\"/>"_s);
+    } else {
+        // The first finder's top-left module, two modules in from the corner.
+        const int at = 10 + 2 * module;
+        QVERIFY2(path.element.startsWith(u"<path d=\"M%1 %1h%2v%2h-%2z"_s.arg(at).arg(module)), qPrintable(path.element.left(60)));
+    }
+}
+
+void TestCards::cardLines_data()
+{
+    QTest::addColumn<BoardLog>("log");
+    QTest::addColumn<QList<Shown>>("lines"); // from the key line (y 130) down
+
+    const Shown footer{520, u"The whole log is a file. Import it in Ordune to see every entry."_s};
+
+    QTest::newRow("no entries, nothing read")
+        << logOf(u"serial"_s, u"C02X1Y"_s)
+        << QList<Shown>{{130, u"Serial label C02X1Y"_s}, {172, u"Board number not read"_s},
+                        {214, u"Hand 1 · 0 entries"_s}, footer};
+
+    QTest::newRow("only a model") << logOf(u"barcode"_s, u"123-456"_s, {}, u"iici"_s)
+                                  << QList<Shown>{{130, u"Barcode label 123-456"_s}, {172, u"iici"_s},
+                                                  {214, u"Hand 1 · 0 entries"_s}, footer};
+
+    QTest::newRow("only a board number, unknown key kind")
+        << logOf(u"sticker"_s, u"ABC"_s, u"820-2595-A"_s)
+        << QList<Shown>{{130, u"sticker ABC"_s}, {172, u"820-2595-A"_s}, {214, u"Hand 1 · 0 entries"_s}, footer};
+
+    QList<BoardLog::Entry> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << entry(u"2024-05-%1"_s.arg(i, 2, 10, QChar(u'0')), u"repair"_s, u"Step %1."_s.arg(i), {}, i > 10 ? 2 : 1);
+    QTest::newRow("twelve entries show the last five")
+        << logOf(u"tag"_s, u"VX-ABCDEFGH"_s, u"820-2595-A"_s, u"iici"_s, twelve)
+        << QList<Shown>{{130, u"Ordune tag VX-ABCDEFGH"_s}, {172, u"820-2595-A · iici"_s},
+                        {214, u"Hand 2 · 12 entries"_s},   {290, u"2024-05-08 Repair: Step 8."_s},
+                        {330, u"2024-05-09 Repair: Step 9."_s}, {370, u"2024-05-10 Repair: Step 10."_s},
+                        {410, u"2024-05-11 Repair: Step 11."_s}, {450, u"2024-05-12 Repair: Step 12."_s}, footer};
+
+    // "2024-05-01 Note: " is 17 characters; the note fills the rest.
+    const QString fits = QString(47, u'x');
+    const QString over = QString(48, u'x');
+    const QString accents = QString(48, u'e').replace(u'e', u"e\u0301"_s); // 48 characters of two units
+    QTest::newRow("line lengths, parts, unknown kinds and entities")
+        << logOf(u"serial"_s, u"C02"_s, {}, {},
+                 {entry(u"2024-05-01"_s, u"note"_s, fits), entry(u"2024-05-01"_s, u"note"_s, over),
+                  entry(u"2024-05-01"_s, u"note"_s, accents),
+                  entry(u"2024-05-02"_s, u"fault"_s, {}, {u"chip-u12"_s, u"chip-cuda"_s}),
+                  entry(u"2024-05-03"_s, u"rework"_s, u"A & B <b>\"x\"'s"_s)})
+        << QList<Shown>{{130, u"Serial label C02"_s},
+                        {172, u"Board number not read"_s},
+                        {214, u"Hand 1 · 5 entries"_s},
+                        {290, u"2024-05-01 Note: "_s + fits},
+                        {330, u"2024-05-01 Note: "_s + QString(46, u'x') + u'…'},
+                        {370, u"2024-05-01 Note: "_s + QString(46, u'e').replace(u'e', u"e\u0301"_s) + u'…'},
+                        {410, u"2024-05-02 Fault found: chip-u12, chip-cuda"_s},
+                        {450, u"2024-05-03 rework: A & B <b>\"x\"'s"_s},
+                        footer};
+
+    QTest::newRow("an entry with neither note nor parts")
+        << logOf(u"serial"_s, u"C02"_s, {}, {}, {entry(u"2024-05-01"_s, u"tested"_s, {})})
+        << QList<Shown>{{130, u"Serial label C02"_s}, {172, u"Board number not read"_s},
+                        {214, u"Hand 1 · 1 entries"_s}, {290, u"2024-05-01 Tested: "_s}, footer};
+}
+
+void TestCards::cardLines()
+{
+    QFETCH(BoardLog, log);
+    QFETCH(QList<Shown>, lines);
+
+    QString error;
+    const QList<Shown> shown = textsOf(Cards::cardSVG(log), &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(shown.first(), (Shown{80, u"Ordune board log"_s}));
+    QCOMPARE(shown.mid(1), lines);
+}
+
+void TestCards::everyDocumentIsWellFormed()
+{
+    QString nasty;
+    for (char16_t c = 0; c < 0x20; ++c)
+        nasty += QChar(c);
+    nasty += u"\"quotes\" & 'apostrophes' <tag> ]]> &amp; \uFFFE\uFFFF end"_s;
+
+    const BoardLog log = logOf(nasty, nasty, nasty, nasty, {entry(nasty, nasty, nasty, {nasty}), entry(nasty, u"note"_s, {}, {nasty})});
+    QString kept;
+    for (const QChar c : nasty) {
+        if (c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            kept += c;
+    }
+    kept.remove(u'\uFFFE').remove(u'\uFFFF');
+    // A reader hands back a carriage return as a line feed.
+    const QString read = QString(kept).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+
+    for (const QString &document : {Cards::tagSVG(log), Cards::cardSVG(log)}) {
+        QString error;
+        const QList<Shown> shown = textsOf(document, &error);
+        QCOMPARE(error, QString());
+        QVERIFY(!shown.isEmpty());
+        // The key is drawn on its own on the tag; everything else the reader gets back as written.
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const Shown &s) { return s.text.contains(read); }),
+                 qPrintable(document));
+    }
+    QCOMPARE(Cards::escape(u"a&b<c>d\"e'f"_s), u"a&amp;b&lt;c&gt;d&quot;e'f"_s);
+    // A character outside the basic plane stays; halves of one on their own go.
+    const QString clef = u"𝄞"_s;
+    QCOMPARE(Cards::escape(clef + clef.at(0) + u'x' + clef.at(1) + clef), clef + u'x' + clef);
+}
+
+void TestCards::aReaderDecodesThePrintedCode_data()
+{
+    QTest::addColumn<QString>("keyKind");
+    QTest::addColumn<int>("keyLength");
+    QTest::addColumn<bool>("card");
+
+    // ordune:serial: is 14 bytes, so these keys make symbols of versions 1 to 4. On the card the key
+    // line runs under the code once the key passes about 16 characters, so the card is read with the
+    // keys of real boards (serial labels and tag numbers of up to a dozen characters).
+    QTest::newRow("tag, version 1") << u"tag"_s << 3 << false;
+    QTest::newRow("tag, version 2") << u"serial"_s << 12 << false;
+    QTest::newRow("tag, version 3") << u"barcode"_s << 27 << false;
+    QTest::newRow("tag, version 4") << u"serial"_s << 48 << false;
+    QTest::newRow("card, version 1") << u"tag"_s << 3 << true;
+    QTest::newRow("card, version 2, a tag number") << u"tag"_s << 11 << true;
+    QTest::newRow("card, version 2, a long serial") << u"serial"_s << 12 << true;
+}
+
+void TestCards::aReaderDecodesThePrintedCode()
+{
+    QFETCH(QString, keyKind);
+    QFETCH(int, keyLength);
+    QFETCH(bool, card);
+
+    const QString zbarimg = QStandardPaths::findExecutable(u"zbarimg"_s);
+    if (zbarimg.isEmpty())
+        QSKIP("zbarimg (Debian's zbar-tools) is not installed, so no reader can check the printed code.");
+
+    const BoardLog log = logOf(keyKind, keyOf(keyLength), u"820-2595-A"_s, u"iici"_s,
+                               {entry(u"2024-05-01"_s, u"received"_s, u"Came in a box of parts."_s)});
+    const QString document = card ? Cards::cardSVG(log) : Cards::tagSVG(log);
+    const QImage image = printed(document, card ? QSize(85, 55) : QSize(30, 12));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"printed.png"_s);
+    QVERIFY(image.save(file));
+
+    QProcess reader;
+    reader.start(zbarimg, {u"--quiet"_s, u"--raw"_s, u"-Sdisable"_s, u"-Sqrcode.enable"_s, file});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), Cards::payload(log));
+}
+
+QTEST_MAIN(TestCards)
+#include "tst_cards.moc"

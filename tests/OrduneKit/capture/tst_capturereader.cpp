@@ -1,0 +1,222 @@
+#include "OrduneKit/capture/Capture.h"
+#include "OrduneKit/capture/CaptureReader.h"
+
+#include "support/BoardPhotos.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+// A label as a camera sees it: dark print on a light sticker on a green board, a little turned,
+// softened and grainy.
+QImage label(const QStringList &lines, const QString &family, int pixelSize, double angle)
+{
+    QImage image(1400, 240 + pixelSize * 2 * int(lines.size()), QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 50));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(image.width() / 2.0, image.height() / 2.0);
+    p.rotate(angle);
+    p.translate(-image.width() / 2.0, -image.height() / 2.0);
+    p.fillRect(QRect(60, 60, image.width() - 120, image.height() - 120), QColor(236, 232, 220));
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    p.setFont(font);
+    p.setPen(QColor(25, 25, 30));
+    int y = 90 + pixelSize;
+    for (const QString &line : lines) {
+        p.drawText(110, y, line);
+        y += pixelSize * 2;
+    }
+    p.end();
+    // Softened by a small box blur, then grain.
+    QImage soft = image.scaled(image.width() * 2 / 3, image.height() * 2 / 3, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation)
+                      .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QRandomGenerator random(42);
+    for (int yy = 0; yy < soft.height(); ++yy) {
+        auto *row = reinterpret_cast<QRgb *>(soft.scanLine(yy));
+        for (int x = 0; x < soft.width(); ++x) {
+            const int n = int(random.bounded(17)) - 8;
+            const QRgb c = row[x];
+            row[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return soft;
+}
+
+} // namespace
+
+class TestCaptureReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void turned_data();
+    void turned();
+    void thumbnailsStandUpright();
+    void whiteIsAllGlare();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void readsLabels_data();
+    void readsLabels();
+    void readingCanBeCancelled();
+};
+
+void TestCaptureReader::turned_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("1 by one") << 1 << 1 << 6;
+    QTest::newRow("6 by three") << 6 << 3 << 1;
+    QTest::newRow("8 by two") << 8 << 2 << 6;
+    QTest::newRow("mirrored 2 by two") << 2 << 2 << 4;
+    QTest::newRow("mirrored 5 by one") << 5 << 1 << 2;
+    QTest::newRow("3 by none") << 3 << 0 << 3;
+    QTest::newRow("not an orientation") << 9 << 1 << 9;
+}
+
+void TestCaptureReader::turned()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, turns);
+    QFETCH(int, expected);
+    QCOMPARE(CaptureReader::turned(orientation, turns), expected);
+}
+
+void TestCaptureReader::thumbnailsStandUpright()
+{
+    QTemporaryDir dir;
+    QImage stored(4000, 3000, QImage::Format_RGB32);
+    stored.fill(Qt::gray);
+    const QString path = write(dir, u"tall.jpg"_s, TiltedBoard::jpeg(stored, 6, 50));
+
+    const auto grey = CaptureReader::loadGrey(path);
+    QVERIFY(grey);
+    QCOMPARE(QSize(grey->width, grey->height), QSize(960, 1280));
+    QCOMPARE(grey->longSide, 4000);
+    QCOMPARE(grey->grey.size(), 960 * 1280);
+
+    const auto rgb = CaptureReader::loadRGB(path, 320);
+    QVERIFY(rgb);
+    QCOMPARE(QSize(rgb->width, rgb->height), QSize(240, 320));
+    QCOMPARE(QSize(rgb->pictureWidth, rgb->pictureHeight), QSize(3000, 4000));
+    QCOMPARE(rgb->rgb.size(), 240 * 320 * 3);
+}
+
+void TestCaptureReader::whiteIsAllGlare()
+{
+    QTemporaryDir dir;
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    white.save(&png, "PNG");
+    const auto grey = CaptureReader::loadGrey(write(dir, u"white.png"_s, png.data()));
+    QVERIFY(grey);
+    QVERIFY(std::all_of(grey->grey.begin(), grey->grey.end(), [](char c) { return quint8(c) == 255; }));
+    QCOMPARE(Capture::glare(grey->grey), 1.0);
+}
+
+void TestCaptureReader::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text file") << u"notes.jpg"_s << "not a picture at all"_ba;
+    QTest::newRow("empty file") << u"empty.png"_s << QByteArray();
+    QTest::newRow("missing file") << QString() << QByteArray();
+}
+
+void TestCaptureReader::unreadableFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = name.isEmpty() ? dir.filePath(u"missing.jpg"_s) : write(dir, name, bytes);
+    QCOMPARE(CaptureReader::loadGrey(path).has_value(), false);
+    QCOMPARE(CaptureReader::loadRGB(path, 320).has_value(), false);
+    QCOMPARE(CaptureReader::readText(path), QStringList());
+}
+
+void TestCaptureReader::readsLabels_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("orientation");
+
+    QTest::newRow("serial label, upright") << QStringList{u"SERIAL NO. F4201HK7ZX9"_s, u"820-0001-A"_s}
+                                           << u"DejaVu Sans"_s << 64 << 1;
+    QTest::newRow("chip marking, stored on its side") << QStringList{u"MC68030RC25B"_s, u"QFCN9112"_s}
+                                                      << u"DejaVu Sans Mono"_s << 72 << 6;
+    QTest::newRow("board number, stored upside down") << QStringList{u"820-0293-A"_s, u"MADE IN USA"_s}
+                                                      << u"DejaVu Serif"_s << 56 << 3;
+    QTest::newRow("serial in small print, turned the other way") << QStringList{u"S/N C8023LLD4A1"_s}
+                                                                 << u"DejaVu Sans"_s << 44 << 8;
+}
+
+void TestCaptureReader::readsLabels()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(int, orientation);
+
+    QTemporaryDir dir;
+    const QImage upright = label(lines, family, size, 1.5);
+    const QString path = write(dir, u"label.jpg"_s, BoardPhotos::jpegWithOrientation(upright, orientation, 92));
+    const auto read = CaptureReader::readText(path);
+    QVERIFY(read);
+    for (const QString &line : lines)
+        QVERIFY2(read->contains(line), qPrintable(u"missing "_s + line + u" in "_s + read->join(u" | "_s)));
+    // Each line once, though it may be found in several turns.
+    QCOMPARE(QSet<QString>(read->begin(), read->end()).size(), read->size());
+}
+
+void TestCaptureReader::readingCanBeCancelled()
+{
+    QTemporaryDir dir;
+    const QString path = write(dir, u"label.jpg"_s,
+                               BoardPhotos::jpegWithOrientation(label({u"SERIAL NO. F4201HK7ZX9"_s}, u"DejaVu Sans"_s, 64, 0), 1));
+    QFutureWatcher<QStringList> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcher<QStringList>::finished);
+    watcher.setFuture(CaptureReader::readTextLater(path));
+    watcher.cancel();
+    QVERIFY(finished.wait(30000) || watcher.isFinished());
+    QVERIFY(watcher.isCanceled());
+    QCOMPARE(watcher.future().resultCount(), 0);
+
+    // Not cancelled: one result, with the line.
+    QFutureWatcher<QStringList> second;
+    QSignalSpy done(&second, &QFutureWatcher<QStringList>::finished);
+    second.setFuture(CaptureReader::readTextLater(path));
+    QVERIFY(done.wait(60000));
+    QCOMPARE(second.future().resultCount(), 1);
+    QVERIFY(second.result().contains(u"SERIAL NO. F4201HK7ZX9"_s));
+}
+
+// Drawing the labels needs fonts, so the test runs a GUI application (offscreen).
+QTEST_MAIN(TestCaptureReader)
+#include "tst_capturereader.moc"

@@ -1,0 +1,188 @@
+#include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/capture/CaptureScreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<Capture::Check> good{{u"pixels"_s, true, std::nullopt}, {u"sharp"_s, true, std::nullopt}};
+
+// A capture of the IIci in `root`/capture with one kept picture and the given lines confirmed.
+struct Bench
+{
+    QTemporaryDir root;
+    QString logs = root.filePath(u"logs"_s);
+    std::unique_ptr<CaptureWork> work = std::make_unique<CaptureWork>(root.filePath(u"capture/iici"_s), u"iici"_s);
+
+    explicit Bench(const QStringList &confirmedLines = {}, bool picture = true)
+    {
+        if (picture) {
+            const QString photo = root.filePath(u"top.jpg"_s);
+            QFile f(photo);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("picture");
+            f.close();
+            work->putPicture(u"top"_s, photo, good);
+        }
+        for (const QString &line : confirmedLines) {
+            work->addReading(line, u"top"_s);
+            work->setStatus(work->readings().size() - 1, u"confirmed"_s);
+        }
+    }
+
+    CaptureScreen::Finished finish(bool tag = false, bool keep = false)
+    {
+        return CaptureScreen::finish(*work, Capture::boardKey(work->readings()), tag, keep, u"2025-03-04"_s, logs);
+    }
+};
+
+} // namespace
+
+class TestCaptureScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void texts();
+    void refusalsChangeNothing();
+    void finishesUnderTheSerialAndAppendsLater();
+    void newTagStartsALog();
+    void brokenLogStaysUntouched();
+    void unwritableLogKeepsTheCapture();
+};
+
+void TestCaptureScreen::texts()
+{
+    QCOMPARE(CaptureScreen::status(std::nullopt), u"Needed"_s);
+    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{u"top.jpg"_s, good, true}), u"Kept"_s);
+    const QList<Capture::Check> failed{{u"sharp"_s, false, u"Too soft."_s}, {u"glare"_s, false, u"Glare."_s},
+                                       {u"frame"_s, false, std::nullopt}};
+    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{std::nullopt, failed, false}), u"Too soft. Glare."_s);
+    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{std::nullopt, {{u"x"_s, false, std::nullopt}}, false}),
+             u"Refused"_s);
+
+    QCOMPARE(CaptureScreen::statusLabel(u"unread"_s), u"Can't read"_s);
+    QCOMPARE(CaptureScreen::statusLabel(u"odd"_s), u"odd"_s);
+
+    const Capture::Reading corrected{u"820-0O01"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
+    QVERIFY(CaptureScreen::readingLine(corrected).endsWith(u": 820-0001  (read as 820-0O01)"_s));
+    const Capture::Reading same{u"820-0001"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
+    QVERIFY(CaptureScreen::readingLine(same).endsWith(u": 820-0001"_s));
+    QVERIFY(CaptureScreen::readingLine({u"x"_s, u"nonsense"_s, u"x"_s, u"top"_s, u"new"_s}).startsWith(u"Printing: "_s));
+
+    QCOMPARE(CaptureScreen::keyLine(std::nullopt), u"No serial label or barcode confirmed yet."_s);
+    QCOMPARE(CaptureScreen::keyLine(Capture::KindValue{u"serial"_s, u"F42"_s}), u"This board's log: Serial label F42"_s);
+}
+
+void TestCaptureScreen::refusalsChangeNothing()
+{
+    // No kept picture is reported first, even without a key.
+    Bench bare({}, false);
+    QCOMPARE(bare.finish().notice, u"Keep at least one picture first."_s);
+
+    Bench unkeyed;
+    const auto result = unkeyed.finish();
+    QCOMPARE(result.notice, u"Confirm the serial label or barcode, or choose a Ordune tag."_s);
+    QCOMPARE(result.logFile, std::nullopt);
+    QCOMPARE(unkeyed.work->keptCount(), 1);
+
+    // A key the log could not be opened under again is refused before anything is written.
+    Bench tooLong({u"S/N "_s + QString(70, u'A')});
+    QVERIFY(tooLong.finish().notice.startsWith(u"The key "_s));
+    QVERIFY(!QFileInfo::exists(tooLong.logs));
+    QCOMPARE(tooLong.work->keptCount(), 1);
+}
+
+void TestCaptureScreen::finishesUnderTheSerialAndAppendsLater()
+{
+    Bench first({u"S/N F4201HK7ZX9"_s, u"*BC123456*"_s});
+    auto result = first.finish(false, true);
+    QCOMPARE(result.notice, u"Finished. The Inspected entry is in the log for Serial label F4201HK7ZX9. "
+                            "The pictures are kept with the log."_s);
+    const QString file = first.logs + u"/serial-F4201HK7ZX9.json"_s;
+    QCOMPARE(result.logFile, file);
+    QCOMPARE(first.work->keptCount(), 0);
+    QCOMPARE(QDir(first.logs + u"/serial-F4201HK7ZX9-photos"_s).entryList(QDir::Files), QStringList{u"2025-03-04-top.jpg"_s});
+    auto log = BoardLog::load(file);
+    QVERIFY(log);
+    QCOMPARE(log->entries.size(), 1);
+    QCOMPARE(log->entries[0].kind, u"inspected"_s);
+    QCOMPARE(log->boardNumber, QString());
+
+    // A second capture under the same serial appends, and fills in the board number the log lacked.
+    auto second = std::make_unique<CaptureWork>(first.root.filePath(u"capture/iici"_s), u"iici"_s);
+    first.work = std::move(second);
+    QFile photo(first.root.filePath(u"top.jpg"_s));
+    QVERIFY(photo.open(QIODevice::WriteOnly));
+    photo.write("again");
+    photo.close();
+    first.work->putPicture(u"top"_s, photo.fileName(), good);
+    first.work->addReading(u"S/N F4201HK7ZX9"_s, u"top"_s);
+    first.work->setStatus(0, u"confirmed"_s);
+    // A corrected reading counts as a confirmed one.
+    first.work->addReading(u"820-0298-A"_s, u"top"_s);
+    first.work->setStatus(1, u"corrected"_s, u"820-0293-A"_s);
+    result = first.finish(false, false);
+    QVERIFY2(result.notice.endsWith(u"The pictures were deleted (Keep photos is off)."_s), qPrintable(result.notice));
+    log = BoardLog::load(file);
+    QCOMPARE(log->entries.size(), 2);
+    QCOMPARE(log->boardNumber, u"820-0293-A"_s);
+    QCOMPARE(log->problem(), std::nullopt);
+}
+
+void TestCaptureScreen::newTagStartsALog()
+{
+    Bench bench;
+    const auto result = bench.finish(true, false);
+    QVERIFY(result.logFile);
+    const auto log = BoardLog::load(*result.logFile);
+    QVERIFY(log);
+    QCOMPARE(log->keyKind, u"tag"_s);
+    QVERIFY(result.notice.endsWith(u" Print the tag number "_s + log->key + u" and put it on the board where it covers nothing."_s));
+
+    // With a key, the tag choice plays no part.
+    Bench keyed({u"S/N F4201HK7ZX9"_s});
+    QVERIFY(!keyed.finish(true, false).notice.contains(u"Print the tag"_s));
+}
+
+void TestCaptureScreen::brokenLogStaysUntouched()
+{
+    Bench bench({u"S/N F4201HK7ZX9"_s});
+    QVERIFY(QDir().mkpath(bench.logs));
+    const QString file = bench.logs + u"/serial-F4201HK7ZX9.json"_s;
+    QFile broken(file);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not a log");
+    broken.close();
+    const auto result = bench.finish();
+    QVERIFY(result.notice.startsWith(u"This board's log on this computer would not open: "_s));
+    QCOMPARE(result.logFile, std::nullopt);
+    QFile again(file);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), "{ not a log"_ba);
+    QCOMPARE(bench.work->keptCount(), 1);
+}
+
+void TestCaptureScreen::unwritableLogKeepsTheCapture()
+{
+    Bench bench({u"S/N F4201HK7ZX9"_s});
+    // The logs folder cannot be made: a file stands where it would be.
+    QFile blocker(bench.logs);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto result = bench.finish(false, true);
+    QCOMPARE(result.logFile, std::nullopt);
+    QVERIFY(!result.notice.isEmpty());
+    QCOMPARE(bench.work->keptCount(), 1);
+    QCOMPARE(bench.work->readings().size(), 1);
+    QVERIFY(QFileInfo::exists(bench.root.filePath(u"capture/iici/capture.json"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestCaptureScreen)
+#include "tst_capturescreen.moc"

@@ -1,0 +1,141 @@
+#include "OrduneKit/photos/PhotoAdjust.h"
+#include "OrduneKit/photos/ToneCache.h"
+
+#include "support/TiltedBoard.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A PNG of one colour, so that every pixel of the thumbnail is known.
+QByteArray png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestToneCache : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void tonesOncePerKey()
+    {
+        writeFile(path(u"a.png"_s), png(QSize(30, 20), QColor(100, 150, 200)));
+        ToneCache cache;
+        const std::optional<ToneCache::Shown> plain = cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1);
+        QVERIFY(plain);
+        QCOMPARE(plain->size, QSizeF(30, 20));
+        QCOMPARE(plain->image.pixel(5, 5), qRgb(100, 150, 200));
+
+        const std::optional<ToneCache::Shown> toned = cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1);
+        QVERIFY(toned);
+        const auto table = PhotoAdjust::toneTable(0.1, 1);
+        QCOMPARE(toned->image.pixel(5, 5), qRgb(table[100], table[150], table[200]));
+        QCOMPARE(toned->size, QSizeF(30, 20));
+        // The same brightness and contrast again: the same toned picture, not a new toning.
+        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1)->image.cacheKey(), toned->image.cacheKey());
+
+        // Another key replaces the toned copy; the neutral tone shows the thumbnail itself and
+        // keeps that copy for later.
+        const qint64 second = cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey();
+        QVERIFY(second != toned->image.cacheKey());
+        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1)->image.cacheKey(), plain->image.cacheKey());
+        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey(), second);
+        // The thumbnail itself was never toned in place.
+        QCOMPARE(plain->image.pixel(5, 5), qRgb(100, 150, 200));
+    }
+
+    // The size is the photo's full upright size, though the picture is at most 4096 pixels a side.
+    void sizesAndThumbnail()
+    {
+        writeFile(path(u"wide.png"_s), png(QSize(5000, 100), Qt::gray));
+        ToneCache cache;
+        const std::optional<ToneCache::Shown> wide = cache.image(path(u"wide.png"_s), u"wide.png"_s, 0, 1);
+        QVERIFY(wide);
+        QCOMPARE(wide->size, QSizeF(5000, 100));
+        QCOMPARE(wide->image.width(), 4096);
+        QVERIFY(std::abs(wide->image.height() - 82) <= 1); // 81.92 rounded either way
+
+        QImage shown(30, 40, QImage::Format_RGB32); // stored as 40 × 30, turned a quarter by the tag
+        shown.fill(Qt::white);
+        writeFile(path(u"turned.jpg"_s), TiltedBoard::jpeg(TiltedBoard::stored(shown, 6), 6));
+        const std::optional<ToneCache::Shown> turned = cache.image(path(u"turned.jpg"_s), u"turned.jpg"_s, 0.2, 1);
+        QVERIFY(turned);
+        QCOMPARE(turned->size, QSizeF(30, 40));
+        QCOMPARE(turned->image.size(), QSize(30, 40));
+    }
+
+    // A photo that would not open is remembered by its name: asking again gives nothing at once,
+    // even once the file is mended, until another photo has been asked for in between.
+    void failedPhotoIsNotRetried_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QImage board(64, 48, QImage::Format_RGB32);
+        board.fill(QColor(40, 140, 60));
+        const QByteArray jpeg = TiltedBoard::jpeg(board, 1);
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("not a photo");
+        // Its header and size read well; its pixels stop short.
+        QTest::newRow("cut short") << jpeg.left(jpeg.size() - 10);
+    }
+    void failedPhotoIsNotRetried()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(u"bad.jpg"_s);
+        const QString good = dir.filePath(u"good.png"_s);
+        writeFile(good, png(QSize(8, 8), Qt::blue));
+        if (!bytes.isEmpty())
+            writeFile(bad, bytes);
+        ToneCache cache;
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        writeFile(bad, png(QSize(8, 8), Qt::red));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0.1, 1));
+        QVERIFY(cache.image(good, u"good.png"_s, 0, 1));
+        QVERIFY(cache.image(bad, u"bad.jpg"_s, 0, 1));
+    }
+
+    // Only one photo is held: asking for two in turn decodes each every time.
+    void holdsOnePhoto()
+    {
+        writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(10, 20, 30)));
+        writeFile(path(u"two.png"_s), png(QSize(8, 8), QColor(40, 50, 60)));
+        ToneCache cache;
+        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(10, 20, 30));
+        QCOMPARE(cache.image(path(u"two.png"_s), u"two.png"_s, 0, 1)->image.pixel(0, 0), qRgb(40, 50, 60));
+        writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(70, 80, 90)));
+        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
+        // The same name again keeps what was decoded.
+        writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(1, 2, 3)));
+        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToneCache)
+#include "tst_tonecache.moc"
