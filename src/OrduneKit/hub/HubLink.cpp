@@ -11,6 +11,9 @@ namespace OrduneKit {
 
 namespace {
 constexpr qint64 largestChunk = 65536;
+// Chunks read in one turn of the event loop; the rest waits for the next turn, so a flood of
+// bytes never holds up the window for long.
+constexpr int chunksPerTurn = 4;
 // A hub writes each frame whole, so on the bench link its bytes arrive within milliseconds.
 constexpr int waitingStartLimitMs = 500;
 }
@@ -97,10 +100,22 @@ void HubLink::onConnected()
     send(Wire::Kind::helloReq);
 }
 
-void HubLink::onReadable()
+void HubLink::onReadable() { readAvailable(chunksPerTurn); }
+
+void HubLink::readAvailable(int chunks)
 {
     QTcpSocket *const socket = m_socket;
     while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
+        if (chunks-- == 0) {
+            if (!m_moreQueued) {
+                m_moreQueued = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_moreQueued = false;
+                    onReadable();
+                }, Qt::QueuedConnection);
+            }
+            break;
+        }
         const QList<FrameReader::Frame> frames = m_reader.feed(socket->read(largestChunk));
         if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
             m_pending.append(frames);
@@ -160,7 +175,7 @@ void HubLink::stopReceiving(const QString &why)
         return;
     // Frames that came with the close or the error are delivered before the failure.
     QTcpSocket *const socket = m_socket;
-    onReadable();
+    readAvailable(-1);
     if (m_socket != socket || !m_receiving)
         return;
     // The connection is kept, failed, until the next connectToHub or disconnectFromHub.

@@ -60,6 +60,8 @@ private:
     void dropSocket();
     void onConnected();
     void onReadable();
+    // Reads and delivers up to `chunks` chunks (all with -1), then leaves the rest for a later turn.
+    void readAvailable(int chunks);
     void onSocketError();
     void onSocketClosed();
     void stopReceiving(const QString &why);
@@ -71,6 +73,7 @@ private:
     FrameReader m_reader;
     QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
     bool m_receiving = false;
+    bool m_moreQueued = false;   // a later turn will read what is left
     // A frame start that has waited this long for the rest of its length is given up, so a hub
     // that restarted mid-frame cannot hold back the frames it sends afterwards.
     QTimer m_waitTimer;
