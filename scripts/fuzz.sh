@@ -46,7 +46,9 @@ run() {
   mkdir -p "$corpus" "$out/$name/found"
   local seeds=("fuzz/corpus/$name")
   local status=0
-  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 \
+  # A unit of more than 30 s is reported as a hang; under ASan a picture declaring a huge chunk
+  # takes a second or two to allocate and free, more on a busy machine.
+  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
     -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"
