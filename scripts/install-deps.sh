@@ -15,6 +15,8 @@ packages=(
   libimage-exiftool-perl
   imagemagick
   python3
+  sox ffmpeg
+  python3-sexpdata
   clang libclang-rt-14-dev
 )
 

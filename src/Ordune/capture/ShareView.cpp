@@ -7,6 +7,7 @@
 
 #include "OrduneKit/capture/MachineNames.h"
 #include "OrduneKit/capture/ShareBoard.h"
+#include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QCheckBox>
@@ -103,7 +104,7 @@ void ShareView::showEvent(QShowEvent *event)
 void ShareView::gather()
 {
     const QString board = m_model.boardID();
-    QList<Schematic::Link> links;
+    const QList<Schematic::Link> links = SchematicLocal::load(SchematicLocal::url(board));
     ShareBoard::Gathered gathered = ShareBoard::gather(board, m_model.reports(), links, MachineNames::all());
     m_items = std::move(gathered.items);
     m_number = gathered.number;

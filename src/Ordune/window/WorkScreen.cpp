@@ -4,11 +4,13 @@
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "beeps/LightsView.h"
+#include "beeps/ListenView.h"
 #include "boardlog/BoardLogView.h"
 #include "capture/CaptureView.h"
 #include "capture/ShareView.h"
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
+#include "schematic/SchematicView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +23,9 @@ bool exists(const QString &id)
         u"startup"_s,
         u"capture"_s,
         u"log"_s,
+        u"schematic"_s,
         u"share"_s,
+        u"listen"_s,
         u"lights"_s,
     };
     return built.contains(id);
@@ -37,10 +41,14 @@ QWidget *make(const QString &id, AppModel &model, Appearance &look)
         return new CaptureView(model, look, CaptureStore::shared());
     if (id == u"log"_s)
         return new BoardLogView(model, CaptureStore::shared());
+    if (id == u"schematic"_s)
+        return new SchematicView(model);
     if (id == u"share"_s)
         return new ShareView(model, look);
     if (id == u"lights"_s)
         return new LightsView(model);
+    if (id == u"listen"_s)
+        return new ListenView(model);
     return nullptr;
 }
 

@@ -1,11 +1,16 @@
 #include "OrduneKit/schematic/Schematic.h"
 
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/core/Text.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +26,7 @@ struct Run
     QStringView text; // other runs
 };
 
-using Runs = QVarLengthArray<Run, 8>;
+using Runs = QVarLengthArray<Run, 5>;
 
 qint64 runValue(QStringView digits)
 {
@@ -51,17 +56,31 @@ Runs runsOf(const QString &s)
     Runs runs;
     if (s.isEmpty())
         return runs;
-    QVarLengthArray<qsizetype, 64> bounds; // start of every character, then the end
     if (isAscii(s)) {
-        // Every ASCII character stands alone; CR LF would be one character but neither is a digit.
-        for (qsizetype i = 0; i <= s.size(); ++i)
-            bounds.append(i);
-    } else {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-        bounds.append(0);
-        for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-            bounds.append(at);
+        // Every ASCII character stands alone (CR LF would be one character, but neither is a
+        // digit), so the runs can be cut without looking for character boundaries.
+        const auto digitAt = [&](qsizetype i) {
+            const char16_t c = s.at(i).unicode();
+            return c >= u'0' && c <= u'9';
+        };
+        qsizetype start = 0;
+        bool digit = digitAt(0);
+        for (qsizetype i = 1; i <= s.size(); ++i) {
+            const bool next = i < s.size() && digitAt(i);
+            if (i < s.size() && next == digit)
+                continue;
+            const QStringView text = QStringView(s).sliced(start, i - start);
+            runs.append(digit ? Run{true, runValue(text), {}} : Run{false, 0, text});
+            start = i;
+            digit = next;
+        }
+        return runs;
     }
+    QVarLengthArray<qsizetype, 64> bounds; // start of every character, then the end
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    bounds.append(0);
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+        bounds.append(at);
     const auto isDigit = [&](qsizetype k) {
         const qsizetype from = bounds[k];
         if (bounds[k + 1] - from != 1)
@@ -128,27 +147,57 @@ int compareText(QStringView a, QStringView b)
     return compareByCodePoint(a, b);
 }
 
-} // namespace
-
-bool Schematic::natural(const QString &a, const QString &b)
+// Natural order of two texts cut into runs: negative, zero or positive.
+int compareRuns(const Runs &ra, const Runs &rb)
 {
-    const Runs ra = runsOf(a);
-    const Runs rb = runsOf(b);
     const qsizetype n = std::min(ra.size(), rb.size());
     for (qsizetype i = 0; i < n; ++i) {
         const Run &x = ra[i];
         const Run &y = rb[i];
         if (x.digits != y.digits)
-            return x.digits; // a number sorts before text at the same place
+            return x.digits ? -1 : 1; // a number sorts before text at the same place
         if (x.value != y.value)
-            return x.value < y.value;
+            return x.value < y.value ? -1 : 1;
         if (!x.digits) {
             const int order = compareText(x.text, y.text);
             if (order != 0)
-                return order < 0;
+                return order;
         }
     }
-    return ra.size() < rb.size();
+    return ra.size() == rb.size() ? 0 : (ra.size() < rb.size() ? -1 : 1);
+}
+
+// A stable sort of items by the natural order of a text of each. Every text is cut into runs once,
+// not at every comparison; the texts must outlive the sort (the runs look into them).
+template<typename T, typename TextOf>
+void sortNaturally(QList<T> &items, TextOf textOf)
+{
+    std::vector<Runs> keys;
+    keys.reserve(size_t(items.size()));
+    for (const T &item : std::as_const(items))
+        keys.push_back(runsOf(textOf(item)));
+    std::vector<qsizetype> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        return compareRuns(keys[size_t(x)], keys[size_t(y)]) < 0;
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order)
+        sorted.append(items.at(i));
+    items = std::move(sorted);
+}
+
+void sortNaturally(QStringList &texts)
+{
+    sortNaturally(texts, [](const QString &text) -> const QString & { return text; });
+}
+
+} // namespace
+
+bool Schematic::natural(const QString &a, const QString &b)
+{
+    return compareRuns(runsOf(a), runsOf(b)) < 0;
 }
 
 QString Schematic::js(const QString &s)
@@ -268,6 +317,406 @@ Result<SchematicRaw> SchematicRaw::fromJson(const QJsonValue &value)
     if (!decode(value, raw, problem))
         return fail(problem.text());
     return raw;
+}
+
+// The model: building, merging and lookups.
+
+namespace {
+
+const QString benchPrefix = QStringLiteral("Bench ");
+
+// A pin cut at its first dot: the reference before it, the pin number after it (further dots
+// included). A pin without a dot is all reference.
+std::pair<QString, QString> splitPin(const QString &pin)
+{
+    const qsizetype dot = pin.indexOf(u'.');
+    if (dot < 0)
+        return {pin, QString()};
+    return {pin.left(dot), pin.mid(dot + 1)};
+}
+
+// Appends the text lower-cased, ASCII letters in place and anything else as QString::toLower has it.
+void appendLower(QString &out, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out += text.toLower();
+            return;
+        }
+    }
+    const qsizetype from = out.size();
+    out += text;
+    QChar *c = out.data() + from;
+    for (QChar *end = out.data() + out.size(); c != end; ++c) {
+        if (c->unicode() >= u'A' && c->unicode() <= u'Z')
+            *c = QChar(char16_t(c->unicode() + (u'a' - u'A')));
+    }
+}
+
+// True when the pin, lower-cased, is the query or starts with the query and a dot. The query is
+// lower-cased already. Pins are compared in place while their characters are ASCII; a pin with
+// other characters in that stretch is lower-cased whole, as its length may change.
+bool pinMatches(const QString &pin, const QString &query)
+{
+    const qsizetype n = query.size();
+    if (pin.size() < n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = pin.at(i).unicode();
+        if (c >= 0x80) {
+            const QString lower = pin.toLower();
+            return lower.startsWith(query) && (lower.size() == n || lower.at(n) == u'.');
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != query.at(i).unicode())
+            return false;
+    }
+    return pin.size() == n || pin.at(n) == u'.';
+}
+
+} // namespace
+
+const QList<Schematic::How> &Schematic::how()
+{
+    static const QList<How> table{
+        {u"meter"_s, u"Meter: beeps between the two pins"_s, 5},
+        {u"trace"_s, u"Seen: a trace between them on this board"_s, 5},
+        {u"datasheet"_s, u"The chip maker's datasheet"_s, 4},
+        {u"other"_s, u"Other (say how in the note)"_s, 2},
+    };
+    return table;
+}
+
+const QMap<QString, QStringList> &Schematic::howSources()
+{
+    static const QMap<QString, QStringList> table{
+        {u"meter"_s, {u"bench"_s}},
+        {u"trace"_s, {u"bench"_s}},
+        {u"datasheet"_s, {u"datasheets"_s}},
+        {u"other"_s, {u"owner-note"_s}},
+    };
+    return table;
+}
+
+Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &local)
+{
+    if (raw) {
+        m_sources = raw->sources.value_or(QStringList());
+        m_trust = raw->trust;
+        m_note = raw->source_note.value_or(QString());
+        if (raw->parts) {
+            for (auto it = raw->parts->cbegin(); it != raw->parts->cend(); ++it) {
+                m_parts.insert(m_parts.cend(), it.key(),
+                               Part{it->part.value_or(QString()), it->sheet.value_or(QString()),
+                                    it->pins.value_or(QMap<QString, QString>())});
+            }
+        }
+        if (raw->nets) {
+            for (auto it = raw->nets->cbegin(); it != raw->nets->cend(); ++it) {
+                // A net that names no sources of its own stands on the block's provenance.
+                Net net{it->pins, it->sources ? it->trust : m_trust, it->sources.value_or(m_sources), {}};
+                m_nets.insert(m_nets.cend(), it.key(), std::move(net));
+            }
+        }
+        m_boardLinks = raw->links.value_or(QList<Link>());
+    }
+    m_links = local;
+
+    // The pin index is built once here and kept up to date by every merge, which gives the same
+    // answer as building it afresh for each link: a merge only ever adds pins that are on no net.
+    qsizetype pinCount = 0;
+    for (const Net &net : std::as_const(m_nets))
+        pinCount += net.pins.size();
+    m_pinNet.reserve(pinCount + 2 * (m_boardLinks.size() + m_links.size()));
+    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it) {
+        if (it.key().startsWith(benchPrefix))
+            ++m_benchNets;
+        for (const QString &pin : it->pins)
+            m_pinNet.insert(pin, it.key());
+    }
+
+    for (const Link &link : std::as_const(m_boardLinks))
+        apply(link, false);
+    for (const Link &link : std::as_const(m_links))
+        apply(link, true);
+
+    QList<std::pair<QString, QStringList>> named;
+    named.reserve(m_nets.size());
+    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it)
+        named.append({it.key(), it->pins});
+    sortNaturally(named, [](const std::pair<QString, QStringList> &net) -> const QString & { return net.first; });
+    // The lower-cased names stand one after the other in one text, so that a search needs no
+    // lower-casing and the build no allocation per name.
+    m_names.reserve(named.size());
+    m_namePins.reserve(named.size());
+    m_lowerEnds.reserve(named.size());
+    for (const auto &[name, pins] : std::as_const(named)) {
+        m_names.append(name);
+        m_namePins.append(pins);
+        appendLower(m_lowerNames, name);
+        m_lowerEnds.append(m_lowerNames.size());
+    }
+}
+
+void Schematic::apply(const Link &link, bool local)
+{
+    std::optional<qint64> trust = link.trust;
+    if (!trust) {
+        trust = 2;
+        for (const How &row : how()) {
+            if (row.id == link.how) {
+                trust = row.trust;
+                break;
+            }
+        }
+    }
+    const QStringList sources = link.sources ? *link.sources
+                                             : howSources().value(link.how, QStringList{u"owner-note"_s});
+    const Fact fact{trust, sources, local};
+
+    const auto netA = m_pinNet.constFind(link.a);
+    const auto netB = m_pinNet.constFind(link.b);
+    const bool onA = netA != m_pinNet.cend();
+    const bool onB = netB != m_pinNet.cend();
+    if (onA && onB) {
+        if (*netA != *netB) {
+            m_troubles.append(link.a + u" and "_s + link.b + u": the board file has them on different nets, "_s
+                              + *netA + u" and "_s + *netB + u"."_s);
+        }
+        return;
+    }
+    if (onA || onB) {
+        const QString name = onA ? *netA : *netB;
+        const QString &pin = onA ? link.b : link.a;
+        Net &net = m_nets[name];
+        net.pins.append(pin);
+        net.added.insert(pin, fact);
+        m_pinNet.insert(pin, name);
+        return;
+    }
+
+    // Neither pin is on a net: a new bench net. Its number counts the bench nets so far; should the
+    // board file itself use that name, the next free number is taken so that no net is replaced.
+    qsizetype n = m_benchNets + 1;
+    while (m_nets.contains(benchPrefix + QString::number(n)))
+        ++n;
+    const QString name = benchPrefix + QString::number(n);
+    ++m_benchNets;
+    Net net{{link.a, link.b}, trust, sources, {}};
+    net.added.insert(link.a, fact);
+    net.added.insert(link.b, fact);
+    m_nets.insert(name, std::move(net));
+    m_pinNet.insert(link.a, name);
+    m_pinNet.insert(link.b, name);
+}
+
+Schematic::Fact Schematic::pinFact(const QString &net, const QString &pin) const
+{
+    const auto it = m_nets.constFind(net);
+    if (it == m_nets.cend())
+        return {};
+    const auto added = it->added.constFind(pin);
+    if (added != it->added.cend())
+        return *added;
+    return Fact{it->trust, it->sources, false};
+}
+
+QString Schematic::pinName(const QString &pin) const
+{
+    const auto [ref, num] = splitPin(pin);
+    const auto part = m_parts.constFind(ref);
+    if (part == m_parts.cend())
+        return {};
+    return part->pins.value(num);
+}
+
+QStringList Schematic::search(const QString &query) const
+{
+    const QString q = Text::trimHorizontalSpace(query).toLower();
+    if (q.isEmpty())
+        return m_names;
+    QStringList found;
+    QList<bool> taken(m_names.size(), false);
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const qsizetype from = i > 0 ? m_lowerEnds.at(i - 1) : 0;
+        if (QStringView(m_lowerNames).sliced(from, m_lowerEnds.at(i) - from).contains(q)) {
+            found.append(m_names.at(i));
+            taken[i] = true;
+        }
+    }
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        const QStringList &pins = m_namePins.at(i);
+        if (std::any_of(pins.cbegin(), pins.cend(), [&](const QString &pin) { return pinMatches(pin, q); }))
+            found.append(m_names.at(i));
+    }
+    return found;
+}
+
+QList<Schematic::Row> Schematic::signal(const QString &net) const
+{
+    const auto it = m_nets.constFind(net);
+    if (it == m_nets.cend())
+        return {};
+    QStringList pins = it->pins;
+    sortNaturally(pins);
+    QList<Row> rows;
+    rows.reserve(pins.size());
+    for (const QString &pin : std::as_const(pins)) {
+        const auto part = m_parts.constFind(splitPin(pin).first);
+        const bool known = part != m_parts.cend();
+        rows.append(Row{pin, pinName(pin), known ? part->part : QString(), known ? part->sheet : QString()});
+    }
+    return rows;
+}
+
+QList<Schematic::PartPin> Schematic::partPins(const QString &ref) const
+{
+    const auto part = m_parts.constFind(ref);
+    if (part == m_parts.cend())
+        return {};
+    QList<PartPin> pins;
+    pins.reserve(part->pins.size());
+    for (auto it = part->pins.cbegin(); it != part->pins.cend(); ++it)
+        pins.append(PartPin{it.key(), it.value(), m_pinNet.value(ref + u'.' + it.key())});
+    sortNaturally(pins, [](const PartPin &pin) -> const QString & { return pin.num; });
+    return pins;
+}
+
+std::optional<QString> Schematic::cleanPin(const QString &text)
+{
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        uR"([A-Z0-9?#_-]{1,16}\.[A-Za-z0-9~+_-]{1,16})"_s));
+    const QString trimmed = Text::trimHorizontalSpace(text);
+    const qsizetype dot = trimmed.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const QString pin = trimmed.left(dot).toUpper() + trimmed.mid(dot);
+    if (!form.match(pin).hasMatch())
+        return std::nullopt;
+    return pin;
+}
+
+std::optional<QString> Schematic::addLink(QList<Link> &links, const QString &a, const QString &b,
+                                          const QString &how, const QString &note, const QString &date)
+{
+    const std::optional<QString> pinA = cleanPin(a);
+    const std::optional<QString> pinB = cleanPin(b);
+    if (!pinA || !pinB)
+        return u"Write each pin as the part's reference, a dot, and the pin: UK12.25."_s;
+    if (*pinA == *pinB)
+        return u"Those are the same pin."_s;
+    if (!howSources().contains(how))
+        return u"Say how it was found."_s;
+    for (const Link &link : std::as_const(links)) {
+        if ((link.a == *pinA && link.b == *pinB) || (link.a == *pinB && link.b == *pinA))
+            return u"That connection is already there."_s;
+    }
+    links.append(Link{*pinA, *pinB, how, Text::leftCharacters(note.trimmed(), 200), date, std::nullopt, std::nullopt});
+    return std::nullopt;
+}
+
+QString Schematic::splitRef(const QString &pin)
+{
+    for (const QStringView piece : QStringView(pin).split(u'.', Qt::SkipEmptyParts))
+        return piece.toString();
+    return {};
+}
+
+// The exports.
+
+namespace {
+
+// A CSV cell: quoted, with its quotes doubled, when it holds a comma, a quote or a line break.
+QString csvCell(const QString &cell)
+{
+    static const QRegularExpression special(uR"([,"\n\r])"_s);
+    if (!cell.contains(special))
+        return cell;
+    QString quoted = cell;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+// A KiCad string without its quotes. Line breaks and tabs are escaped too: KiCad reads a netlist
+// line by line, so a raw line break would end the string early.
+QString kicadText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += u"\\\\"_s; break;
+        case u'"': out += u"\\\""_s; break;
+        case u'\n': out += u"\\n"_s; break;
+        case u'\r': out += u"\\r"_s; break;
+        case u'\t': out += u"\\t"_s; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString Schematic::csv() const
+{
+    QString out = u"net,pin,pin name,part,sheet,trust,sources\n"_s;
+    for (const QString &net : m_names) {
+        for (const Row &row : signal(net)) {
+            const Fact fact = pinFact(net, row.pin);
+            const QStringList cells{net, row.pin, row.name, row.part, row.sheet,
+                                    fact.trust ? QString::number(*fact.trust) : QString(),
+                                    fact.sources.join(u' ')};
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (i > 0)
+                    out += u',';
+                out += csvCell(cells.at(i));
+            }
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+QString Schematic::kicad(const QString &model, const QString &date) const
+{
+    const QString comment = u"Sources: "_s + m_sources.join(u", "_s) + u". Trust "_s
+                          + (m_trust ? QString::number(*m_trust) : QString()) + u". "_s + m_note;
+    QString out;
+    out += u"(export (version \"E\")\n"_s;
+    out += u"  (design (source \"Ordune board file "_s + kicadText(model) + u"\") (date \""_s + kicadText(date)
+         + u"\") (tool \"Ordune\")\n"_s;
+    out += u"    (comment (number \"1\") (value \""_s + kicadText(comment) + u"\")))\n"_s;
+    out += u"  (components\n"_s;
+    QStringList refs = m_parts.keys();
+    sortNaturally(refs);
+    for (const QString &ref : std::as_const(refs)) {
+        const Part &part = *m_parts.constFind(ref);
+        const QString type = kicadText(part.part);
+        out += u"    (comp (ref \""_s + kicadText(ref) + u"\") (value \""_s + type
+             + u"\") (libsource (lib \"ordune\") (part \""_s + type + u"\") (description \""_s
+             + kicadText(part.sheet) + u"\")))\n"_s;
+    }
+    out += u"  )\n"_s;
+    out += u"  (nets\n"_s;
+    qsizetype code = 0;
+    for (const QString &name : m_names) {
+        QStringList pins = m_nets.constFind(name)->pins;
+        sortNaturally(pins);
+        QStringList nodes;
+        nodes.reserve(pins.size());
+        for (const QString &pin : std::as_const(pins)) {
+            const auto [ref, num] = splitPin(pin);
+            nodes.append(u"(node (ref \""_s + kicadText(ref) + u"\") (pin \""_s + kicadText(num) + u"\"))"_s);
+        }
+        out += u"    (net (code \""_s + QString::number(++code) + u"\") (name \""_s + kicadText(name) + u"\") "_s
+             + nodes.join(u' ') + u")\n"_s;
+    }
+    out += u"  ))\n"_s;
+    return out;
 }
 
 } // namespace OrduneKit

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Result.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -17,10 +18,15 @@ namespace Json {
 class Problem;
 }
 
-// The board's schematic: the block of the board file merged with the user's own links, and the
-// text helpers that every list of parts, pins and nets is sorted and quoted with.
-struct Schematic
+struct SchematicRaw;
+
+// The board's schematic as the technician sees it: the board file's schematic block with the
+// connections found on the bench merged into its nets, and the text helpers that every list of
+// parts, pins and nets is sorted and quoted with. A plain value, built whole and read afterwards;
+// building never fails: a connection that contradicts the board file becomes a line of troubles.
+class Schematic
 {
+public:
     // One connection between two pins, each written REF.PIN (such as "UK12.25"). Used in the board
     // file's schematic block and in the user's connections file.
     struct Link
@@ -43,6 +49,134 @@ struct Schematic
         QJsonObject toJson() const;
     };
 
+    // One part: its type or part number and its sheet (empty when the board file gives none), and
+    // its pins (pin number -> pin name).
+    struct Part
+    {
+        QString part;
+        QString sheet;
+        QMap<QString, QString> pins;
+
+        bool operator==(const Part &) const = default;
+    };
+
+    // Where one pin's place on one net comes from: a trust level (1 to 5 are worded), source ids,
+    // and whether it is the technician's own connection.
+    struct Fact
+    {
+        std::optional<qint64> trust;
+        QStringList sources;
+        bool local = false;
+
+        bool operator==(const Fact &) const = default;
+    };
+
+    // One net: its pins (the board file's in file order, then those the connections added), its own
+    // trust and sources, and the provenance of each pin a connection added.
+    struct Net
+    {
+        QStringList pins;
+        std::optional<qint64> trust;
+        QStringList sources;
+        QMap<QString, Fact> added; // pin -> fact
+
+        bool operator==(const Net &) const = default;
+    };
+
+    // One line of a net's listing: the pin, its name, its part's type and sheet.
+    struct Row
+    {
+        QString pin;
+        QString name;
+        QString part;
+        QString sheet;
+
+        bool operator==(const Row &) const = default;
+    };
+
+    // One pin of a part: its number, its name and the net it is on (empty when on none).
+    struct PartPin
+    {
+        QString num;
+        QString name;
+        QString net;
+
+        bool operator==(const PartPin &) const = default;
+    };
+
+    // One way a connection can be found: the id stored in a link, the words shown for it and the
+    // trust level a link found that way gets.
+    struct How
+    {
+        QString id;
+        QString words;
+        qint64 trust = 0;
+    };
+
+    // The ways a connection can be found, in the order a picker offers them: meter, trace,
+    // datasheet, other.
+    static const QList<How> &how();
+    // The source ids each way of finding gives a link: "bench", "bench", "datasheets", "owner-note".
+    static const QMap<QString, QStringList> &howSources();
+
+    // An empty schematic: no parts, no nets, no links.
+    Schematic() = default;
+    // The board file's block (none when the board has no schematic) merged with the technician's
+    // links: first the block's own links, then the given ones, each seeing what those before it
+    // changed. A link whose pins are on different nets changes nothing but adds a line to troubles.
+    Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &local);
+
+    const QStringList &sources() const { return m_sources; }  // the block's source ids
+    std::optional<qint64> trust() const { return m_trust; }   // the block's trust level
+    const QString &note() const { return m_note; }            // the block's source note
+    const QMap<QString, Part> &parts() const { return m_parts; } // part reference -> part
+    const QMap<QString, Net> &nets() const { return m_nets; }    // net name -> net, merged
+    const QList<Link> &boardLinks() const { return m_boardLinks; } // the block's links, in file order
+    const QList<Link> &links() const { return m_links; }      // the technician's links as given
+    const QStringList &troubles() const { return m_troubles; } // one line per contradicting link
+
+    // Every pin on a net -> that net's name. A pin the board file lists on two nets maps to the
+    // one whose name comes last in the nets' map order.
+    const QHash<QString, QString> &pinNet() const { return m_pinNet; }
+    // The provenance of a pin on a net: the fact a link added for it, else the net's own trust and
+    // sources; the empty fact when there is no such net.
+    Fact pinFact(const QString &net, const QString &pin) const;
+    // The pin's name from its part, or the empty text.
+    QString pinName(const QString &pin) const;
+    // Net names matching a query (trimmed of blanks and tabs, lower-cased): first the names that
+    // contain it, then the names of nets with a pin that is the query or starts with the query and
+    // a dot; each group in natural order. An empty query gives every net name in natural order.
+    QStringList search(const QString &query) const;
+    // A net's pins in natural order with their names, parts and sheets; none for an unknown net.
+    QList<Row> signal(const QString &net) const;
+    // A part's pins in natural order of their numbers, with their names and nets; none for an
+    // unknown part.
+    QList<PartPin> partPins(const QString &ref) const;
+
+    // A pin as typed, in normal form: trimmed of blanks and tabs, the reference in upper case;
+    // none unless it reads as 1 to 16 of A-Z 0-9 ? # _ -, a dot, and 1 to 16 of A-Z a-z 0-9 ~ + _ -.
+    static std::optional<QString> cleanPin(const QString &text);
+    // Checks a connection typed by the technician and appends it to links (pins in normal form, the
+    // note trimmed and cut to 200 characters, no trust or sources of its own). Returns the sentence
+    // that refuses it, leaving links alone: a malformed pin, the same pin twice, an unknown way of
+    // finding, or the same two pins already joined in links.
+    static std::optional<QString> addLink(QList<Link> &links, const QString &a, const QString &b,
+                                          const QString &how, const QString &note, const QString &date);
+    // The part reference of a pin: the first non-empty piece between dots ("UK12.25" -> "UK12",
+    // ".25" -> "25"), or the empty text.
+    static QString splitRef(const QString &pin);
+
+    // The schematic as a CSV table: the header "net,pin,pin name,part,sheet,trust,sources", then
+    // one line per pin of every net (nets and pins in natural order) with the pin's name, its
+    // part's type and sheet, and the trust level and source ids (joined by blanks) of its fact.
+    // A cell holding a comma, a double quote, a line feed or a carriage return is quoted. Lines end
+    // with a line feed.
+    QString csv() const;
+    // The schematic as a KiCad netlist (S-expression, version "E"): the design header naming the
+    // board id, the date ("yyyy-MM-dd") and the schematic's sources, trust and note; every part as
+    // a component; every net, numbered from 1 in natural order, with its pins as nodes.
+    QString kicad(const QString &model, const QString &date) const;
+
     // True when `a` sorts strictly before `b` in natural order: runs of the digits 0-9 compare by
     // value (R2 before R10), other runs by Unicode code point, a number before text at the same
     // place, and fewer runs first when one text is a prefix of the other. A strict weak order:
@@ -52,6 +186,26 @@ struct Schematic
     // The JSON string literal of the text, quotes included: control characters as \u00XX, the
     // quote and the backslash escaped, everything else (slash, DEL, non-ASCII) unchanged.
     static QString js(const QString &s);
+
+private:
+    void apply(const Link &link, bool local);
+
+    QStringList m_sources;
+    std::optional<qint64> m_trust;
+    QString m_note;
+    QMap<QString, Part> m_parts;
+    QMap<QString, Net> m_nets;
+    QList<Link> m_boardLinks;
+    QList<Link> m_links;
+    QStringList m_troubles;
+
+    // Kept with the nets, so that lookups and searches do not walk the whole board.
+    QHash<QString, QString> m_pinNet;
+    qsizetype m_benchNets = 0; // net names that begin with "Bench "
+    QStringList m_names;       // net names in natural order
+    QString m_lowerNames;      // the same, lower-cased, one after the other
+    QList<qsizetype> m_lowerEnds; // where each ends in m_lowerNames
+    QList<QStringList> m_namePins; // the pins of each net, in the same order
 };
 
 // The "schematic" block of a board file as read. Every field is absent when the file does not

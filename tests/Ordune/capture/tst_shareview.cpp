@@ -4,6 +4,7 @@
 
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
@@ -62,6 +63,7 @@ private slots:
     void gathersTheBoardsRecords();
     void neverKeepsAKindOut();
     void cancelChangesNothing();
+    void offersTheBoardsConnections();
 };
 
 void tst_shareview::emptyBoardSavesOnlyTheHeader()
@@ -159,6 +161,20 @@ void tst_shareview::cancelChangesNothing()
     button(&view, u"Save to a Folder…"_s)->click();
     QCOMPARE(bench.model->notice(), std::nullopt);
     QCOMPARE(QDir(Files::appFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(u"share"_s), QStringList());
+}
+
+void tst_shareview::offersTheBoardsConnections()
+{
+    ScreenBench bench;
+    const Schematic::Link link{u"UK12.25"_s, u"UI8.71"_s, u"meter"_s, u"beeps"_s, u"2025-03-04"_s, {}, {}};
+    QVERIFY(SchematicLocal::save(u"iici"_s, {link}));
+    ShareView view(*bench.model, *bench.look);
+    view.show();
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (const auto &item : view.items())
+        labels << item.label;
+    QCOMPARE(labels, QStringList{u"UK12.25 to UI8.71 (meter): beeps"_s});
 }
 
 QTEST_MAIN(tst_shareview)

@@ -1,0 +1,12 @@
+// The reader of recordings, built as a module of its own that the program loads the first time a
+// recording is opened: FFmpeg's libraries take longer to load than the whole window takes to open,
+// and most sessions never open a recording.
+#include "beeps/AudioModule.h"
+
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT OrduneKit::Result<OrduneKit::MonoRecording>
+ordune_read_recording(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
+{
+    return OrduneKit::AudioFile::read(path, maxFrames, progress);
+}

@@ -1,0 +1,334 @@
+#include "beeps/ListenView.h"
+
+#include "beeps/AudioModule.h"
+
+#include "look/Card.h"
+#include "look/Theme.h"
+#include "model/BeepRecorder.h"
+#include "model/Model.h"
+
+#include "OrduneKit/beeps/Lights.h"
+#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/walk/Readings.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+using namespace OrduneKit;
+
+namespace {
+
+QPushButton *button(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    return b;
+}
+
+} // namespace
+
+ListenView::ListenView(AppModel &model, QWidget *parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_recorder(new BeepRecorder(this))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto *page = new QWidget;
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto *content = new QWidget(page);
+    content->setMaximumWidth(820);
+    outer->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_title = Theme::label(QString(), Theme::TextStyle::title2, content);
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
+    QLabel *intro = Theme::text(Listen::intro, Theme::TextStyle::body, content);
+    Theme::paint(intro, Theme::secondary());
+    column->addWidget(intro);
+
+    auto *makerRow = new QHBoxLayout;
+    QLabel *makerLabel = Theme::label(Listen::makerLabel, Theme::TextStyle::body, content);
+    m_maker = new QComboBox(content);
+    m_maker->setAccessibleName(Listen::makerLabel);
+    m_maker->setMaximumWidth(420);
+    makerLabel->setBuddy(m_maker);
+    makerRow->addWidget(makerLabel);
+    makerRow->addWidget(m_maker, 1);
+    column->addLayout(makerRow);
+
+    auto *actions = new QHBoxLayout;
+    m_listen = button(Listen::listenButton, content);
+    m_listen->setDefault(true);
+    m_open = button(Listen::openButton, content);
+    actions->addWidget(m_listen);
+    actions->addWidget(m_open);
+    actions->addStretch();
+    column->addLayout(actions);
+
+    auto *typeRow = new QHBoxLayout;
+    QLabel *typeLabel = Theme::label(Listen::typeLabel, Theme::TextStyle::body, content);
+    m_typed = new QLineEdit(content);
+    m_typed->setPlaceholderText(Listen::typePlaceholder);
+    m_typed->setAccessibleName(Listen::typeLabel);
+    m_typed->setMaximumWidth(260);
+    typeLabel->setBuddy(m_typed);
+    QPushButton *lookUpButton = button(Listen::lookUpButton, content);
+    typeRow->addWidget(typeLabel);
+    typeRow->addWidget(m_typed, 1);
+    typeRow->addWidget(lookUpButton);
+    typeRow->addStretch();
+    column->addLayout(typeRow);
+
+    m_statusLabel = Theme::text(QString(), Theme::TextStyle::body, content);
+    m_statusLabel->hide();
+    column->addWidget(m_statusLabel);
+    m_progress = new QProgressBar(content);
+    m_progress->setRange(0, 100);
+    m_progress->setMaximumWidth(420);
+    m_progress->setFormat(Listen::reading);
+    m_progress->setAccessibleName(Listen::reading);
+    m_progress->hide();
+    column->addWidget(m_progress);
+
+    m_resultHolder = new QWidget(content);
+    auto *holder = new QVBoxLayout(m_resultHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_resultHolder);
+
+    QLabel *award = Theme::text(Beeps::noAward, Theme::TextStyle::caption, content);
+    Theme::paint(award, Theme::secondary());
+    column->addWidget(award);
+    column->addStretch();
+    setWidget(page);
+
+    connect(m_listen, &QPushButton::clicked, this, &ListenView::listen);
+    connect(m_open, &QPushButton::clicked, this, &ListenView::open);
+    connect(lookUpButton, &QPushButton::clicked, this, &ListenView::lookUp);
+    connect(m_typed, &QLineEdit::returnPressed, this, &ListenView::lookUp);
+    connect(m_maker, &QComboBox::currentIndexChanged, this, &ListenView::refresh);
+    connect(m_recorder, &BeepRecorder::busyChanged, this, &ListenView::refreshButtons);
+    connect(m_recorder, &BeepRecorder::secondsLeftChanged, this, &ListenView::refreshButtons);
+    connect(&m_watcher, &QFutureWatcher<Decoded>::progressValueChanged, m_progress, &QProgressBar::setValue);
+    connect(&m_watcher, &QFutureWatcher<Decoded>::finished, this, &ListenView::fileRead);
+    connect(&m_model, &AppModel::boardIDChanged, this, &ListenView::refresh);
+    connect(&m_model, &AppModel::libraryChanged, this, &ListenView::refresh);
+
+    m_choose = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(this, Listen::openButton, QString(),
+                                                          AudioFile::nameFilters().join(u";;"_s));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    fillMakers();
+    refresh();
+}
+
+ListenView::~ListenView()
+{
+    // A recording still being read is given up; its worker stops at its next step.
+    if (m_reading) {
+        m_watcher.disconnect(this);
+        m_watcher.cancel();
+        m_watcher.waitForFinished();
+    }
+}
+
+void ListenView::showEvent(QShowEvent *event)
+{
+    // The tables are read again each time the screen shows, so an edited file shows at once.
+    fillMakers();
+    refresh();
+    QScrollArea::showEvent(event);
+}
+
+std::optional<QString> ListenView::chosenFamily() const
+{
+    const QString id = m_maker->currentData().toString();
+    if (id.isEmpty() || id == Listen::anyMakerID)
+        return std::nullopt;
+    return id;
+}
+
+void ListenView::fillMakers()
+{
+    const QString chosen = m_maker->currentData().toString();
+    const QSignalBlocker quiet(m_maker);
+    m_maker->clear();
+    m_maker->addItem(Listen::anyMaker, Listen::anyMakerID);
+    for (const BeepFamily &family : Beeps::families())
+        m_maker->addItem(family.title, family.id);
+    const int index = m_maker->findData(chosen);
+    m_maker->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void ListenView::listen()
+{
+    if (m_recorder->busy())
+        return;
+    m_code.reset();
+    m_status = Listen::listening;
+    refresh();
+    QPointer<ListenView> self(this);
+    m_recorder->record(
+        Listen::listenSeconds,
+        [self](const QList<double> &samples, double rate) {
+            if (self)
+                self->show(Beeps::pattern(Beeps::detect(samples, rate)), QString());
+        },
+        [self](const QString &text) {
+            if (self)
+                self->clearResult(text.isEmpty() ? Beeps::nothing : text);
+        });
+}
+
+void ListenView::open()
+{
+    if (const std::optional<QString> path = m_choose ? m_choose() : std::nullopt)
+        openFile(*path);
+}
+
+void ListenView::openFile(const QString &path)
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    m_progress->setValue(0);
+    m_progress->show();
+    refreshButtons();
+    m_watcher.setFuture(QtConcurrent::run([path](QPromise<Decoded> &promise) {
+        promise.setProgressRange(0, 100);
+        Result<MonoRecording> read = AudioModule::read(path, AudioFile::mostFrames, [&promise](double done) {
+            promise.setProgressValue(int(done * 100));
+            return !promise.isCanceled();
+        });
+        promise.addResult(read ? Decoded{std::move(read.value()), QString()} : Decoded{std::nullopt, read.error()});
+    }));
+}
+
+void ListenView::fileRead()
+{
+    m_reading = false;
+    m_progress->hide();
+    refreshButtons();
+    if (m_watcher.future().resultCount() == 0)
+        return;
+    const Decoded decoded = m_watcher.result();
+    if (!decoded.recording) {
+        clearResult(Listen::wouldNotOpen + decoded.error);
+        return;
+    }
+    show(Beeps::pattern(Beeps::detect(decoded.recording->samples, decoded.recording->rate)), QString());
+}
+
+void ListenView::lookUp()
+{
+    if (const std::optional<QString> pattern = Beeps::typed(m_typed->text()))
+        show(BeepPattern{*pattern, 1}, QString());
+    else
+        clearResult(Listen::typeHelp);
+}
+
+void ListenView::show(const std::optional<BeepPattern> &result, const QString &status)
+{
+    m_code = result ? std::optional<QString>(result->code) : std::nullopt;
+    m_repeats = result ? result->repeats : 0;
+    m_status = !status.isEmpty() ? status : result ? QString() : Beeps::nothing;
+    fillMakers();
+    refresh();
+}
+
+void ListenView::clearResult(const QString &status)
+{
+    m_code.reset();
+    m_repeats = 0;
+    m_status = status;
+    refresh();
+}
+
+void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
+{
+    const Result<Reading> reading = Listen::keepReading(code, matches, CaptureFolders::today());
+    if (!reading) {
+        m_model.setNotice(reading.error());
+        return;
+    }
+    const QString file = LocalReadings::url(m_model.boardID());
+    QList<Reading> readings = Readings::load(file);
+    readings.append(reading.value());
+    const Result<QString> saved = Readings::save(file, readings);
+    if (!saved)
+        m_model.setNotice(Listen::notKept + saved.error());
+    else if (!saved.value().isEmpty())
+        m_model.setNotice(Listen::kept + u' ' + saved.value());
+    else
+        m_model.setNotice(Listen::kept);
+}
+
+void ListenView::refreshButtons()
+{
+    const std::optional<int> left = m_recorder->secondsLeft();
+    m_listen->setText(Listen::listenText(left));
+    m_listen->setAccessibleName(m_listen->text());
+    m_listen->setEnabled(!m_recorder->busy());
+    m_open->setEnabled(!m_reading);
+}
+
+void ListenView::refresh()
+{
+    const std::optional<BoardProfile> board = m_model.board();
+    m_title->setText(Listen::title(board ? std::optional<QString>(board->name()) : std::nullopt));
+    m_statusLabel->setText(m_status);
+    m_statusLabel->setVisible(!m_status.isEmpty());
+    refreshButtons();
+
+    // Deleted later: a redraw may come while the card's own button is still handling its click
+    // (the notice of a kept reading opens an alert, and the hub may choose another board meanwhile).
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
+    if (!m_code)
+        return;
+
+    const QList<BeepMatch> matches = Beeps::match(*m_code, Beeps::families(), chosenFamily(), Lights::families());
+    const std::optional<Library> &library = m_model.library();
+    m_card = new ::Card(m_resultHolder);
+    m_card->add(Theme::text(Listen::heard(*m_code, m_repeats), Theme::TextStyle::headline, m_card));
+    if (matches.isEmpty()) {
+        QLabel *none = Theme::text(Beeps::noMatch, Theme::TextStyle::body, m_card);
+        Theme::paint(none, Theme::secondary());
+        m_card->add(none);
+    }
+    for (const BeepMatch &match : matches) {
+        m_card->add(Theme::text(match.title + u": "_s + match.means, Theme::TextStyle::body, m_card));
+        QLabel *detail =
+            Theme::text(Listen::detail(match, library ? &library->sources : nullptr), Theme::TextStyle::caption, m_card);
+        Theme::paint(detail, Theme::secondary());
+        m_card->add(detail);
+    }
+    QPushButton *keepButton = button(Listen::keepButton, m_card);
+    const QString code = *m_code;
+    connect(keepButton, &QPushButton::clicked, this, [this, code, matches] { keep(code, matches); });
+    m_card->add(keepButton, Qt::AlignLeft);
+    m_resultHolder->layout()->addWidget(m_card);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "OrduneKit/beeps/AudioFile.h"
+#include "OrduneKit/beeps/Beeps.h"
+
+#include <QFutureWatcher>
+#include <QScrollArea>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class BeepRecorder;
+class Card;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The Listen screen: the technician records the beeps of a PC board for ten seconds, opens a
+// recording, or types the pattern; the screen shows the pattern heard, its meaning in the beep-code
+// tables of the chosen BIOS maker (or all of them), and keeps it as a bench reading of the current
+// board. Recording and reading a file never hold up the window. Main thread only.
+class ListenView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Asks the technician for a recording to open; none when they cancel.
+    using ChooseFile = std::function<std::optional<QString>()>;
+
+    explicit ListenView(AppModel &model, QWidget *parent = nullptr);
+    ~ListenView() override;
+
+    // Tests answer the open panel through this.
+    void setChooseFile(ChooseFile choose) { m_choose = std::move(choose); }
+
+    // Records 10 seconds from the default sound input.
+    void listen();
+    // Asks for a recording and reads it.
+    void open();
+    // Reads the recording at `path` on a worker thread, with its progress shown.
+    void openFile(const QString &path);
+    // Looks up the typed pattern.
+    void lookUp();
+    // Shows what was heard (none: nothing) with a status line (empty: the usual one).
+    void show(const std::optional<OrduneKit::BeepPattern> &result, const QString &status);
+    // Keeps the pattern on show and its hits as a reading of the current board.
+    void keep(const QString &code, const QList<OrduneKit::BeepMatch> &matches);
+
+    BeepRecorder &recorder() { return *m_recorder; }
+    // True from opening a recording until what it holds is on show.
+    bool reading() const { return m_reading; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // What a worker thread read from a recording.
+    struct Decoded
+    {
+        std::optional<OrduneKit::MonoRecording> recording;
+        QString error;
+    };
+
+    void clearResult(const QString &status);
+    void fillMakers();
+    void refresh();
+    void refreshButtons();
+    void fileRead();
+    std::optional<QString> chosenFamily() const;
+
+    AppModel &m_model;
+    BeepRecorder *m_recorder;
+    ChooseFile m_choose;
+    QFutureWatcher<Decoded> m_watcher;
+    bool m_reading = false;
+
+    std::optional<QString> m_code;
+    int m_repeats = 0;
+    QString m_status;
+
+    QLabel *m_title;
+    QComboBox *m_maker;
+    QPushButton *m_listen;
+    QPushButton *m_open;
+    QLineEdit *m_typed;
+    QLabel *m_statusLabel;
+    QProgressBar *m_progress;
+    QWidget *m_resultHolder;
+    Card *m_card = nullptr;
+};

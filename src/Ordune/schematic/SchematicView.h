@@ -1,0 +1,101 @@
+#pragma once
+
+#include "OrduneKit/schematic/SchematicLocal.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class TextRows;
+
+// The save panel of the netlist exports, behind an interface so that tests can answer for the user.
+class ExportPanel
+{
+public:
+    virtual ~ExportPanel() = default;
+
+    // A modal save panel with the proposed name in its name field and one file type (a name filter
+    // such as "Comma-separated text (*.csv)"); the chosen path, or none when the user cancels.
+    virtual std::optional<QString> chooseExportFile(const QString &proposedName, const QString &filter) = 0;
+};
+
+// The Schematic screen: the current board's schematic merged with the technician's own
+// connections, searched and browsed by net and part, exported as CSV or a KiCad netlist, and grown
+// by the connection builder. Every drawing reads the board's connections file again; the merge is
+// kept until the board's block or the connections change. Main thread only.
+class SchematicView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `panel` answers the exports' save panels; null shows the platform's own. It must outlive the
+    // screen.
+    explicit SchematicView(AppModel &model, ExportPanel *panel = nullptr, QWidget *parent = nullptr);
+    ~SchematicView() override;
+
+    // The schematic as the screen last drew it.
+    const OrduneKit::Schematic &schematic() const { return *m_schematic; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeBuilder();
+    // Reads the connections file, merges when something changed, and draws everything.
+    void refresh();
+    void drawBrowser();
+    void setMode(const QString &mode);
+    void netSelected();
+    void pinPressed(const QModelIndex &index);
+    void netPressed(const QModelIndex &index);
+    void add();
+    void exportText(const QString &text, const QString &name, const QString &filter);
+
+    AppModel &m_model;
+    ExportPanel *m_panel;
+    std::unique_ptr<ExportPanel> m_ownPanel;
+    OrduneKit::SchematicCache m_cache;
+    const OrduneKit::Schematic *m_schematic;
+    QList<OrduneKit::Schematic::Link> m_local; // the connections file as last read
+
+    // What the screen shows; it lives as long as the screen, whatever board is chosen.
+    QString m_mode = QStringLiteral("list");
+    std::optional<QString> m_net;
+    std::optional<QString> m_part;
+    bool m_drawing = false;
+
+    QLabel *m_title;
+    QPushButton *m_listButton;
+    QPushButton *m_signalButton;
+    QWidget *m_browse;
+    QLabel *m_empty;
+    QLabel *m_sourceLine;
+    QLabel *m_troubles;
+    QLineEdit *m_query;
+    QStackedWidget *m_modes;
+    QTableView *m_netList;
+    TextRows *m_netRows;
+    QLabel *m_netHeading;
+    QTableView *m_signalList;
+    TextRows *m_signalRows;
+    QLabel *m_nothing;
+    QWidget *m_partColumn;
+    QLabel *m_partHeading;
+    QTableView *m_partList;
+    TextRows *m_partRows;
+    QLineEdit *m_from;
+    QLineEdit *m_to;
+    QComboBox *m_how;
+    QLineEdit *m_note;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "OrduneKit/core/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <limits>
+
+namespace OrduneKit {
+
+// A whole recording mixed down to one channel: amplitudes at full scale ±1, at `rate` samples per
+// second.
+struct MonoRecording
+{
+    QList<double> samples;
+    double rate = 0;
+};
+
+// Reading recordings of beeps (WAV, AIFF, FLAC, MP3, Ogg, AAC/M4A and whatever else FFmpeg reads).
+namespace AudioFile {
+
+// The most frames a recording may have: a buffer's 32-bit frame capacity.
+inline constexpr qint64 mostFrames = std::numeric_limits<qint32>::max();
+
+// The file name filters of an open panel for recordings. Kept here, apart from the reader, so that
+// asking for a file does not load FFmpeg.
+inline QStringList nameFilters()
+{
+    return {QStringLiteral("Recordings (*.wav *.wave *.aif *.aiff *.aifc *.flac *.mp3 *.ogg *.oga *.opus *.m4a "
+                           "*.aac *.mp4 *.caf)"),
+            QStringLiteral("All files (*)")};
+}
+
+// Decodes the first audio stream of the file whole, at its own rate, and mixes every frame to the
+// mean of its channels. Fails, with a plain description of what is wrong (no prefix), when the
+// file cannot be read, is not a recording, holds no sound, is cut short or damaged, has more than
+// `maxFrames` frames, or when `progress` returns false (the reader gave up). `progress` is called
+// now and then with the part done, 0 to 1, on the calling thread. Safe to run on any thread.
+Result<MonoRecording> read(const QString &path, qint64 maxFrames = mostFrames,
+                           const std::function<bool(double done)> &progress = {});
+
+} // namespace AudioFile
+
+} // namespace OrduneKit

@@ -1,0 +1,230 @@
+#include "OrduneKit/beeps/Beeps.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit {
+
+QDebug operator<<(QDebug debug, const Beep &beep)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "Beep(" << beep.start << ", " << beep.length << ')';
+    return debug;
+}
+
+QDebug operator<<(QDebug debug, const BeepPattern &pattern)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "BeepPattern(" << pattern.code << ", " << pattern.repeats << ')';
+    return debug;
+}
+
+namespace {
+
+constexpr double windowSeconds = 0.01;
+constexpr qint64 shortestRecording = 10; // windows
+constexpr qint64 mergeGap = 3;           // windows of quiet that do not part a beep
+constexpr qint64 shortestBeep = 3;       // a beep is longer than this many windows
+constexpr qint64 burstSilence = 1500;    // ms
+constexpr qint64 groupGap = 250;         // ms
+
+// The element at the p-th percentile of n values: index (n - 1) × p / 100, rounded to the nearest
+// index with halves to even. Worked in whole numbers, so 28.5 is exactly a half.
+qsizetype percentileIndex(qsizetype n, qint64 p)
+{
+    const qint64 scaled = qint64(n - 1) * p;
+    qint64 index = scaled / 100;
+    const qint64 rest = scaled % 100;
+    if (rest > 50 || (rest == 50 && index % 2 == 1))
+        ++index;
+    return qsizetype(index);
+}
+
+double nthSmallest(std::vector<double> &values, qsizetype index)
+{
+    const auto at = values.begin() + index;
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// Seconds of a window index, to the millisecond.
+double windowTime(qint64 index)
+{
+    return std::nearbyint(double(index) * windowSeconds * 1000.0) / 1000.0;
+}
+
+qint64 ms(double seconds) { return std::llround(seconds * 1000.0); }
+
+} // namespace
+
+namespace Beeps {
+
+QList<Beep> detect(std::span<const double> samples, double rate)
+{
+    if (!std::isfinite(rate) || !(rate > 0))
+        return {};
+    const double perWindow = rate * windowSeconds;
+    // A window longer than any recording could be: nothing to find.
+    if (perWindow >= double(std::numeric_limits<qint64>::max() / 16))
+        return {};
+    const auto w = qint64(perWindow);
+    if (w < 2)
+        return {};
+    const auto count = qint64(samples.size());
+    if (count / shortestRecording < w)
+        return {};
+    const qint64 n = count / w;
+
+    // Loudness of each window: the RMS of the sample-to-sample difference, which a PC speaker's
+    // tone lifts far above hum and a slow drift of the microphone's level.
+    std::vector<double> energy(size_t(n) + 1, 0.0);
+    double previous = samples[0];
+    const double *s = samples.data();
+    for (qint64 k = 0; k < n; ++k) {
+        double sum = 0;
+        for (const double *p = s + k * w, *end = p + w; p != end; ++p) {
+            const double d = *p - previous;
+            sum += d * d;
+            previous = *p;
+        }
+        energy[size_t(k)] = std::sqrt(sum / double(w));
+    }
+
+    std::vector<double> sorted(energy.begin(), energy.end() - 1);
+    const double p20 = nthSmallest(sorted, percentileIndex(qsizetype(n), 20));
+    double loud = nthSmallest(sorted, percentileIndex(qsizetype(n), 95));
+    const auto heard = [p20](double level) { return level >= 0.0001 && level >= 4 * p20; };
+    if (!heard(loud)) {
+        // Beeps that fill less than a twentieth of a long recording leave the 95th percentile on
+        // the quiet floor. Listen instead for the loudest stretch as long as the shortest beep, so
+        // that one short beep is heard in a recording of any length.
+        loud = nthSmallest(sorted, qsizetype(n - (shortestBeep + 1)));
+        if (!heard(loud))
+            return {};
+    }
+    const double threshold = (loud - p20) * 0.35 + p20;
+
+    // Loud runs as [start, end) window indexes; the extra quiet window closes a beep still sounding
+    // at the end of the recording.
+    struct Run
+    {
+        qint64 start;
+        qint64 end;
+    };
+    std::vector<Run> runs;
+    qint64 open = -1; // none open
+    for (qint64 k = 0; k <= n; ++k) {
+        if (energy[size_t(k)] > threshold) {
+            if (open < 0)
+                open = k;
+        } else if (open >= 0) {
+            if (!runs.empty() && open - runs.back().end <= mergeGap)
+                runs.back().end = k;
+            else
+                runs.push_back(Run{open, k});
+            open = -1;
+        }
+    }
+
+    QList<Beep> beeps;
+    for (const Run &run : runs) {
+        if (run.end - run.start > shortestBeep)
+            beeps.append(Beep{windowTime(run.start), windowTime(run.end - run.start)});
+    }
+    return beeps;
+}
+
+std::optional<BeepPattern> pattern(const QList<Beep> &beeps)
+{
+    if (beeps.isEmpty())
+        return std::nullopt;
+    // Times are whole milliseconds, so the silences are compared in them: a silence of exactly
+    // 1.5 s parts bursts whatever the rounding of the seconds.
+    QList<QList<Beep>> bursts{{beeps.first()}};
+    for (qsizetype i = 1; i < beeps.size(); ++i) {
+        const Beep &before = beeps.at(i - 1);
+        if (ms(beeps.at(i).start) - (ms(before.start) + ms(before.length)) >= burstSilence)
+            bursts.append(QList<Beep>());
+        bursts.last().append(beeps.at(i));
+    }
+    const QString code = oneRun(bursts.first());
+    int repeats = 0;
+    for (const QList<Beep> &burst : std::as_const(bursts)) {
+        if (oneRun(burst) == code)
+            ++repeats;
+    }
+    return BeepPattern{code, repeats};
+}
+
+QString oneRun(const QList<Beep> &burst)
+{
+    if (burst.isEmpty())
+        return QString();
+    // Lengths in whole milliseconds; products are taken in long double, exact far beyond any
+    // recording, so equal ratios tie exactly.
+    using Wide = long double;
+    std::vector<qint64> lengths;
+    for (const Beep &beep : burst)
+        lengths.push_back(ms(beep.length));
+    std::vector<qint64> sorted = lengths;
+    std::sort(sorted.begin(), sorted.end());
+
+    std::vector<bool> longBeep(lengths.size(), false);
+    const qint64 shortest = sorted.front();
+    const qint64 longest = sorted.back();
+    bool anyLong = false;
+    if (Wide(longest) * 5 >= Wide(shortest) * 9) { // longest ≥ 1.8 × shortest
+        // The cut is the geometric mean of the neighbours with the widest ratio; kept squared.
+        Wide cutSquared = Wide(longest) * Wide(longest);
+        qint64 bestNum = 0;
+        qint64 bestDen = 1;
+        for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+            const qint64 a = sorted[i];
+            const qint64 b = sorted[i + 1];
+            if (a > 0 && Wide(b) * Wide(bestDen) > Wide(bestNum) * Wide(a)) {
+                cutSquared = Wide(a) * Wide(b);
+                bestNum = b;
+                bestDen = a;
+            }
+        }
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            longBeep[i] = Wide(lengths[i]) * Wide(lengths[i]) >= cutSquared;
+            anyLong = anyLong || longBeep[i];
+        }
+    }
+    if (anyLong) {
+        QStringList letters;
+        for (const bool isLong : longBeep)
+            letters.append(isLong ? u"L"_s : u"S"_s);
+        return letters.join(u'-');
+    }
+
+    std::vector<qint64> gaps;
+    for (qsizetype i = 1; i < burst.size(); ++i) {
+        const Beep &before = burst.at(i - 1);
+        gaps.push_back(ms(burst.at(i).start) - (ms(before.start) + ms(before.length)));
+    }
+    if (gaps.empty())
+        return u"1"_s;
+    const qint64 smallest = *std::min_element(gaps.begin(), gaps.end());
+    QList<int> groups{1};
+    for (const qint64 gap : gaps) {
+        if (Wide(gap) >= Wide(smallest) * 2 && gap >= groupGap)
+            groups.append(1);
+        else
+            ++groups.last();
+    }
+    QStringList counts;
+    for (const int group : std::as_const(groups))
+        counts.append(QString::number(group));
+    return counts.join(u'-');
+}
+
+} // namespace Beeps
+
+} // namespace OrduneKit

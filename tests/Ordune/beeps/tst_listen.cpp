@@ -1,0 +1,262 @@
+#include "beeps/ListenView.h"
+#include "model/BeepRecorder.h"
+
+#include "Ordune/ScreenBench.h"
+#include "support/Wav.h"
+
+#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/walk/Readings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *button(const QWidget *root, const QString &text)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (b->text() == text && b->isVisibleTo(root))
+            return b;
+    }
+    return nullptr;
+}
+
+void type(ListenView &view, const QString &text)
+{
+    QLineEdit *field = view.findChild<QLineEdit *>();
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QString lssHeard = u"Heard: 1 long, 2 short, heard 3 times"_s;
+
+} // namespace
+
+class TestListen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsEmpty()
+    {
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        const QStringList texts = shownTexts(&view);
+        QCOMPARE(texts.first(), u"Listen · Macintosh IIci"_s);
+        QVERIFY(texts.contains(Beeps::noAward));
+        QVERIFY(!button(&view, Listen::keepButton));
+        QComboBox *maker = view.findChild<QComboBox *>();
+        QCOMPARE(maker->itemText(0), Listen::anyMaker);
+        QCOMPARE(maker->accessibleName(), u"BIOS maker"_s);
+        QVERIFY(maker->findData(u"phoenix4"_s) > 0);
+        for (const QString &label : {Listen::listenButton, Listen::openButton, Listen::lookUpButton})
+            QCOMPARE(button(&view, label)->accessibleName(), label);
+    }
+
+    void typedPatterns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("maker"); // id, or empty for all
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+
+        QTest::newRow("long and short")
+            << u"1 long 2 short"_s << QString()
+            << QStringList{u"Heard: 1 long, 2 short"_s,
+                           u"IBM PC, XT and AT: Display adapter error (monochrome or colour graphics adapter)"_s}
+            << QStringList{Beeps::noMatch};
+        QTest::newRow("every maker") << u"2"_s << QString()
+                                     << QStringList{u"Heard: 2 short beeps"_s, u"AMI BIOS: Parity error"_s,
+                                                    u"IBM PC, XT and AT: POST error: the error code is shown on the screen"_s}
+                                     << QStringList();
+        QTest::newRow("one maker") << u"2"_s << u"ami"_s << QStringList{u"AMI BIOS: Parity error"_s}
+                                   << QStringList{u"IBM PC, XT and AT: POST error: the error code is shown on the screen"_s};
+        QTest::newRow("a run of short beeps is its count")
+            << u"2 short"_s << u"ami"_s << QStringList{u"Heard: 2 short"_s, u"AMI BIOS: Parity error"_s} << QStringList();
+        QTest::newRow("four groups from the POST list")
+            << u"1-1-1-3"_s << QString()
+            << QStringList{u"Phoenix BIOS 4.0: 02h: Verify Real Mode (from Phoenix's POST list; Phoenix lists no "
+                           "beep for it)"_s}
+            << QStringList{Beeps::noMatch};
+        QTest::newRow("no match") << u"7-7"_s << QString()
+                                  << QStringList{u"Heard: 7-7 (groups of short beeps)"_s, Beeps::noMatch}
+                                  << QStringList();
+        QTest::newRow("not a pattern") << u"hello"_s << QString() << QStringList{Listen::typeHelp}
+                                       << QStringList{Beeps::noMatch};
+    }
+
+    void typedPatterns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, maker);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        type(view, u"3"_s); // a card on show first: a bad pattern must take it away
+        if (!maker.isEmpty()) {
+            QComboBox *makers = view.findChild<QComboBox *>();
+            makers->setCurrentIndex(makers->findData(maker));
+        }
+        type(view, typed);
+        const QStringList texts = shownTexts(&view);
+        for (const QString &text : shown)
+            QVERIFY2(texts.contains(text), qPrintable(text + u" in "_s + texts.join(u" | "_s)));
+        for (const QString &text : hidden)
+            QVERIFY2(!texts.contains(text), qPrintable(text));
+        QCOMPARE(button(&view, Listen::keepButton) != nullptr, typed != u"hello"_s);
+    }
+
+    void keeping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("not in the tables") << u"7-7"_s << u"fail"_s << u"Beep code 7-7. not in the tables"_s;
+        QTest::newRow("a lone beep is unsure")
+            << u"1"_s << u"unsure"_s
+            << u"Beep code 1. AMI BIOS: Memory refresh timer error; IBM PC, XT and AT: Normal POST: the system "
+               "passed its tests"_s;
+    }
+
+    void keeping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(QString, note);
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        type(view, typed);
+        button(&view, Listen::keepButton)->click();
+        QCOMPARE(bench.model->notice(), Listen::kept);
+        const QList<Reading> kept = Readings::load(LocalReadings::url(bench.model->boardID()));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().result, result);
+        QCOMPARE(kept.first().note, note);
+        QCOMPARE(kept.first().state, u"beeps"_s);
+    }
+
+    void keepingFails()
+    {
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        // A file where the application folder should be: the save fails and says so.
+        const QString folder = QFileInfo(LocalReadings::url(bench.model->boardID())).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(writeFile(folder, "not a folder"));
+        type(view, u"3"_s);
+        button(&view, Listen::keepButton)->click();
+        QVERIFY2(bench.model->notice()->startsWith(Listen::notKept), qPrintable(*bench.model->notice()));
+    }
+
+    void files_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("card");
+
+        QTest::newRow("three bursts of L-S-S")
+            << u"beeps.wav"_s << TestWav::wav(44100, {TestWav::longShortShort(44100)}) << lssHeard << true;
+        QTest::newRow("ten seconds of silence")
+            << u"silence.wav"_s << TestWav::wav(44100, {QList<double>(441000, 0.0)}) << Beeps::nothing << false;
+        QTest::newRow("text renamed .wav")
+            << u"notes.wav"_s << QByteArray("1 long 2 short\n").repeated(50)
+            << Listen::wouldNotOpen + u"it is not a recording that Ordune can read"_s << false;
+    }
+
+    void files()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, card);
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        type(view, u"3"_s);
+        const QString path = bench.home.filePath(name);
+        QVERIFY(writeFile(path, bytes));
+        view.setChooseFile([path] { return std::optional<QString>(path); });
+        button(&view, Listen::openButton)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
+        QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
+        QCOMPARE(button(&view, Listen::keepButton) != nullptr, card);
+    }
+
+    void withoutSoundInput()
+    {
+        if (!QMediaDevices::defaultAudioInput().isNull())
+            QSKIP("This machine has a sound input; what the screen says without one is checked where there is none.");
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        type(view, u"3"_s);
+        button(&view, Listen::listenButton)->click();
+        QVERIFY(!view.recorder().busy());
+        QVERIFY(shownTexts(&view).contains(Listen::noMicrophoneAllowed));
+        QVERIFY(!button(&view, Listen::keepButton));
+    }
+
+    // A real sound server: the beeps are played into its sink while the screen records its input
+    // through Qt, as it would the computer's microphone.
+    void microphone()
+    {
+        const QByteArray sink = qgetenv("ORDUNE_TEST_SINK");
+        const QString player = QStandardPaths::findExecutable(u"paplay"_s);
+        if (sink.isEmpty() || player.isEmpty())
+            QSKIP("No private sound server is running (scripts/test.sh starts one with PulseAudio).");
+        if (QMediaDevices::defaultAudioInput().isNull())
+            QSKIP("The sound server is running, but Qt lists no sound input.");
+
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        const QString path = bench.home.filePath(u"beeps.wav"_s);
+        QVERIFY(writeFile(path, TestWav::wav(44100, {TestWav::longShortShort(44100, 9.2, 0.5)})));
+
+        QPushButton *listen = button(&view, Listen::listenButton);
+        listen->click();
+        QVERIFY(view.recorder().busy());
+        QVERIFY(!listen->isEnabled());
+        QVERIFY(shownTexts(&view).contains(Listen::listening));
+        QProcess play;
+        play.start(player, {u"-d"_s, QString::fromLocal8Bit(sink), path});
+        QVERIFY(play.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(listen->text().startsWith(u"Listening… "_s), 3000);
+
+        QVERIFY(QTest::qWaitFor([&] { return !view.recorder().busy(); }, 20000));
+        play.waitForFinished(5000);
+        QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
+        QCOMPARE(listen->text(), Listen::listenButton);
+        QVERIFY(listen->isEnabled());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // As the program does: Qt Multimedia on Debian lists no sound input unless a backend is named.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    TestListen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_listen.moc"
