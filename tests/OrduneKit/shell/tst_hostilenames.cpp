@@ -4,6 +4,7 @@
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/library/NewBoard.h"
+#include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
@@ -78,6 +79,7 @@ private slots:
         writeFile(app + u"/capture/iici/capture.json"_s, "{}");
         writeFile(app + u"/logs/serial-A1.json"_s, "{}");
         writeFile(app + u"/readings-iici.json"_s, "{}");
+        writeFile(app + u"/schematic-iici.json"_s, "{}");
         writeFile(app + u"/boards/iici.json"_s, "{}");
         const QString picture = m_root.path() + u"/picture.jpg"_s;
         writeFile(picture, "not really a picture");
@@ -102,10 +104,12 @@ private slots:
         if (!byKey.key.isEmpty())
             (void)byKey.save(CaptureFolders::logs() + u'/' + byKey.fileName());
 
-        // Readings, and a board of the user's own.
+        // Readings, connections, and a board of the user's own.
         const QString readings = LocalReadings::url(name);
         QVERIFY(readings.isEmpty() || Files::isPlainFileName(name));
         (void)Readings::save(readings, {});
+        QVERIFY(SchematicLocal::url(name).isEmpty() || Files::isPlainFileName(name));
+        (void)SchematicLocal::save(name, {});
         (void)NewBoard::save(NewBoard::folder(), name, "{}");
         (void)NewBoard::remove(NewBoard::folder(), name);
 
