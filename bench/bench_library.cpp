@@ -159,17 +159,21 @@ double bareParseMs(const QString &folder, const QStringList &files)
     return objects > 0 ? ms : -1;
 }
 
+// The load and the freeing of what it loaded, as the bare parse frees each document it parsed.
 double libraryMs(const QString &folder)
 {
     QElapsedTimer timer;
     timer.start();
-    const OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (!library) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
-        return -1;
+    {
+        const OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
+        if (!library) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
+            return -1;
+        }
+        if (library->boards.size() != 1000)
+            return -1;
     }
-    return library->boards.size() == 1000 ? ms : -1;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -209,7 +213,7 @@ int main(int argc, char **argv)
         return 1;
     std::printf("board files: 1000, average size %.1f KB\n", double(bytes) / 1000.0 / 1024.0);
     std::printf("read + QJsonDocument parse: %8.1f ms\n", bare);
-    std::printf("Library::load (full decode): %8.1f ms\n", full);
-    std::printf("ratio: %.2fx (goal: at most 2x)\n", full / bare);
+    std::printf("Library::load (full decode, freed): %8.1f ms\n", full);
+    std::printf("ratio: %.2fx (goal: at most 1x)\n", full / bare);
     return 0;
 }

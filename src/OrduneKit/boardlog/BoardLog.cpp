@@ -25,6 +25,9 @@ namespace OrduneKit {
 
 namespace {
 
+// The characters of board number and model a log keeps.
+constexpr qsizetype maxTextOnLoad = 32;
+
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Four, two and two ASCII digits joined by "-": the shape of "yyyy-MM-dd", whether or not the day
@@ -268,8 +271,9 @@ BoardLog::BoardLog(const QString &keyKind, const QString &key, const QString &bo
                    const QList<Entry> &entries)
     : keyKind(keyKind)
     , key(cleanKey(key))
-    , boardNumber(Text::trimSpacesAndTabs(boardNumber).toUpper())
-    , model(model)
+    , boardNumber(Text::trimSpacesAndTabs(
+          Text::leftCharacters(Text::trimSpacesAndTabs(boardNumber).toUpper(), maxTextOnLoad)))
+    , model(Text::leftCharacters(model, maxTextOnLoad))
     , entries(entries)
 {
 }
@@ -380,6 +384,9 @@ QString BoardLog::newTag()
 
 QString BoardLog::fileName() const
 {
+    // The key is made safe below; a key kind that is not one of ours could name another folder.
+    if (!keyKinds().contains(keyKind))
+        return {};
     QString safe;
     safe.reserve(key.size());
     for (const char32_t c : key.toUcs4()) {
@@ -461,8 +468,8 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (contentFault)
         return BoardLogError{*contentFault};
 
-    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), 32);
-    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), 32);
+    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), maxTextOnLoad);
+    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), maxTextOnLoad);
     BoardLog log(keyKind, key, boardNumber, model, entries);
     if (const std::optional<QString> fault = log.problem())
         return BoardLogError{*fault};

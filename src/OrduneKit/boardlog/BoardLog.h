@@ -78,7 +78,9 @@ public:
 
     BoardLog() = default;
     // Makes a log without checking anything: the key is cleaned with cleanKey(), the board number
-    // loses spaces and tabs at both ends and is upper-cased; the rest is taken as given.
+    // loses spaces and tabs at both ends and is upper-cased; the rest is taken as given. Board
+    // number and model are then held to the 32 characters a load reads (the board number trimmed
+    // again after the cut), so a saved log loads back the same.
     BoardLog(const QString &keyKind, const QString &key, const QString &boardNumber, const QString &model,
              const QList<Entry> &entries = {});
 
@@ -122,7 +124,7 @@ public:
     static QString newTag();
 
     // The log's file name: key kind, "-", the key with every character that is not a letter, a number
-    // or "-" replaced by "_", and ".json".
+    // or "-" replaced by "_", and ".json". Empty when the key kind is not one of keyKinds().
     QString fileName() const;
 
     // Writes the log as pretty-printed JSON with sorted keys, atomically, creating the folder first.

@@ -171,6 +171,8 @@ const QStringList &CaptureWork::statuses()
 
 void CaptureWork::restore()
 {
+    if (m_folder.isEmpty())
+        return;
     QFile file(QDir(m_folder).filePath(storeName));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -188,6 +190,9 @@ void CaptureWork::restore()
 
 Result<void> CaptureWork::save()
 {
+    // A capture of a model that names no folder is kept in memory only.
+    if (m_folder.isEmpty())
+        return {};
     QJsonObject shots;
     for (auto it = m_shots.begin(); it != m_shots.end(); ++it)
         shots.insert(it.key(), encodeShot(it.value()));
@@ -206,7 +211,7 @@ void CaptureWork::changed()
 
 bool CaptureWork::putPicture(const QString &shot, const QString &from, const QList<Capture::Check> &checks)
 {
-    if (!Files::isPlainFileName(shot))
+    if (!Files::isPlainFileName(shot) || m_folder.isEmpty())
         return false;
     const QDir dir(m_folder);
     const auto earlier = m_shots.constFind(shot);
@@ -319,7 +324,7 @@ Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, 
     log = extended;
 
     const QDir dir(m_folder);
-    if (keepPhotos) {
+    if (keepPhotos && !m_folder.isEmpty()) {
         QDir().mkpath(photosFolder);
         const QDir photos(photosFolder);
         for (const ShotState &state : std::as_const(m_shots)) {
@@ -329,7 +334,8 @@ Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, 
             QFile::rename(dir.filePath(*state.file), photos.filePath(date + u'-' + *state.file));
         }
     }
-    QDir(m_folder).removeRecursively();
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
     m_shots.clear();
     m_readings.clear();
     return entry;

@@ -39,6 +39,8 @@ public:
     // The capture of `model` kept in `folder`, restored from the folder's "capture.json" when that
     // file decodes and belongs to the same model; empty otherwise. Shots whose id or file name is
     // not one plain file-name component are left out, so no stored name ever leaves the folder.
+    // An empty folder (a model that names no folder) keeps the capture in memory only: nothing is
+    // read, written, copied or deleted on disk.
     CaptureWork(const QString &folder, const QString &model, QObject *parent = nullptr);
 
     // The statuses of a reading, in order: "new", "confirmed", "corrected", "unread".

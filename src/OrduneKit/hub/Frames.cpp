@@ -64,13 +64,69 @@ QByteArray encode(Kind kind, QByteArrayView payload)
 
 } // namespace Wire
 
+namespace {
+// The CRC register is a polynomial over GF(2) modulo x^16 + 0x1021, and running it over k zero
+// bytes multiplies it by x^(8k). So the CRC of the bytes between two register values a and b,
+// k bytes apart, is b + (a + 0xFFFF) * x^(8k): from the start value, not from a.
+quint16 multiply(quint16 left, quint16 right)
+{
+    quint32 product = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        product <<= 1;
+        if (product & 0x10000)
+            product ^= 0x11021;
+        if ((left >> bit) & 1)
+            product ^= right;
+    }
+    return quint16(product);
+}
+
+// x^(8k) modulo the polynomial, for every k a frame's CRC can span.
+const std::vector<quint16> &zeroBytePowers()
+{
+    static const std::vector<quint16> powers = [] {
+        std::vector<quint16> table(size_t(Wire::maxPayload + 4));
+        table[0] = 1;
+        for (size_t k = 1; k < table.size(); ++k)
+            table[k] = quint16(quint16(table[k - 1] << 8) ^ Wire::crc16Table[table[k - 1] >> 8]);
+        return table;
+    }();
+    return powers;
+}
+} // namespace
+
 QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
 {
-    using namespace Wire;
     m_buffer.append(bytes);
+    const size_t known = m_states.size();
+    m_states.resize(known + size_t(bytes.size()));
+    quint16 *state = m_states.data() + known;
+    quint16 crc = state[-1];
+    for (const char byte : bytes) {
+        crc = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ quint8(byte)];
+        *state++ = crc;
+    }
+    return scan(-1);
+}
+
+qint64 FrameReader::waitingStart() const
+{
+    // After a scan the buffer starts at a sync byte; with a whole header it waits on its length.
+    return m_buffer.size() >= Wire::frameOverhead ? m_dropped : -1;
+}
+
+QList<FrameReader::Frame> FrameReader::giveUpWaitingStarts(qint64 before)
+{
+    return scan(before);
+}
+
+QList<FrameReader::Frame> FrameReader::scan(qint64 giveUpBefore)
+{
+    using namespace Wire;
     const QByteArrayView buffer(m_buffer);
     const auto *data = reinterpret_cast<const uchar *>(buffer.data());
     const qsizetype size = buffer.size();
+    const std::vector<quint16> &powers = zeroBytePowers();
 
     // Scan with a read position and drop what was read once at the end, rather than shifting the
     // buffer for every dropped byte.
@@ -94,10 +150,19 @@ QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
             continue;
         }
         const qsizetype length = Payload::u16(buffer, at + 3);
-        if (available < frameOverhead + length)
+        if (available < frameOverhead + length) {
+            if (m_dropped + at < giveUpBefore) {
+                ++at;
+                continue;
+            }
             break;
+        }
         const quint16 sent = Payload::u16(buffer, at + headerSize + length);
-        if (crc16(buffer.sliced(at + 2, length + 3)) != sent) {
+        // The CRC of kind, length and payload, from the register values around them.
+        const size_t from = size_t(at + 2);
+        const size_t to = size_t(at + headerSize + length);
+        const quint16 crc = m_states[to] ^ multiply(m_states[from] ^ 0xFFFF, powers[to - from]);
+        if (crc != sent) {
             ++at;
             continue;
         }
@@ -105,6 +170,8 @@ QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
         at += frameOverhead + length;
     }
     m_buffer.remove(0, at);
+    m_states.erase(m_states.begin(), m_states.begin() + at);
+    m_dropped += at;
     return frames;
 }
 

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace OrduneKit {
 
@@ -96,8 +97,28 @@ public:
     // good frame after garbage or inside a broken frame is still found. Never fails.
     QList<Frame> feed(QByteArrayView bytes);
 
+    // Where in the stream (counting every byte fed since creation) the frame start that waits
+    // for the rest of its declared length begins, or -1 when no complete header is waiting.
+    qint64 waitingStart() const;
+
+    // How many bytes have been fed since creation.
+    qint64 fed() const { return m_dropped + m_buffer.size(); }
+
+    // Gives up every frame start before stream position `before` that waits for the rest of its
+    // length, as if its CRC had failed: one byte dropped and a new search. Returns the frames
+    // then found. A hub that restarts mid-frame leaves such a start behind, and without this it
+    // would hold back every later frame until its declared length had arrived.
+    QList<Frame> giveUpWaitingStarts(qint64 before);
+
 private:
+    QList<Frame> scan(qint64 giveUpBefore);
+
     QByteArray m_buffer;
+    // The CRC register before each buffered byte (and after the last one), run from the first
+    // byte ever fed. The CRC of any stretch then costs a few operations however long it is, so
+    // false starts declaring long frames cannot make the search quadratic.
+    std::vector<quint16> m_states{0xFFFF};
+    qint64 m_dropped = 0;   // bytes removed from the front of the buffer since creation
 };
 
 // What the test ROM reports for one test.

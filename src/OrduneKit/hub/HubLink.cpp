@@ -11,6 +11,11 @@ namespace OrduneKit {
 
 namespace {
 constexpr qint64 largestChunk = 65536;
+// Chunks read in one turn of the event loop; the rest waits for the next turn, so a flood of
+// bytes never holds up the window for long.
+constexpr int chunksPerTurn = 4;
+// A hub writes each frame whole, so on the bench link its bytes arrive within milliseconds.
+constexpr int waitingStartLimitMs = 500;
 }
 
 QString HubLink::simulatorPortText()
@@ -23,7 +28,12 @@ bool HubLink::isSimulator(const QString &portText)
     return portText == simulatorPortText();
 }
 
-HubLink::HubLink(QObject *parent) : QObject(parent) {}
+HubLink::HubLink(QObject *parent) : QObject(parent)
+{
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setInterval(waitingStartLimitMs);
+    connect(&m_waitTimer, &QTimer::timeout, this, &HubLink::giveUpWaitingStart);
+}
 
 HubLink::~HubLink()
 {
@@ -39,6 +49,8 @@ void HubLink::dropSocket()
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     m_receiving = false;
     m_pending.clear();
+    m_waitTimer.stop();
+    m_waitingAt = -1;
     socket->disconnect(this);
     socket->abort();
     // Later, because this may run inside one of the socket's own signals.
@@ -98,20 +110,63 @@ void HubLink::onConnected()
     send(Wire::Kind::helloReq);
 }
 
-void HubLink::onReadable()
+void HubLink::onReadable() { readAvailable(chunksPerTurn); }
+
+void HubLink::readAvailable(int chunks)
 {
     QTcpSocket *const socket = m_socket;
     while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
+        if (chunks-- == 0) {
+            if (!m_moreQueued) {
+                m_moreQueued = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_moreQueued = false;
+                    onReadable();
+                }, Qt::QueuedConnection);
+            }
+            break;
+        }
         const QList<FrameReader::Frame> frames = m_reader.feed(socket->read(largestChunk));
         if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
             m_pending.append(frames);
     }
+    watchWaitingStart();
+    deliverPending();
+}
+
+void HubLink::deliverPending()
+{
     // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
     // still sees them in stream order. A receiver that drops the connection drops its frames.
     while (!m_pending.isEmpty()) {
         const FrameReader::Frame frame = m_pending.takeFirst();
         emit eventReceived(HubEvent::decode(frame.type, frame.payload));
     }
+}
+
+void HubLink::watchWaitingStart()
+{
+    const qint64 waiting = m_receiving ? m_reader.waitingStart() : -1;
+    if (waiting == m_waitingAt)
+        return;
+    m_waitingAt = waiting;
+    m_waitingFedUpTo = m_reader.fed();
+    if (waiting < 0)
+        m_waitTimer.stop();
+    else
+        m_waitTimer.start();
+}
+
+void HubLink::giveUpWaitingStart()
+{
+    if (!m_receiving || m_reader.waitingStart() != m_waitingAt)
+        return;
+    // Every start that has waited as long, the one the timer was set for and those behind it.
+    const QList<FrameReader::Frame> frames = m_reader.giveUpWaitingStarts(m_waitingFedUpTo);
+    if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
+        m_pending.append(frames);
+    watchWaitingStart();
+    deliverPending();
 }
 
 void HubLink::onSocketError()
@@ -130,11 +185,13 @@ void HubLink::stopReceiving(const QString &why)
         return;
     // Frames that came with the close or the error are delivered before the failure.
     QTcpSocket *const socket = m_socket;
-    onReadable();
+    readAvailable(-1);
     if (m_socket != socket || !m_receiving)
         return;
     // The connection is kept, failed, until the next connectToHub or disconnectFromHub.
     m_receiving = false;
+    m_waitTimer.stop();
+    m_waitingAt = -1;
     emit stateReported(State::failed(why));
 }
 

@@ -3,6 +3,7 @@
 #include "OrduneKit/hub/Frames.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 class QTcpSocket;
@@ -66,14 +67,25 @@ private:
     void dropSocket();
     void onConnected();
     void onReadable();
+    // Reads and delivers up to `chunks` chunks (all with -1), then leaves the rest for a later turn.
+    void readAvailable(int chunks);
     void onSocketError();
     void onSocketClosed();
     void stopReceiving(const QString &why);
+    void deliverPending();
+    void watchWaitingStart();
+    void giveUpWaitingStart();
 
     QTcpSocket *m_socket = nullptr;
     FrameReader m_reader;
     QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
     bool m_receiving = false;
+    bool m_moreQueued = false;   // a later turn will read what is left
+    // A frame start that has waited this long for the rest of its length is given up, so a hub
+    // that restarted mid-frame cannot hold back the frames it sends afterwards.
+    QTimer m_waitTimer;
+    qint64 m_waitingAt = -1;
+    qint64 m_waitingFedUpTo = 0;   // the bytes fed when that start began to wait
 };
 
 QDebug operator<<(QDebug debug, const HubLink::State &state);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -402,6 +403,61 @@ QString readTestsText(const QString &folder)
 
 } // namespace
 
+namespace {
+// One entry of a folder read and decoded on its own; the results are then taken in name order.
+struct Decoded
+{
+    std::optional<Result<QByteArray>> failedRead; // set when the file could not be read
+    std::optional<Result<QMap<QString, QString>>> suspects;
+    std::optional<Result<SourceList>> sources;
+    std::optional<Result<BoardProfile>> board;
+};
+
+enum class Role : quint8 { board, suspects, sources, skipped };
+
+Role roleOf(const Entry &entry, bool libraryFolder)
+{
+    if (!libraryFolder)
+        return Role::board;
+    if (entry.name == "suspects.json"_L1)
+        return Role::suspects;
+    if (entry.name == "sources.json"_L1)
+        return Role::sources;
+    // Read by the tools that use them.
+    if (entry.name == "work.json"_L1 || entry.name == "beeps.json"_L1 || entry.name == "postcodes.json"_L1)
+        return Role::skipped;
+    return Role::board;
+}
+
+// Reads and decodes every entry at once on the thread pool: each file is independent of the
+// others, and taking the results in order afterwards keeps the first failure by name.
+QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
+{
+    return QtConcurrent::blockingMapped<QList<Decoded>>(entries, [libraryFolder](const Entry &entry) {
+        Decoded decoded;
+        Result<QByteArray> bytes = readWhole(entry);
+        if (!bytes) {
+            decoded.failedRead = std::move(bytes);
+            return decoded;
+        }
+        switch (roleOf(entry, libraryFolder)) {
+        case Role::suspects:
+            decoded.suspects = decodeSuspects(entry, bytes.value());
+            break;
+        case Role::sources:
+            decoded.sources = decodeSources(entry, bytes.value());
+            break;
+        case Role::board:
+            decoded.board = decodeBoardFile(entry, bytes.value());
+            break;
+        case Role::skipped:
+            break;
+        }
+        return decoded;
+    });
+}
+} // namespace
+
 Result<Library> Library::load(const QString &folder, const QString &localFolder)
 {
     Library library;
@@ -410,28 +466,22 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" could not be listed."_s);
     library.boards.reserve(entries->size());
 
-    for (const Entry &entry : *entries) {
-        Result<QByteArray> bytes = readWhole(entry);
-        if (!bytes)
-            return fail(bytes.error());
-        if (entry.name == "suspects.json"_L1) {
-            Result<QMap<QString, QString>> suspects = decodeSuspects(entry, bytes.value());
-            if (!suspects)
-                return fail(suspects.error());
-            library.suspects = std::move(suspects.value());
-        } else if (entry.name == "sources.json"_L1) {
-            Result<SourceList> sources = decodeSources(entry, bytes.value());
-            if (!sources)
-                return fail(sources.error());
-            library.sources = std::move(sources.value());
-        } else if (entry.name == "work.json"_L1 || entry.name == "beeps.json"_L1
-                   || entry.name == "postcodes.json"_L1) {
-            // Read by the tools that use them.
-        } else {
-            Result<BoardProfile> board = decodeBoardFile(entry, bytes.value());
-            if (!board)
-                return fail(board.error());
-            library.boards.append(std::move(board.value()));
+    QList<Decoded> decoded = decodeAll(*entries, true);
+    for (Decoded &entry : decoded) {
+        if (entry.failedRead)
+            return fail(entry.failedRead->error());
+        if (entry.suspects) {
+            if (!*entry.suspects)
+                return fail(entry.suspects->error());
+            library.suspects = std::move(entry.suspects->value());
+        } else if (entry.sources) {
+            if (!*entry.sources)
+                return fail(entry.sources->error());
+            library.sources = std::move(entry.sources->value());
+        } else if (entry.board) {
+            if (!*entry.board)
+                return fail(entry.board->error());
+            library.boards.append(std::move(entry.board->value()));
         }
     }
 
@@ -440,16 +490,14 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
             QSet<QString> models;
             for (const BoardProfile &board : std::as_const(library.boards))
                 models.insert(board.model);
-            for (const Entry &entry : *local) {
-                Result<QByteArray> bytes = readWhole(entry);
-                if (!bytes)
+            QList<Decoded> mine = decodeAll(*local, false);
+            for (Decoded &entry : mine) {
+                if (entry.failedRead || !entry.board || !*entry.board || models.contains((*entry.board)->model))
                     continue;
-                Result<BoardProfile> board = decodeBoardFile(entry, bytes.value());
-                if (!board || models.contains(board->model))
-                    continue;
-                board->isLocal = true;
-                models.insert(board->model);
-                library.boards.append(std::move(board.value()));
+                BoardProfile &board = entry.board->value();
+                board.isLocal = true;
+                models.insert(board.model);
+                library.boards.append(std::move(board));
             }
         }
     }

@@ -20,6 +20,8 @@ QString logs()
 
 QString capture(const QString &model)
 {
+    if (!Files::isPlainFileName(model))
+        return {};
     return Files::appFolder() + u"/capture/"_s + model;
 }
 

@@ -15,7 +15,7 @@ namespace OrduneKit::CaptureFolders {
 QString logs();
 
 // The capture folder of one board model: "capture/" plus the board id in the application folder.
-// The board id must be one plain file-name component (the library admits no other). Not created here.
+// Empty when the board id is not one plain file-name component. Not created here.
 QString capture(const QString &model);
 
 // Every board log of the logs folder with its file: the files whose extension is exactly "json"

@@ -209,13 +209,14 @@ Result<Reading> make(const Reading &typed)
     Reading reading;
     reading.date = typed.date;
     reading.test = Text::leftCharacters(typed.test, 8);
-    reading.where = Text::leftCharacters(typed.where.trimmed(), 40);
+    // Trimmed again after the cut, so that a kept reading reads back the same.
+    reading.where = Text::leftCharacters(typed.where.trimmed(), 40).trimmed();
     reading.tool = typed.tool;
     reading.value = value;
     reading.unit = value.isEmpty() ? QString() : typed.unit;
     reading.state = typed.state;
     reading.result = typed.result;
-    reading.note = Text::leftCharacters(typed.note.trimmed(), 200);
+    reading.note = Text::leftCharacters(typed.note.trimmed(), 200).trimmed();
     return reading;
 }
 

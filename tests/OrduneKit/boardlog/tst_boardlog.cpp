@@ -296,6 +296,35 @@ private slots:
         QCOMPARE(BoardLog(u"barcode"_s, u"Ä.\U0001D7D9"_s, {}, {}).fileName(), u"barcode-Ä_\U0001D7D9.json"_s);
     }
 
+    // Board number and model are held to what a load reads, so a saved log loads back the same:
+    // upper-casing that lengthens the number, and a cut that ends in a space.
+    void madeAsLoaded_data()
+    {
+        QTest::addColumn<QString>("boardNumber");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("keptNumber");
+        QTest::newRow("sharp s upper-cased past the limit")
+            << u"ß"_s.repeated(20) << u"iici"_s << u"SS"_s.repeated(16);
+        QTest::newRow("cut ending in a space") << u"820-"_s + QString(28, u' ') + u"1234"_s << u"iici"_s
+                                               << u"820-"_s;
+        QTest::newRow("long model") << u"820-1234"_s << QString(40, u'm') << u"820-1234"_s;
+    }
+    void madeAsLoaded()
+    {
+        QFETCH(QString, boardNumber);
+        QFETCH(QString, model);
+        QFETCH(QString, keptNumber);
+        const BoardLog log(u"serial"_s, u"A1B2"_s, boardNumber, model);
+        QCOMPARE(log.boardNumber, keptNumber);
+        QCOMPARE(log.model, model.left(32));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.json"_s);
+        QVERIFY(log.save(path).has_value());
+        const Result<BoardLog> loaded = BoardLog::load(path);
+        QVERIFY(loaded.has_value());
+        QCOMPARE(loaded.value(), log);
+    }
+
     void tags()
     {
         static const QRegularExpression shape(QRegularExpression::anchoredPattern(u"VX-[0-9A-HJKMNP-TV-Z]{8}"_s));

@@ -157,6 +157,99 @@ private slots:
         QCOMPARE(reader.feed(bytes.right(1)), Frames{frame(0x05, "410301020F00")});
     }
 
+    // Streams built to make the search slow, and random ones, read exactly as a plain search
+    // that checks every CRC byte by byte reads them, whatever the chunks they come in.
+    void hostileStreams_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        const QByteArray good = Wire::encode(Wire::Kind::romReport, hex("410301020F00"));
+        QTest::newRow("ok frame starts declaring 65,535 bytes")
+            << hex("6A0110FFFF").repeated(16000) + good;
+        QTest::newRow("repeated sync and version") << hex("6A01").repeated(15000) + good + hex("6A01");
+        QTest::newRow("frames inside a long false header")
+            << hex("6A0105FFFF") + good.repeated(12000) + good;
+        QRandomGenerator random(24);
+        QByteArray mixed;
+        while (mixed.size() < 200000) {
+            const int pick = random.bounded(4);
+            if (pick == 0)
+                mixed += good;
+            else if (pick == 1)
+                mixed += hex("6A01") + char(random.bounded(256)) + char(random.bounded(256))
+                         + char(random.bounded(256));
+            else
+                mixed += char(random.bounded(256));
+        }
+        QTest::newRow("random bytes, false starts and frames") << mixed;
+    }
+    void hostileStreams()
+    {
+        QFETCH(QByteArray, stream);
+        // The search as plainly as it can be written.
+        Frames expected;
+        qsizetype at = 0;
+        while (at < stream.size()) {
+            const qsizetype left = stream.size() - at;
+            if (quint8(stream[at]) != 0x6A) {
+                ++at;
+                continue;
+            }
+            if (left < 7)
+                break;
+            if (stream[at + 1] != 1) {
+                ++at;
+                continue;
+            }
+            const qsizetype length = quint8(stream[at + 3]) | quint8(stream[at + 4]) << 8;
+            if (left < 7 + length)
+                break;
+            const quint16 sent = quint16(quint8(stream[at + 5 + length])
+                                         | quint8(stream[at + 6 + length]) << 8);
+            if (Wire::crc16(stream.mid(at + 2, length + 3)) != sent) {
+                ++at;
+                continue;
+            }
+            expected.append(Frame{quint8(stream[at + 2]), stream.mid(at + 5, length)});
+            at += 7 + length;
+        }
+
+        QRandomGenerator random(7);
+        FrameReader reader;
+        Frames found;
+        for (qsizetype from = 0; from < stream.size();) {
+            const qsizetype chunk = std::min<qsizetype>(random.bounded(1, 70000), stream.size() - from);
+            found += reader.feed(QByteArrayView(stream).sliced(from, chunk));
+            from += chunk;
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(reader.waitingStart(), stream.size() - at >= 7 ? at : -1);
+    }
+
+    // A hub that restarts mid-frame leaves a header declaring more bytes than ever come; given
+    // up, it costs one byte like a failed CRC and the frames behind it are found. Starts from
+    // the given position on still wait.
+    void giveUpWaitingStarts()
+    {
+        const QByteArray a = Wire::encode(Wire::Kind::ok, hex("0C"));
+        const QByteArray b = Wire::encode(Wire::Kind::bootStart, hex("02"));
+        const QByteArray cut = hex("6A0122FFFF0102030405");
+        FrameReader reader;
+        QCOMPARE(reader.giveUpWaitingStarts(100), Frames{});
+        QCOMPARE(reader.feed(hex("00") + a + cut + b + cut + a), (Frames{frame(0x10, "0C")}));
+        QCOMPARE(reader.waitingStart(), 1 + a.size());
+        const qint64 secondCut = 1 + a.size() + cut.size() + b.size();
+        QCOMPARE(reader.giveUpWaitingStarts(secondCut), (Frames{frame(0x11, "02")}));
+        QCOMPARE(reader.waitingStart(), secondCut);
+        QCOMPARE(reader.giveUpWaitingStarts(reader.fed()), (Frames{frame(0x10, "0C")}));
+        QCOMPARE(reader.waitingStart(), -1);
+        // A short run is no header yet: nothing to give up.
+        QCOMPARE(reader.feed(hex("6A0110")), Frames{});
+        QCOMPARE(reader.waitingStart(), -1);
+        QCOMPARE(reader.giveUpWaitingStarts(reader.fed()), Frames{});
+        QCOMPARE(reader.feed(hex("0100") + hex("0C") + crcOf(hex("1001000C"))),
+                 Frames{frame(0x10, "0C")});
+    }
+
     void decode_data()
     {
         QTest::addColumn<int>("type");

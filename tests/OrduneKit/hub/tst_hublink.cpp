@@ -81,6 +81,53 @@ private slots:
                                   RomReport(u"A3"_s, TestResult::fail, "\x0F")}));
     }
 
+    // A faulty hub: floods built to make the search slow, then a good frame, which must come
+    // through while the event loop keeps turning (before, a mebibyte froze it for half a minute).
+    void hostileFloods_data()
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("ok starts declaring 65,535 bytes")
+            << QByteArray::fromHex("6A0110FFFF").repeated(200 * 1024);
+        QTest::newRow("repeated sync and version") << QByteArray::fromHex("6A01").repeated(512 * 1024);
+    }
+    void hostileFloods()
+    {
+        QFETCH(QByteArray, flood);
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+        // Whatever the flood leaves waiting is given up, so the closing frame is found.
+        hub.write(flood + FakeHub::frame(0x22, "still here"));
+        QVERIFY(recorder.waitForEvents(1));
+        QCOMPARE(recorder.events, (QList<HubEvent>{HubEvent::CardText{u"still here"_s}}));
+    }
+
+    // A hub restarting mid-frame: its greeting, a frame start declaring 65,535 bytes cut off
+    // after ten, then reports on a quiet link. The reports arrive instead of waiting for bytes
+    // that never come.
+    void cutShortFrameStart()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+        hub.write(FakeHub::frame(0x02, FakeHub::helloPayload(1, 4, 7, 0x01, "iici"))
+                  + QByteArray::fromHex("6A0122FFFF4142434445"));
+        QList<HubEvent> expected{Hello{u"1.4"_s, 7, 0x01, u"iici"_s}};
+        for (quint8 number = 1; number <= 20; ++number) {
+            QTest::qWait(20);
+            hub.write(FakeHub::frame(0x05, FakeHub::reportPayload('B', number, 0, {})));
+            expected.append(RomReport(u"B"_s + QString::number(number), TestResult::pass, {}));
+        }
+        QVERIFY(recorder.waitForEvents(21));
+        QCOMPARE(recorder.events, expected);
+    }
+
     void framesBeforeTheClose()
     {
         FakeHub hub;

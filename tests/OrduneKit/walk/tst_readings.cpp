@@ -87,6 +87,12 @@ private slots:
             << QString()
             << typed(u"C3456789"_s, u"A"_s.repeated(40), u"meter"_s, u"1"_s, u"V"_s, {}, u"pass"_s,
                      accented.repeated(200));
+        // What the cut leaves is trimmed again, or the next load would trim it and change it.
+        QTest::newRow("cut ending in blanks")
+            << typed({}, u"U12"_s + u" "_s.repeated(37) + u"pin 3"_s, u"meter"_s, u"1"_s, u"V"_s, {},
+                     u"pass"_s, u"x"_s.repeated(198) + u" \n after"_s)
+            << QString()
+            << typed({}, u"U12"_s, u"meter"_s, u"1"_s, u"V"_s, {}, u"pass"_s, u"x"_s.repeated(198));
         QTest::newRow("test is cut, not trimmed")
             << typed(u" C3 "_s, u"\u2003pin 1\u2028"_s, u"eyes"_s, {}, {}, u"beeps"_s, u"pass"_s, u" x "_s)
             << QString() << typed(u" C3 "_s, u"pin 1"_s, u"eyes"_s, {}, {}, u"beeps"_s, u"pass"_s, u"x"_s);
@@ -100,6 +106,8 @@ private slots:
         if (message.isEmpty()) {
             QVERIFY2(made.has_value(), qPrintable(made.has_value() ? QString() : made.error()));
             QCOMPARE(made.value(), kept);
+            // Loading checks every reading again: a kept reading reads back as it was kept.
+            QCOMPARE(Readings::make(made.value()).value(), kept);
         } else {
             QVERIFY(!made.has_value());
             QCOMPARE(made.error(), message);

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, ASan, UBSan, libFuzzer) in build-fuzz/ and runs each of them.
+#   scripts/fuzz.sh smoke [seconds]             each target for a few seconds on its seeds (CI)
+#   scripts/fuzz.sh campaign [seconds] [jobs]   each target for long, `jobs` at a time, keeping
+#                                               what it finds in fuzz-out/<target>/
+#   FUZZ_TARGETS="frames readings" narrows either run to those targets.
+# A failure leaves the crashing input beside the log in fuzz-out/ and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-smoke}"
+seconds="${2:-}"
+jobs="${3:-1}"
+case "$mode" in
+  smoke) seconds="${seconds:-5}" ;;
+  campaign) seconds="${seconds:-1800}" ;;
+  *) echo "fuzz: mode is smoke or campaign" >&2; exit 2 ;;
+esac
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORDUNE_FUZZ=ON -DORDUNE_BUILD_TESTS=OFF \
+  -DORDUNE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz --target fuzzers --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}"
+
+targets=()
+for source in fuzz/fuzz_*.cpp; do
+  name="$(basename "$source" .cpp)"
+  name="${name#fuzz_}"
+  if [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]]; then
+    targets+=("$name")
+  fi
+done
+
+out="fuzz-out"
+mkdir -p "$out"
+export QT_QPA_PLATFORM=offscreen
+# The targets write their files in a temporary folder; in memory, every run's fsync is cheap.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+# Qt keeps a few allocations for the life of the process; they are not the decoders' leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+run() {
+  local name="$1"
+  local corpus="$out/$name/corpus"
+  mkdir -p "$corpus" "$out/$name/found"
+  local seeds=("fuzz/corpus/$name")
+  local status=0
+  # A unit of more than 30 s is reported as a hang; under ASan a picture declaring a huge chunk
+  # takes a second or two to allocate and free, more on a busy machine.
+  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
+    -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" \
+    >"$out/$name.log" 2>&1 || status=$?
+  echo "$status" >"$out/$name.status"
+}
+
+running=0
+for name in "${targets[@]}"; do
+  rm -f "$out/$name.status"
+  run "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+for name in "${targets[@]}"; do
+  if [ "$(cat "$out/$name.status" 2>/dev/null)" != 0 ]; then
+    echo "fuzz: $name failed, see $out/$name.log" >&2
+    tail -n 30 "$out/$name.log" >&2
+    failed=1
+  fi
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)"
+  printf 'fuzz: %-14s %12s runs in %ss\n' "$name" "${runs:-?}" "$seconds"
+done
+exit "$failed"
