@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-smoke}"
 seconds="${2:-}"
 jobs="${3:-1}"
+fixed=()
 case "$mode" in
-  smoke) seconds="${seconds:-5}" ;;
+  smoke) seconds="${seconds:-5}"; fixed=(-seed=1) ;;
   campaign) seconds="${seconds:-1800}" ;;
   *) echo "fuzz: mode is smoke or campaign" >&2; exit 2 ;;
 esac
@@ -49,7 +50,7 @@ run() {
   # A unit of more than 30 s is reported as a hang; under ASan a picture declaring a huge chunk
   # takes a second or two to allocate and free, more on a busy machine.
   "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
-    -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" \
+    -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" "${fixed[@]}" \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"
 }

@@ -74,6 +74,25 @@ bool jpegComplete(const QByteArray &bytes)
     return false;
 }
 
+// Whether a PNG stream's chunks all lie inside it, up to its end chunk. The PNG reader allocates a
+// chunk's declared length before reading it, so a few bytes declaring a huge text chunk would cost
+// hundreds of megabytes before the cut was noticed.
+bool pngComplete(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    qsizetype p = 8;
+    while (p + 12 <= n) {
+        const auto at = [&bytes](qsizetype i) { return quint64(quint8(bytes[i])); };
+        const quint64 length = (at(p) << 24) | (at(p + 1) << 16) | (at(p + 2) << 8) | at(p + 3);
+        if (length > quint64(n - p - 12))
+            return false;
+        if (bytes.mid(p + 4, 4) == "IEND")
+            return true;
+        p += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 bool isHeif(QFile &file)
 {
     const QByteArray head = file.peek(12);
@@ -175,6 +194,8 @@ Result<QImage> load(const QString &path, int longestSide)
 
     QByteArray bytes = file.readAll();
     file.close();
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n") && !pngComplete(bytes))
+        return cannot(path, u"the picture is cut short."_s);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -223,6 +223,20 @@ private slots:
     }
 
     void folderIsNoPicture() { QVERIFY(!PictureFile::load(m_dir.path(), 1200)); }
+
+    void hugeChunkPastTheEnd()
+    {
+        // A few bytes declaring a text chunk of some 600 MB are refused from their length alone,
+        // before the PNG reader would set that much memory aside.
+        const QByteArray png = encoded(marked(30, 20), "png");
+        QByteArray bytes = png.left(33);
+        bytes += QByteArray("\x25\xF0\x00\x00tEXtComment\0x", 20);
+        const QString path = m_dir.filePath(u"text.png"_s);
+        writeFile(path, bytes);
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY(!image);
+        QVERIFY2(image.error().endsWith(u"the picture is cut short."_s), qPrintable(image.error()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPictureFile)
