@@ -230,7 +230,7 @@ private slots:
         // before the PNG reader would set that much memory aside.
         const QByteArray png = encoded(marked(30, 20), "png");
         QByteArray bytes = png.left(33);
-        bytes += QByteArray("\x25\xF0\x00\x00tEXtComment\0x", 20);
+        bytes += QByteArray("\x25\xF0\x00\x00tEXtComment\0x", 17);
         const QString path = m_dir.filePath(u"text.png"_s);
         writeFile(path, bytes);
         const Result<QImage> image = PictureFile::load(path, 1200);
