@@ -67,24 +67,9 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     , m_look(look)
     , m_store(store)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *host = new QWidget(page);
-    host->setMaximumWidth(760);
-    auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    outer->addWidget(host, 1);
-    outer->addStretch(0);
-
-    QFont titleFont = Theme::font(Theme::TextStyle::title2);
-    titleFont.setWeight(QFont::DemiBold);
-    QLabel *title = Theme::label(u"Capture"_s, Theme::TextStyle::title2, host);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
+    QWidget *host = column->parentWidget();
+    column->addWidget(Theme::screenTitle(u"Capture"_s, host));
     column->addWidget(secondary(CaptureScreen::intro, Theme::TextStyle::callout, host));
     column->addWidget(secondary(CaptureScreen::readingBy, Theme::TextStyle::caption, host));
     m_keyLine = Theme::text(QString(), Theme::TextStyle::headline, host);
@@ -132,7 +117,6 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     QPushButton *finishButton = button(u"Finish"_s, host);
     column->addWidget(finishButton, 0, Qt::AlignLeading);
     column->addStretch();
-    setWidget(page);
 
     m_dialogs.choosePicture = [this](const QString &message) -> std::optional<QString> {
         QFileDialog panel(window(), message);

@@ -38,25 +38,11 @@ ShareView::ShareView(AppModel &model, Appearance &look, QWidget *parent)
     , m_model(model)
     , m_look(look)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QVBoxLayout *column = Theme::screenColumn(this, 900, 12);
+    QWidget *columnHost = column->parentWidget();
 
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *columnHost = new QWidget(page);
-    columnHost->setMaximumWidth(900);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    outer->addWidget(columnHost, 1);
-    outer->addStretch(0);
-
-    QFont title = Theme::font(Theme::TextStyle::title2);
-    title.setWeight(QFont::DemiBold);
-    m_title = Theme::label(QString(), Theme::TextStyle::title2, columnHost);
-    m_title->setFont(title);
+    m_title = Theme::screenTitle(QString(), columnHost);
     column->addWidget(m_title);
     QLabel *notSent = Theme::text(Share::notSent, Theme::TextStyle::body, columnHost);
     Theme::paint(notSent, Theme::secondary());
@@ -81,7 +67,6 @@ ShareView::ShareView(AppModel &model, Appearance &look, QWidget *parent)
     buttons->addStretch();
     column->addLayout(buttons);
     column->addStretch();
-    setWidget(page);
 
     connect(again, &QPushButton::clicked, this, &ShareView::gather);
     connect(saveButton, &QPushButton::clicked, this, &ShareView::save);

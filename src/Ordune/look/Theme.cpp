@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
+#include <QScrollArea>
+#include <QHBoxLayout>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -174,6 +176,33 @@ QPixmap dot(const QColor &colour, int size)
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(0, 0, size, size));
     return pixmap;
+}
+
+QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing)
+{
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto *host = new QWidget(page);
+    host->setMaximumWidth(maxWidth);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    outer->addWidget(host, 1);
+    outer->addStretch(0);
+    scroll->setWidget(page);
+    return column;
+}
+
+QLabel *screenTitle(const QString &words, QWidget *parent)
+{
+    QLabel *title = label(words, TextStyle::title2, parent);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    return title;
 }
 
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent)

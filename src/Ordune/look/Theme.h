@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QScrollArea;
+class QVBoxLayout;
+
 #include <functional>
 
 
@@ -51,6 +54,14 @@ QPixmap dot(const QColor &colour, int size);
 
 // The empty state of a screen: a large symbol, a title and a description, centred.
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
+
+// Lays out a scrolling screen: a page with 20 points around it holding one column, aligned to the
+// leading edge and at most `maxWidth` points wide, its items `spacing` points apart. Returns the
+// column; its parent widget is the column's host.
+QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing);
+
+// A screen's title: the title-2 style, semibold, on one line.
+QLabel *screenTitle(const QString &words, QWidget *parent = nullptr);
 
 // Runs `redraw` whenever the widget's palette changes (the desktop switching to a dark look), so
 // that what is drawn in the palette's colours follows it. The watch lives as long as the widget.
