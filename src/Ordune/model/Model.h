@@ -94,7 +94,8 @@ public:
 
     // The user's own boards: "boards" in the application folder.
     static QString localBoards();
-    // The backup of one board's work: "areas-" + id + ".json" in the application folder.
+    // The backup of one board's work: "areas-" + id + ".json" in the application folder; empty when
+    // the id is not a plain file name.
     static QString areasFile(const QString &id);
     // The work-folder pointer: "work-file.json" in the application folder.
     static QString pointerFile();

@@ -32,6 +32,8 @@ bool samePlace(const QString &a, const QString &b)
 
 QString backupFile(const QString &board)
 {
+    if (!Files::isPlainFileName(board))
+        return {};
     return Files::appFolder() + u"/areas-"_s + board + u".json"_s;
 }
 

@@ -15,7 +15,8 @@
 // atomic replace and returns a worded failure.
 namespace OrduneKit::WorkFolder {
 
-// The backup of one board's work: "areas-" + id + ".json" in the application folder.
+// The backup of one board's work: "areas-" + id + ".json" in the application folder; empty when the
+// id is not a plain file name.
 QString backupFile(const QString &board);
 // The work-folder pointer: "work-file.json" in the application folder.
 QString pointerFile();

@@ -6,6 +6,7 @@
 #include "OrduneKit/library/NewBoard.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/shell/WorkFolder.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QDirIterator>
@@ -54,6 +55,7 @@ private slots:
         QTest::newRow("parent") << u".."_s;
         QTest::newRow("parent of parent") << u"../.."_s;
         QTest::newRow("up and over") << u"../../outside"_s;
+        QTest::newRow("down, then up and over") << u"x/../../../outside"_s;
         QTest::newRow("dot") << u"."_s;
         QTest::newRow("empty") << QString();
         QTest::newRow("absolute") << m_root.path() + u"/outside"_s;
@@ -103,6 +105,11 @@ private slots:
         QVERIFY(byKey.key.isEmpty() || Files::isPlainFileName(byKey.fileName()));
         if (!byKey.key.isEmpty())
             (void)byKey.save(CaptureFolders::logs() + u'/' + byKey.fileName());
+
+        // The backup of the board's work.
+        const QString backup = WorkFolder::backupFile(name);
+        QVERIFY(backup.isEmpty() || Files::isPlainFileName(name));
+        (void)Files::writeAtomically(backup, WorkFolder::encodeBackup(LocalAreas()));
 
         // Readings, connections, and a board of the user's own.
         const QString readings = LocalReadings::url(name);
