@@ -7,7 +7,10 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -97,5 +100,39 @@ int main(int argc, char **argv)
     std::printf("  SHA-256 of the entry texts alone: %8.2f ms\n", hashing);
     std::printf("  load and check the log:           %8.2f ms\n", loading);
     std::printf("  ratio: %.2f (goal: at most 3)\n", loading / hashing);
+
+    // A log ten times over the entry limit, refused, beside parsing its bytes as JSON alone.
+    BoardLog huge(u"serial"_s, u"F1234567"_s, u"820-2595-A"_s, u"iici"_s);
+    for (int i = 0; i < 10 * BoardLog::maxEntries; ++i)
+        (void)huge.add(u"2024-05-01"_s, u"repair"_s, u"Reflowed U%1."_s.arg(i % 40), {u"chip-u12"_s});
+    const QString hugePath = dir.filePath(u"logs/serial-HUGE.json"_s);
+    if (!huge.save(hugePath))
+        return 1;
+    QFile hugeFile(hugePath);
+    if (!hugeFile.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray hugeBytes = hugeFile.readAll();
+    double reading = 1e9;
+    double parsing = 1e9;
+    double refusing = 1e9;
+    for (int run = 0; run < 10; ++run) {
+        reading = std::min(reading, timeOf([&] {
+            QFile again(hugePath);
+            sink += again.open(QIODevice::ReadOnly) ? again.readAll().size() : 0;
+        }));
+        parsing = std::min(parsing, timeOf([&] { sink += QJsonDocument::fromJson(hugeBytes).object().size(); }));
+        refusing = std::min(refusing, timeOf([&] {
+            const Result<BoardLog> back = BoardLog::load(hugePath);
+            if (back) {
+                std::fprintf(stderr, "a log over the limit loaded\n");
+                std::exit(1);
+            }
+        }));
+    }
+    std::printf("board log of %lld entries, %lld bytes (best of 10 runs)\n",
+                static_cast<long long>(huge.entries.size()), static_cast<long long>(hugeBytes.size()));
+    std::printf("  read the file alone:               %8.2f ms\n", reading);
+    std::printf("  parse its bytes as JSON alone:     %8.2f ms\n", parsing);
+    std::printf("  refuse the log:                    %8.2f ms\n", refusing);
     return 0;
 }

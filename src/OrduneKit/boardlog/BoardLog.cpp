@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -223,6 +224,206 @@ std::optional<QString> entryFault(const BoardLog::Entry &e)
 }
 
 QString notABoardLog() { return u"This is not a Ordune board log."_s; }
+
+// What a quick pass over a log's bytes tells of its top level without parsing it: the number of
+// elements of "entries" and the marker, key kind and key as written. Strings are stepped over whole,
+// so brackets and commas inside notes count for nothing. Only a plainly written top level is
+// outlined: an escaped key or one of these keys written twice (the parser keeps the last) gives
+// none, and so does anything that does not read as an object from start to end.
+struct Outline
+{
+    qsizetype entries = -1; // -1 when there is no "entries" array
+    QByteArrayView marker;  // the number as written, or empty
+    QByteArrayView keyKind; // the string as written, quotes included, or empty
+    QByteArrayView key;
+};
+
+// Steps over the bytes with strcspn, which needs the NUL that ends every QByteArray's data; a NUL
+// inside the bytes is stepped over like any other character.
+class OutlineReader
+{
+public:
+    explicit OutlineReader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(m_at + bytes.size()) {}
+
+    std::optional<Outline> read()
+    {
+        Outline outline;
+        bool seen[4] = {};
+        skipSpace();
+        if (!take('{'))
+            return std::nullopt;
+        skipSpace();
+        if (take('}'))
+            return atEnd() ? std::optional<Outline>(outline) : std::nullopt;
+        for (;;) {
+            skipSpace();
+            bool escaped = false;
+            const char *keyStart = m_at;
+            if (!skipString(escaped) || escaped)
+                return std::nullopt;
+            const QByteArrayView key(keyStart + 1, m_at - keyStart - 2);
+            skipSpace();
+            if (!take(':'))
+                return std::nullopt;
+            skipSpace();
+            // The keys looked at, in the order of `seen`; any other is stepped over.
+            static constexpr QByteArrayView watched[] = {"entries", "ordune_board_log", "key_kind", "key"};
+            const qsizetype which = std::find(std::begin(watched), std::end(watched), key) - std::begin(watched);
+            if (which < 4) {
+                if (seen[which])
+                    return std::nullopt;
+                seen[which] = true;
+            }
+            const char *valueStart = m_at;
+            qsizetype elements = -1;
+            if (!skipValue(elements))
+                return std::nullopt;
+            const QByteArrayView value(valueStart, m_at - valueStart);
+            if (which == 0)
+                outline.entries = elements;
+            else if (which == 1)
+                outline.marker = value;
+            else if (which == 2)
+                outline.keyKind = value;
+            else if (which == 3)
+                outline.key = value;
+            skipSpace();
+            if (take('}'))
+                return atEnd() ? std::optional<Outline>(outline) : std::nullopt;
+            if (!take(','))
+                return std::nullopt;
+        }
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void skipSpace()
+    {
+        while (m_at != m_end && isSpace(*m_at))
+            ++m_at;
+    }
+
+    bool take(char c)
+    {
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return m_at == m_end;
+    }
+
+    // To the next of the characters, or the end.
+    void skipTo(const char *characters)
+    {
+        for (;;) {
+            m_at += std::strcspn(m_at, characters);
+            if (m_at == m_end || *m_at != '\0')
+                return;
+            ++m_at; // a NUL inside the bytes
+        }
+    }
+
+    // From the opening quote to just past the closing one.
+    bool skipString(bool &escaped)
+    {
+        if (!take('"'))
+            return false;
+        for (;;) {
+            skipTo("\"\\");
+            if (m_at == m_end)
+                return false;
+            if (*m_at++ == '"')
+                return true;
+            escaped = true;
+            if (m_at == m_end)
+                return false;
+            ++m_at; // the escaped character
+        }
+    }
+
+    // One value; for an array, `elements` is how many it holds.
+    bool skipValue(qsizetype &elements)
+    {
+        if (m_at == m_end)
+            return false;
+        if (*m_at == '"') {
+            bool escaped = false;
+            return skipString(escaped);
+        }
+        if (*m_at == '[' || *m_at == '{') {
+            const bool array = *m_at == '[';
+            ++m_at;
+            skipSpace();
+            const bool empty = m_at != m_end && *m_at == (array ? ']' : '}');
+            qsizetype depth = 1;
+            qsizetype commas = 0;
+            for (;;) {
+                skipTo("\"[]{},");
+                if (m_at == m_end)
+                    return false;
+                switch (*m_at) {
+                case '"': {
+                    bool escaped = false;
+                    if (!skipString(escaped))
+                        return false;
+                    continue;
+                }
+                case '[':
+                case '{':
+                    ++depth;
+                    break;
+                case ']':
+                case '}':
+                    if (--depth == 0) {
+                        ++m_at;
+                        if (array)
+                            elements = empty ? 0 : commas + 1;
+                        return true;
+                    }
+                    break;
+                default: // ','
+                    if (depth == 1)
+                        ++commas;
+                }
+                ++m_at;
+            }
+        }
+        const char *start = m_at;
+        while (m_at != m_end && *m_at != ',' && *m_at != '}' && *m_at != ']' && !isSpace(*m_at))
+            ++m_at;
+        return m_at != start;
+    }
+
+    const char *m_at;
+    const char *m_end;
+};
+
+// The text of a string as written, when it holds no escape; none otherwise.
+std::optional<QString> plainString(QByteArrayView written)
+{
+    if (written.size() < 2 || !written.startsWith('"') || !written.endsWith('"') || written.contains('\\'))
+        return std::nullopt;
+    return QString::fromUtf8(written.sliced(1, written.size() - 2));
+}
+
+// True when the bytes plainly hold more entries than a log may, with marker and key as the loader
+// reads them, so that the loader would refuse the parsed log for its number of entries and nothing
+// before it. For JSON that the parser takes, the outline reads exactly what the parser reads.
+bool plainlyTooManyEntries(const QByteArray &bytes)
+{
+    const std::optional<Outline> outline = OutlineReader(bytes).read();
+    if (!outline || outline->entries <= BoardLog::maxEntries || outline->marker != "1")
+        return false;
+    const std::optional<QString> keyKind = plainString(outline->keyKind);
+    const std::optional<QString> key = plainString(outline->key);
+    return keyKind && key && BoardLog::keyKinds().contains(*keyKind) && isKey(BoardLog::cleanKey(*key));
+}
 
 } // namespace
 
@@ -433,6 +634,12 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return BoardLogError{u"The log could not be read."_s};
 
+    // The parse of a huge log is what takes the time, so a log plainly over the entry limit is
+    // refused before it, with the sentence the parsed log would get.
+    const BoardLogError outOfShape{u"The log's entries are out of shape."_s};
+    if (plainlyTooManyEntries(bytes))
+        return outOfShape;
+
     const Result<QJsonObject> document = Json::parseObject(bytes);
     if (!document)
         return BoardLogError{notABoardLog()};
@@ -446,7 +653,6 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (!keyKinds().contains(keyKind) || !isKey(key))
         return BoardLogError{u"The log's board key is not a serial label, a barcode, or a Ordune tag."_s};
 
-    const BoardLogError outOfShape{u"The log's entries are out of shape."_s};
     const QJsonValue entriesValue = top.value("entries"_L1);
     if (!entriesValue.isArray())
         return outOfShape;

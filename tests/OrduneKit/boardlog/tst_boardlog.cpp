@@ -379,6 +379,13 @@ private slots:
         mixedEntries.replace(2, shapeless);
         QTest::newRow("shape judged before content") << bytesOf(with(mixed, u"entries"_s, mixedEntries)) << shape;
         QTest::newRow("5001 entries") << bytesOf(with(logObject(), u"entries"_s, chain(5001))) << shape;
+        // Too many entries weigh less than a fault the loader finds before their number.
+        const QJsonObject tooMany = with(logObject(), u"entries"_s, chain(5001));
+        QTest::newRow("5001 entries and marker 2") << bytesOf(with(tooMany, u"ordune_board_log"_s, 2)) << notLog;
+        QTest::newRow("5001 entries and a key of 2") << bytesOf(with(tooMany, u"key"_s, u"AB"_s)) << badKey;
+        QTest::newRow("5001 entries and cut short") << bytesOf(tooMany).chopped(2) << notLog;
+        QTest::newRow("5001 entries, compact, key with a space")
+            << QJsonDocument(with(tooMany, u"key"_s, u"a1b2 c3"_s)).toJson(QJsonDocument::Compact) << shape;
 
         const QString kindOrDate = u"An entry has an unknown kind or a bad date."_s;
         QTest::newRow("unknown kind")
@@ -432,6 +439,35 @@ private slots:
         QVERIFY2(log, qPrintable(why(log)));
         QCOMPARE(log->boardNumber, u"820-"_s + QString(28, u'7'));
         QCOMPARE(log->entries.at(1).text, u"Step 2."_s);
+    }
+
+    // Entries are counted by their shape, whatever the notes hold and whatever else the file holds.
+    void loadAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("entries");
+
+        const auto awkward = [](int i) { return u"Step %1: \"], [{\"x\": 1}, \\"_s.arg(i); };
+        QJsonArray many;
+        for (int i = 0; i < 6000; ++i)
+            many.append(i);
+        QTest::newRow("brackets and quotes in notes, a longer list beside")
+            << bytesOf(with(with(logObject(), u"entries"_s, chain(5000, awkward)), u"extra"_s, many))
+            << qsizetype(5000);
+        // The parser keeps the last of two equal keys, the second written with an escape.
+        QByteArray twin = bytesOf(with(logObject(), u"entries"_s, chain(5001)));
+        twin.insert(twin.lastIndexOf('}'),
+                    ", \"entri\\u0065s\": " + QJsonDocument(chain(3)).toJson(QJsonDocument::Compact));
+        QTest::newRow("an escaped twin of entries written last") << twin << qsizetype(3);
+    }
+    void loadAtTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, entries);
+        QTemporaryDir dir;
+        const Result<BoardLog> log = BoardLog::load(writeFile(dir, bytes));
+        QVERIFY2(log, qPrintable(why(log)));
+        QCOMPARE(log->entries.size(), entries);
     }
 
     void saveAndLoadBack()
