@@ -6,9 +6,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A library of many boards takes tens of milliseconds to free, so the one a reload replaces is
+// freed on the thread pool rather than on the window's thread. Its texts and lists are shared with
+// any copy a screen still holds, which keeps what it shares.
+void freeElsewhere(Library &&old)
+{
+    QThreadPool::globalInstance()->start([gone = std::move(old)]() mutable { Library dropped = std::move(gone); });
+}
+
+} // namespace
 
 BoardLibrary::BoardLibrary(QStringList dataFolders, QObject *parent)
     : QObject(parent), m_folders(std::move(dataFolders))
@@ -23,6 +36,8 @@ bool BoardLibrary::load(const QString &localBoards)
             continue;
         Result<Library> loaded = Library::load(folder, localBoards);
         if (loaded) {
+            if (m_library)
+                freeElsewhere(std::move(*m_library));
             m_library = std::move(loaded).value();
             m_loadError.reset();
             emit libraryChanged();

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <memory>
@@ -214,6 +215,24 @@ private slots:
         model.loadLibrary();
         QVERIFY(model.workSections().isEmpty());
         QCOMPARE(model.notice().value_or(QString()), u"The kinds of work could not be read: work.json: sections[0].title: missing"_s);
+    }
+
+    // The library a reload replaces is freed on the thread pool; what a screen copied out of it
+    // stays whole.
+    void reloadReplacesTheLibrary()
+    {
+        AppModel model(&m_panels, places());
+        const std::optional<BoardProfile> before = model.library()->board(u"se30"_s);
+        QVERIFY(before);
+        writeFile(library() + u"/se30.json"_s,
+                  json("{'model': 'se30', 'names': ['SE/30 again'], 'cpu': '68030', 'fpu': '68882', 'clock_mhz': 16,"
+                       " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
+        model.loadLibrary();
+        model.loadLibrary();
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(model.library()->board(u"se30"_s)->name(), u"SE/30 again"_s);
+        QCOMPARE(before->name(), u"Macintosh SE/30"_s);
+        QCOMPARE(model.library()->boards.size(), 2);
     }
 
     void failedReloadKeepsTheLibrary()
