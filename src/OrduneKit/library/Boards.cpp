@@ -407,6 +407,7 @@ namespace {
 // One entry of a folder read and decoded on its own; the results are then taken in name order.
 struct Decoded
 {
+    const Entry *entry = nullptr;
     std::optional<Result<QByteArray>> failedRead; // set when the file could not be read
     std::optional<Result<QMap<QString, QString>>> suspects;
     std::optional<Result<SourceList>> sources;
@@ -430,31 +431,35 @@ Role roleOf(const Entry &entry, bool libraryFolder)
 }
 
 // Reads and decodes every entry at once on the thread pool: each file is independent of the
-// others, and taking the results in order afterwards keeps the first failure by name.
+// others, and taking the results in order afterwards keeps the first failure by name. Each result is
+// written in place beside its entry, so no copy of a decoded board is made or dropped elsewhere.
 QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
 {
-    return QtConcurrent::blockingMapped<QList<Decoded>>(entries, [libraryFolder](const Entry &entry) {
-        Decoded decoded;
+    QList<Decoded> decoded(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        decoded[i].entry = &entries.at(i);
+    QtConcurrent::blockingMap(decoded, [libraryFolder](Decoded &into) {
+        const Entry &entry = *into.entry;
         Result<QByteArray> bytes = readWhole(entry);
         if (!bytes) {
-            decoded.failedRead = std::move(bytes);
-            return decoded;
+            into.failedRead = std::move(bytes);
+            return;
         }
         switch (roleOf(entry, libraryFolder)) {
         case Role::suspects:
-            decoded.suspects = decodeSuspects(entry, bytes.value());
+            into.suspects = decodeSuspects(entry, bytes.value());
             break;
         case Role::sources:
-            decoded.sources = decodeSources(entry, bytes.value());
+            into.sources = decodeSources(entry, bytes.value());
             break;
         case Role::board:
-            decoded.board = decodeBoardFile(entry, bytes.value());
+            into.board = decodeBoardFile(entry, bytes.value());
             break;
         case Role::skipped:
             break;
         }
-        return decoded;
     });
+    return decoded;
 }
 } // namespace
 
