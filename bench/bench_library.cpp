@@ -159,20 +159,21 @@ double bareParseMs(const QString &folder, const QStringList &files)
     return objects > 0 ? ms : -1;
 }
 
-// The load and the freeing of what it loaded, as the bare parse frees each document it parsed.
+// The load and the freeing of what it loaded, as the bare parse frees each document it parsed: the
+// library is freed the way the program frees one that a reload replaces, and the time runs until
+// all of it is freed.
 double libraryMs(const QString &folder)
 {
     QElapsedTimer timer;
     timer.start();
-    {
-        const OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
-        if (!library) {
-            std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
-            return -1;
-        }
-        if (library->boards.size() != 1000)
-            return -1;
+    OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
+    if (!library) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
+        return -1;
     }
+    if (library->boards.size() != 1000)
+        return -1;
+    OrduneKit::Library::dispose(std::move(library.value()));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // any copy a screen still holds, which keeps what it shares.
 void freeElsewhere(Library &&old)
 {
-    QThreadPool::globalInstance()->start([gone = std::move(old)]() mutable { Library dropped = std::move(gone); });
+    QThreadPool::globalInstance()->start([gone = std::move(old)]() mutable { Library::dispose(std::move(gone)); });
 }
 
 } // namespace

@@ -518,6 +518,16 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     return library;
 }
 
+void Library::dispose(Library &&library)
+{
+    Library gone = std::move(library);
+    if (!gone.boards.isDetached())
+        return;
+    // A board is hundreds of small texts, lists and maps; freeing a thousand of them on one thread
+    // takes about as long as reading them.
+    QtConcurrent::blockingMap(gone.boards, [](BoardProfile &board) { const BoardProfile dropped = std::move(board); });
+}
+
 std::optional<BoardProfile> Library::board(const QString &model) const
 {
     for (const BoardProfile &b : boards) {

@@ -214,6 +214,10 @@ struct Library
     // library folder only; missing or unreadable, it gives no tests. Runs on the caller's thread.
     static Result<Library> load(const QString &folder, const QString &localFolder = QString());
 
+    // Frees a library with its boards freed side by side on the thread pool, and returns once all
+    // of it is freed. Boards still shared with a copy elsewhere are only let go of.
+    static void dispose(Library &&library);
+
     // The first board whose model equals the id exactly, or none.
     std::optional<BoardProfile> board(const QString &model) const;
 

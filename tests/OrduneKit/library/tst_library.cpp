@@ -153,6 +153,25 @@ private slots:
         QVERIFY(!library->board(u"SE30"_s));
     }
 
+    // Disposing of a library frees its boards; what a copy of the library or of a board shares
+    // with it stays whole.
+    void dispose()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i)
+            write(dir.path(), u"b%1.json"_s.arg(i), boardJson(u"board%1"_s.arg(i), u"Board %1"_s.arg(i)));
+        Result<Library> library = Library::load(dir.path());
+        QVERIFY(library);
+        const BoardProfile board = library->boards.at(7);
+        const Library copy = library.value();
+        Library::dispose(std::move(library.value()));
+        QCOMPARE(copy.boards.size(), 40);
+        QCOMPARE(copy.boards.at(39).name(), u"Board 9"_s);
+        Library::dispose(Library(copy));
+        QCOMPARE(board.name(), u"Board 15"_s);
+        QCOMPARE(board.chips.value(u"chip-via1"_s).role, u"VIA"_s);
+    }
+
     void missingUserFolderIsNoError()
     {
         QTemporaryDir dir;
