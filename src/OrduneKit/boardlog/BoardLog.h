@@ -132,7 +132,9 @@ public:
     Result<void> save(const QString &path) const;
 
     // Reads and checks a log file: its marker, key, entries' shape and content and the whole chain.
-    // The error is the sentence of the first check that failed.
+    // The error is the sentence of the first check that failed. A file with the marker and key of a
+    // log whose entries plainly number more than the limit is refused as out of shape before it is
+    // parsed, even when it would not parse.
     static Result<BoardLog> load(const QString &path);
 
     // Decides what an imported log does to the log of this computer with the same file name (none
