@@ -156,36 +156,40 @@ private slots:
     {
         QTest::addColumn<bool>("chosen");
         QTest::addColumn<double>("pastTop"); // how far the box's top lies above the area's
-        QTest::newRow("suspect") << false << 0.0;
-        QTest::newRow("chosen, in brass") << true << 0.0;
-        QTest::newRow("running past the top") << false << 60.0;
-        QTest::newRow("chosen, past the top") << true << 60.0;
+        QTest::addColumn<int>("ratio");      // device pixels per point
+        QTest::newRow("suspect") << false << 0.0 << 1;
+        QTest::newRow("chosen, in brass") << true << 0.0 << 1;
+        QTest::newRow("running past the top") << false << 60.0 << 1;
+        QTest::newRow("chosen, past the top, high density") << true << 60.0 << 2;
     }
     void boxEdgesInTheirColour()
     {
         QFETCH(bool, chosen);
         QFETCH(double, pastTop);
+        QFETCH(int, ratio);
         LocalAreas local = m_model->localAreas();
-        local.areas.insert(u"rom"_s, PartArea{photoName, 0.2, 0.3, 0.3, 0.3, std::nullopt});
+        local.areas.insert(u"rom"_s, PartArea{photoName, 0.2, 0.1, 0.3, 0.8, std::nullopt});
         m_model->setLocalAreas(local);
         m_model->setSelectedPart(chosen ? std::optional(u"rom"_s) : std::nullopt);
         if (pastTop > 0)
-            emit m_board->input()->scrolled(0, -(at(0.2, 0.3).y() + pastTop));
-        const QPointF topLeft = at(0.2, 0.3);
-        const QPointF bottomRight = at(0.5, 0.6);
+            emit m_board->input()->scrolled(0, -(at(0.2, 0.1).y() + pastTop));
+        const QPointF topLeft = at(0.2, 0.1);
+        const QPointF bottomRight = at(0.5, 0.9);
         QCOMPARE(topLeft.y(), pastTop > 0 ? -pastTop : topLeft.y());
 
-        QImage shown(m_board->photoArea()->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage shown(m_board->photoArea()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(ratio);
         shown.fill(Qt::black);
         QPainter painter(&shown);
-        m_board->paintPhoto(painter, QSizeF(shown.size()));
+        m_board->paintPhoto(painter, QSizeF(m_board->photoArea()->size()));
         painter.end();
+        // In device pixels from here on.
         const QColor edge = chosen ? Theme::brass() : Theme::fail();
-        const int left = int(std::lround(topLeft.x() - 1));
-        const int right = int(std::lround(bottomRight.x() - 1));
-        const int top = int(std::lround(topLeft.y() - 1));
-        const int bottom = int(std::lround(bottomRight.y() - 1));
-        const int middleX = int((topLeft.x() + bottomRight.x()) / 2);
+        const int left = int(std::lround(topLeft.x() - 1)) * ratio;
+        const int right = int(std::lround(bottomRight.x() - 1)) * ratio;
+        const int top = int(std::lround(topLeft.y() - 1)) * ratio;
+        const int bottom = int(std::lround(bottomRight.y() - 1)) * ratio;
+        const int middleX = int((topLeft.x() + bottomRight.x()) / 2) * ratio;
         // The sides all the way from the area's top (or the box's) to the box's bottom.
         for (int y : {std::max(top + 3, 0), (top + bottom) / 2, bottom - 2}) {
             QVERIFY2(near(shown.pixelColor(left, y), edge), qPrintable(u"left side at y %1"_s.arg(y)));
@@ -196,7 +200,7 @@ private slots:
             QVERIFY(near(shown.pixelColor(middleX, top), edge));
         // Inside, the picture under the suspect's tint; outside, the picture alone.
         QVERIFY(!near(shown.pixelColor(middleX, (top + bottom) / 2), edge, 40));
-        QVERIFY(!near(shown.pixelColor(left - 4, (top + bottom) / 2), edge, 40));
+        QVERIFY(!near(shown.pixelColor(left - 4 * ratio, (top + bottom) / 2), edge, 40));
     }
 
     void dragPansWithoutAChosenPart()
