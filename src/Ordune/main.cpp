@@ -3,6 +3,7 @@
 #include "window/FirstPaint.h"
 #include "window/MainWindow.h"
 #include "model/Model.h"
+#include "OrduneKit/shell/Temporaries.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,6 +66,8 @@ int main(int argc, char *argv[])
     // Reading the system's font configuration takes a while: start it now, beside reading the board
     // library, rather than when the first text is laid out.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // Temporaries a killed save left behind, cleared off the window's thread.
+    QThreadPool::globalInstance()->start([] { OrduneKit::Temporaries::removeStale(); });
 
     Appearance look;
     AppModel model(nullptr, AppModel::Places(), &look);
