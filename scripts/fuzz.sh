@@ -48,9 +48,10 @@ run() {
   mkdir -p "$corpus" "$out/$name/found"
   local seeds=("fuzz/corpus/$name")
   local status=0
-  # A unit of more than 30 s is reported as a hang; under ASan a picture declaring a huge chunk
-  # takes a second or two to allocate and free, more on a busy machine.
-  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
+  # A unit of more than 30 s (FUZZ_TIMEOUT) is reported as a hang; under ASan a picture declaring a
+  # huge chunk or size takes a second or two to allocate, scale and free, far more when a niced
+  # campaign shares a busy machine.
+  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-30}" \
     -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" "${fixed[@]}" \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"
