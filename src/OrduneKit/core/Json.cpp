@@ -182,7 +182,7 @@ bool optionalKey(const QJsonObject &o, QLatin1StringView key, std::optional<T> &
     const auto it = o.constFind(key);
     if (it == o.constEnd() || it->type() == QJsonValue::Null)
         return true;
-    T item;
+    T item{};
     if (!read(*it, item, p)) {
         p.at(key);
         return false;
