@@ -49,11 +49,14 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QTemporaryDir home;
+    QTemporaryDir config;
     QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ORDUNE_EXIT_ON_FIRST_PAINT"), QStringLiteral("1"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    // The window keeps its shape in the config folder: the runs share one of their own, not the user's.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
     struct Program
