@@ -70,11 +70,16 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->start([] { OrduneKit::Temporaries::removeStale(); });
 
     Appearance look;
-    AppModel model(nullptr, AppModel::Places(), &look);
+    // The window opens before the library is read, and shows it the moment it is (see below).
+    AppModel::Places places;
+    places.libraryLater = true;
+    AppModel model(nullptr, places, &look);
     MainWindow window(model, look);
-    // The icon theme look-up and the drawing of the vector icon load libraries the first frame does
-    // not need.
-    new AfterFirstPaint(&window, [] {
+    // The library is read on the thread pool once the first frame is on screen, so that neither its
+    // reading nor the screens' filling with it delays that frame. The icon theme look-up and the
+    // drawing of the vector icon load libraries the first frame does not need.
+    new AfterFirstPaint(&window, [&model] {
+        model.loadLibraryLater();
         QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
     });
     ExitOnFirstPaint exitHook;
