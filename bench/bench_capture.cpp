@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 int main()
 {
@@ -27,8 +27,10 @@ int main()
     const double checkMs = double(timer.nsecsElapsed()) / 1e6 / rounds;
 
     QImage image(width, height, QImage::Format_Grayscale8);
+    // Row by row from the grey bytes (scan lines are padded to four bytes).
+    const char *rows = grey.constData();
     for (int y = 0; y < height; ++y)
-        std::copy_n(grey.constData() + qsizetype(y) * width, width, reinterpret_cast<char *>(image.scanLine(y)));
+        std::memcpy(image.scanLine(y), rows + qsizetype(y) * width, size_t(width));
     timer.restart();
     for (int i = 0; i < rounds; ++i)
         passedCount += Capture::passed(Capture::checkPicture(image, 4000, true)) ? 1 : 0;

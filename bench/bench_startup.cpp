@@ -1,7 +1,8 @@
-// Time from process start to the first painted main window, on the bundled board library, against a
-// bare window program built the same way, in the same run. Each program, started with
-// ORDUNE_EXIT_ON_FIRST_PAINT set, prints the monotonic clock's time once its window has been painted
-// and ends; both run on the offscreen platform, alternately, many times.
+// Time from process start to the first painted main window, on the bundled board library, against two
+// window programs built the same way, in the same run: a bare window, and the same window showing one
+// line of text (the fair yardstick, since a window that shows words sets up fonts before it paints).
+// Each program, started with ORDUNE_EXIT_ON_FIRST_PAINT set, prints the monotonic clock's time once its
+// window has been painted and ends; all three run on the offscreen platform, in turn, many times.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -48,36 +49,55 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QTemporaryDir home;
+    QTemporaryDir config;
     QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ORDUNE_EXIT_ON_FIRST_PAINT"), QStringLiteral("1"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    // The window keeps its shape in the config folder: the runs share one of their own, not the user's.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
-    // One unmeasured run of each warms the file cache.
-    runOnce(QStringLiteral(ORDUNE_APP), environment);
-    runOnce(QStringLiteral(ORDUNE_BARE), environment);
+    struct Program
+    {
+        QString name;
+        QString path;
+        std::vector<double> ms;
+    };
+    std::vector<Program> programs = {
+        {QStringLiteral("Ordune on the bundled library"), QStringLiteral(ORDUNE_APP), {}},
+        {QStringLiteral("bare QMainWindow"), QStringLiteral(ORDUNE_BARE), {}},
+        {QStringLiteral("QMainWindow with one label"), QStringLiteral(ORDUNE_LABEL), {}},
+    };
 
-    std::vector<double> app_ms;
-    std::vector<double> bare_ms;
+    // One unmeasured run of each warms the file cache.
+    for (const Program &program : programs)
+        runOnce(program.path, environment);
+
     for (int i = 0; i < rounds; ++i) {
-        const auto a = runOnce(QStringLiteral(ORDUNE_APP), environment);
-        const auto b = runOnce(QStringLiteral(ORDUNE_BARE), environment);
-        if (!a || !b) {
-            out << "a program did not start, paint and end cleanly\n";
-            return 1;
+        for (Program &program : programs) {
+            const auto ms = runOnce(program.path, environment);
+            if (!ms) {
+                out << program.name << " did not start, paint and end cleanly\n";
+                return 1;
+            }
+            program.ms.push_back(*ms);
         }
-        app_ms.push_back(*a);
-        bare_ms.push_back(*b);
     }
+
     const auto ms = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral(" ms"); };
-    const double appBest = *std::min_element(app_ms.begin(), app_ms.end());
-    const double bareBest = *std::min_element(bare_ms.begin(), bare_ms.end());
+    const auto best = [](const Program &p) { return *std::min_element(p.ms.begin(), p.ms.end()); };
     out << "process start to first paint, " << rounds << " runs each (offscreen), median / best:\n";
-    out << "  Ordune on the bundled library: " << ms(median(app_ms)) << " / " << ms(appBest) << "\n";
-    out << "  bare QMainWindow:              " << ms(median(bare_ms)) << " / " << ms(bareBest) << "\n";
-    out << "  ratio: " << QString::number(median(app_ms) / median(bare_ms), 'f', 2) << " / "
-        << QString::number(appBest / bareBest, 'f', 2) << " (goal: at most 1.50)\n";
+    for (const Program &program : programs)
+        out << "  " << (program.name + u':').leftJustified(32) << ms(median(program.ms)) << " / " << ms(best(program)) << "\n";
+    const Program &ordune = programs[0];
+    const auto ratio = [&](const Program &yardstick, const char *goal) {
+        out << "  ratio to the " << yardstick.name << ": "
+            << QString::number(median(ordune.ms) / median(yardstick.ms), 'f', 2) << " / "
+            << QString::number(best(ordune) / best(yardstick), 'f', 2) << goal << "\n";
+    };
+    ratio(programs[1], "");
+    ratio(programs[2], " (goal: at most 1.30)");
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, ASan, UBSan, libFuzzer) in build-fuzz/ and runs each of them.
 #   scripts/fuzz.sh smoke [seconds]             each target for a few seconds on its seeds (CI)
-#   scripts/fuzz.sh campaign [seconds] [jobs]   each target for long, `jobs` at a time, keeping
+#   scripts/fuzz.sh campaign [seconds] [jobs]   each target for 10 million runs or `seconds` (30 min),
+#                                               whichever ends first, `jobs` at a time, keeping
 #                                               what it finds in fuzz-out/<target>/
 #   FUZZ_TARGETS="frames readings" narrows either run to those targets.
 # A failure leaves the crashing input beside the log in fuzz-out/ and makes the script fail.
@@ -13,7 +14,7 @@ jobs="${3:-1}"
 fixed=()
 case "$mode" in
   smoke) seconds="${seconds:-5}"; fixed=(-seed=1) ;;
-  campaign) seconds="${seconds:-1800}" ;;
+  campaign) seconds="${seconds:-1800}"; fixed=(-runs="${FUZZ_RUNS:-10000000}") ;;
   *) echo "fuzz: mode is smoke or campaign" >&2; exit 2 ;;
 esac
 
@@ -47,9 +48,10 @@ run() {
   mkdir -p "$corpus" "$out/$name/found"
   local seeds=("fuzz/corpus/$name")
   local status=0
-  # A unit of more than 30 s is reported as a hang; under ASan a picture declaring a huge chunk
-  # takes a second or two to allocate and free, more on a busy machine.
-  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=30 \
+  # A unit of more than 30 s (FUZZ_TIMEOUT) is reported as a hang; under ASan a picture declaring a
+  # huge chunk or size takes a second or two to allocate, scale and free, far more when a niced
+  # campaign shares a busy machine.
+  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-30}" \
     -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" "${fixed[@]}" \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"

@@ -3,6 +3,7 @@
 #include "window/FirstPaint.h"
 #include "window/MainWindow.h"
 #include "model/Model.h"
+#include "OrduneKit/shell/Temporaries.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,13 +66,20 @@ int main(int argc, char *argv[])
     // Reading the system's font configuration takes a while: start it now, beside reading the board
     // library, rather than when the first text is laid out.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // Temporaries a killed save left behind, cleared off the window's thread.
+    QThreadPool::globalInstance()->start([] { OrduneKit::Temporaries::removeStale(); });
 
     Appearance look;
-    AppModel model(nullptr, AppModel::Places(), &look);
+    // The window opens before the library is read, and shows it the moment it is (see below).
+    AppModel::Places places;
+    places.libraryLater = true;
+    AppModel model(nullptr, places, &look);
     MainWindow window(model, look);
-    // The icon theme look-up and the drawing of the vector icon load libraries the first frame does
-    // not need.
-    new AfterFirstPaint(&window, [] {
+    // The library is read on the thread pool once the first frame is on screen, so that neither its
+    // reading nor the screens' filling with it delays that frame. The icon theme look-up and the
+    // drawing of the vector icon load libraries the first frame does not need.
+    new AfterFirstPaint(&window, [&model] {
+        model.loadLibraryLater();
         QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
     });
     ExitOnFirstPaint exitHook;

@@ -3,9 +3,9 @@
 #include <QProxyStyle>
 
 // The platform's own style, except that with Qt's built-in styles the tool bar and menu bar extension
-// arrows are read from the style's images as PNG directly. Looking them up the usual way asks every
-// image format plugin whether it reads the file, which loads them all (and their libraries) while
-// the window is built.
+// arrows are read from the style's images as PNG directly, when first drawn. Looking them up the usual
+// way asks every image format plugin whether it reads the file, which loads them all (and their
+// libraries) while the window is built.
 class AppStyle : public QProxyStyle
 {
 public:

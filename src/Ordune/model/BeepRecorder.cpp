@@ -2,9 +2,7 @@
 
 #include "OrduneKit/beeps/Listen.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include <QIODevice>
 
 #include <cmath>
 #include <cstring>
@@ -14,29 +12,30 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One sample of the given format as a float amplitude, full scale ±1.
-double amplitude(const char *data, QAudioFormat::SampleFormat format)
+double amplitude(const char *data, SoundInput::SampleFormat format)
 {
     switch (format) {
-    case QAudioFormat::UInt8:
+    case SoundInput::SampleFormat::uint8:
         return (double(quint8(*data)) - 128.0) / 128.0;
-    case QAudioFormat::Int16: {
+    case SoundInput::SampleFormat::int16: {
         qint16 v;
         std::memcpy(&v, data, sizeof v);
         return double(v) / 32768.0;
     }
-    case QAudioFormat::Int32: {
+    case SoundInput::SampleFormat::int32: {
         qint32 v;
         std::memcpy(&v, data, sizeof v);
         return double(v) / 2147483648.0;
     }
-    case QAudioFormat::Float: {
+    case SoundInput::SampleFormat::float32: {
         float v;
         std::memcpy(&v, data, sizeof v);
         return double(v);
     }
-    default:
-        return 0;
+    case SoundInput::SampleFormat::unknown:
+        break;
     }
+    return 0;
 }
 
 } // namespace
@@ -70,19 +69,25 @@ void BeepRecorder::record(double seconds, Done done, Failed failed)
     if (m_busy)
         return;
     // Qt has no microphone permission to ask for here; a missing input device stands in for a
-    // refused one.
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
+    // refused one. About 4096 frames per buffer, so the samples come in small steps.
+    SoundInput::Opened opened = SoundInput::open(this, 4096, [this] {
+        if (m_source && m_busy)
+            fail(OrduneKit::Listen::recordingFailed + u"the sound input stopped working."_s);
+    });
+    switch (opened.outcome) {
+    case SoundInput::Opened::Outcome::noDevice:
         failed(OrduneKit::Listen::noMicrophoneAllowed);
         return;
-    }
-    QAudioFormat format = device.preferredFormat();
-    format.setSampleFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(format))
-        format = device.preferredFormat();
-    if (!(format.sampleRate() > 0) || format.channelCount() < 1) {
+    case SoundInput::Opened::Outcome::noFormat:
         failed(OrduneKit::Listen::noMicrophone);
         return;
+    case SoundInput::Opened::Outcome::noModule:
+        failed(OrduneKit::Listen::recordingFailed + u"Ordune's sound input is missing from this installation"_s
+               + (opened.problem.isEmpty() ? u"."_s : u" ("_s + opened.problem + u")."_s));
+        return;
+    case SoundInput::Opened::Outcome::notStarted:
+    case SoundInput::Opened::Outcome::opened:
+        break;
     }
 
     m_done = std::move(done);
@@ -91,21 +96,14 @@ void BeepRecorder::record(double seconds, Done done, Failed failed)
     m_partial.clear();
     m_lengthMs = qint64(std::llround(seconds * 1000));
     setBusy(true);
-
-    m_source = new QAudioSource(device, format, this);
-    // About 4096 frames per buffer, so the samples come in small steps.
-    m_source->setBufferSize(format.bytesForFrames(4096));
-    connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError && m_busy)
-            fail(OrduneKit::Listen::recordingFailed + u"the sound input stopped working."_s);
-    });
-    m_input = m_source->start();
-    if (!m_input || m_source->error() != QAudio::NoError) {
+    if (opened.outcome == SoundInput::Opened::Outcome::notStarted) {
         fail(OrduneKit::Listen::recordingFailed + u"the sound input would not start."_s);
         return;
     }
     // The rate passed on is that of the audio actually delivered.
-    m_format = m_source->format();
+    m_source = opened.source;
+    m_input = opened.samples;
+    m_format = opened;
     connect(m_input, &QIODevice::readyRead, this, &BeepRecorder::take);
     m_clock.start();
     m_deadline.start(int(m_lengthMs + 200));
@@ -118,9 +116,9 @@ void BeepRecorder::take()
     if (!m_input)
         return;
     m_partial += m_input->readAll();
-    const int frameBytes = m_format.bytesPerFrame();
-    const int sampleBytes = m_format.bytesPerSample();
-    const int channels = m_format.channelCount();
+    const int frameBytes = m_format.bytesPerFrame;
+    const int sampleBytes = m_format.bytesPerSample;
+    const int channels = m_format.channels;
     if (frameBytes <= 0 || channels <= 0)
         return;
     const qsizetype frames = m_partial.size() / frameBytes;
@@ -130,7 +128,7 @@ void BeepRecorder::take()
     for (qsizetype f = 0; f < frames; ++f) {
         double sum = 0;
         for (int c = 0; c < channels; ++c)
-            sum += amplitude(data + f * frameBytes + c * sampleBytes, m_format.sampleFormat()) / double(channels);
+            sum += amplitude(data + f * frameBytes + c * sampleBytes, m_format.format) / double(channels);
         m_samples[first + f] = sum;
     }
     m_partial.remove(0, frames * frameBytes);
@@ -143,7 +141,7 @@ void BeepRecorder::stop()
     setBusy(false);
     if (Done done = std::exchange(m_done, nullptr)) {
         m_failed = nullptr;
-        done(m_samples, double(m_format.sampleRate()));
+        done(m_samples, double(m_format.rate));
     }
 }
 
@@ -161,11 +159,9 @@ void BeepRecorder::finishSource()
     m_deadline.stop();
     m_tick.stop();
     if (m_source) {
-        QAudioSource *source = std::exchange(m_source, nullptr);
+        QObject *source = std::exchange(m_source, nullptr);
         m_input = nullptr;
-        source->disconnect(this);
-        source->stop();
-        source->deleteLater();
+        SoundInput::close(this, source);
     }
 }
 

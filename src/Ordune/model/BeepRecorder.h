@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAudioFormat>
+#include "model/SoundInput.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -11,11 +12,10 @@
 #include <functional>
 #include <optional>
 
-class QAudioSource;
 class QIODevice;
 
-// Records the beeps of a board from the computer's default sound input: mono samples (the mean of
-// the input's channels) at the rate the input delivers. The audio arrives on the main thread in
+// Records the beeps of a board from the computer's default sound input (SoundInput): mono samples
+// (the mean of the input's channels) at the rate the input delivers. The audio arrives on the main thread in
 // small buffers while the window stays live; after the requested length (and 0.2 s more) the
 // recording stops and `done` gets it. Main thread only. A recorder destroyed mid-recording ends it
 // silently, calling neither callback.
@@ -54,9 +54,10 @@ private:
     void finishSource();
 
     bool m_busy = false;
-    QAudioSource *m_source = nullptr;
+    QObject *m_source = nullptr;
     QIODevice *m_input = nullptr;
-    QAudioFormat m_format;
+    // What the input delivers (its samples and source are m_input and m_source).
+    SoundInput::Opened m_format;
     QList<double> m_samples;
     QByteArray m_partial; // bytes of a frame split between two buffers
     Done m_done;

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -30,21 +32,54 @@ BoardLibrary::BoardLibrary(QStringList dataFolders, QObject *parent)
 
 bool BoardLibrary::load(const QString &localBoards)
 {
-    readBeside();
-    for (const QString &folder : m_folders) {
+    ++m_loads;
+    return publish(read(m_folders, localBoards));
+}
+
+void BoardLibrary::loadLater(const QString &localBoards)
+{
+    const quint64 load = ++m_loads;
+    auto *watcher = new QFutureWatcher<Reading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        if (load == m_loads)
+            emit loaded(publish(watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run(&BoardLibrary::read, m_folders, localBoards));
+}
+
+BoardLibrary::Reading BoardLibrary::read(const QStringList &folders, const QString &localBoards)
+{
+    Reading reading;
+    readBeside(folders, reading);
+    for (const QString &folder : folders) {
         if (!QFileInfo::exists(folder + u"/TESTS.md"_s))
             continue;
         Result<Library> loaded = Library::load(folder, localBoards);
         if (loaded) {
-            if (m_library)
-                freeElsewhere(std::move(*m_library));
-            m_library = std::move(loaded).value();
-            m_loadError.reset();
-            emit libraryChanged();
-            return true;
+            reading.library = std::move(loaded).value();
+            return reading;
         }
-        m_loadError = u"The board files would not load: "_s + loaded.error();
+        reading.failure = u"The board files would not load: "_s + loaded.error();
     }
+    return reading;
+}
+
+bool BoardLibrary::publish(Reading reading)
+{
+    m_sections = std::move(reading.sections);
+    m_catalogueError = std::move(reading.catalogueError);
+    m_makers = std::move(reading.makers);
+    if (reading.library) {
+        if (m_library)
+            freeElsewhere(std::move(*m_library));
+        m_library = std::move(reading.library);
+        m_loadError.reset();
+        emit libraryChanged();
+        return true;
+    }
+    if (reading.failure)
+        m_loadError = std::move(reading.failure);
     // A reason left by an earlier load stands.
     if (!m_loadError)
         m_loadError = u"The board files are missing from the app."_s;
@@ -52,33 +87,30 @@ bool BoardLibrary::load(const QString &localBoards)
     return false;
 }
 
-void BoardLibrary::readBeside()
+void BoardLibrary::readBeside(const QStringList &folders, Reading &reading)
 {
-    m_sections.clear();
-    m_catalogueError.reset();
-    for (const QString &folder : m_folders) {
+    for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(u"work.json"_s);
         if (!QFileInfo::exists(path))
             continue;
         Result<QList<WorkSection>> read = WorkKinds::read(path);
         if (read && !read->isEmpty()) {
-            m_sections = std::move(read).value();
-            m_catalogueError.reset();
+            reading.sections = std::move(read).value();
+            reading.catalogueError.reset();
             break;
         }
-        if (!read && !m_catalogueError)
-            m_catalogueError = read.error();
+        if (!read && !reading.catalogueError)
+            reading.catalogueError = read.error();
     }
 
-    m_makers.reset();
-    for (const QString &folder : m_folders) {
+    for (const QString &folder : folders) {
         QFile file(QDir(folder).filePath(u"MAKERS.md"_s));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString content = utf8.decode(file.readAll());
         if (!utf8.hasError()) {
-            m_makers = std::move(content);
+            reading.makers = std::move(content);
             break;
         }
     }

@@ -12,7 +12,7 @@
 
 // The board library and what ships beside it in the same data folders: the kinds-of-work catalogue
 // ("work.json") and the makers' reference ("MAKERS.md"). All three are read when the library loads,
-// never on a screen's refresh. Main thread only.
+// never on a screen's refresh, at once or on the thread pool. Main thread only.
 class BoardLibrary : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,10 @@ public:
     // keeps the previous library and sets `loadError`. True when a library was loaded; announces
     // libraryChanged either way.
     bool load(const QString &localBoards);
+    // The same load read on the thread pool, so the window can open meanwhile; the result is
+    // published on this object's thread, which then announces loaded(). A load begun after this one
+    // (at once or later) supersedes it: its result is then dropped.
+    void loadLater(const QString &localBoards);
 
     std::optional<OrduneKit::BoardProfile> board(const QString &id) const;
     // The test's description from "TESTS.md", or the id itself.
@@ -46,9 +50,26 @@ public:
 
 signals:
     void libraryChanged();
+    // A load begun with loadLater() has been published; `ok` as load() returns it.
+    void loaded(bool ok);
 
 private:
-    void readBeside();
+    // What one reading of the data folders gave. Made on any thread.
+    struct Reading
+    {
+        std::optional<OrduneKit::Library> library;
+        // The reason the last candidate that failed gave; none when none failed.
+        std::optional<QString> failure;
+        QList<OrduneKit::WorkSection> sections;
+        std::optional<QString> catalogueError;
+        std::optional<QString> makers;
+    };
+    static Reading read(const QStringList &folders, const QString &localBoards);
+    static void readBeside(const QStringList &folders, Reading &reading);
+    bool publish(Reading reading);
+
+    // Counts the loads begun, so that a load read later is published only while it is the latest.
+    quint64 m_loads = 0;
 
     QStringList m_folders;
     std::optional<OrduneKit::Library> m_library;

@@ -84,10 +84,9 @@ void BoardWork::addPhoto()
     const QString target = folder + u'/' + name;
     // A photo chosen from the photos folder under its own stored name is already in place.
     if (!sameFile(*chosen, target)) {
-        QFile::remove(target);
-        QFile source(*chosen);
-        if (!source.copy(target)) {
-            emit noticed(u"The photo could not be copied: "_s + source.errorString());
+        // Replaced atomically: a backup naming this photo never finds it gone or cut short.
+        if (const Result<void> copied = Files::copyAtomically(*chosen, target); !copied) {
+            emit noticed(u"The photo could not be copied: "_s + copied.error());
             return;
         }
     }
@@ -225,24 +224,12 @@ bool BoardWork::keepBoard(const QString &old)
 
 Result<void> BoardWork::writeFolder(const QString &folder, const QString &board)
 {
-    const QString photos = folder + u"/photos"_s;
-    if (!QDir().mkpath(folder) || !QDir().mkpath(photos))
-        return fail(u"The folder "_s + QDir::toNativeSeparators(photos) + u" could not be made."_s);
-    if (const Result<void> copied = WorkFolder::copyPhotos(m_localAreas.photos, WorkFolder::photosFolder(), photos);
-        !copied)
-        return copied;
-
-    const QString workJson = folder + u"/work.json"_s;
-    const Result<std::optional<QString>> aside =
-        WorkFolder::setAsideIfUnreadable(workJson, u"The work file"_s, &WorkFolder::isObject);
-    if (!aside)
-        return fail(aside.error());
-    if (aside.value())
-        emit noticed(*aside.value());
-    if (const Result<void> written = Files::writeAtomically(workJson, WorkFolder::encodeWork(m_localAreas, board));
-        !written)
-        return written;
-    return WorkFolder::writePointer(WorkFolder::pointerFile(), {folder, board});
+    const Result<std::optional<QString>> saved = WorkFolder::save(folder, m_localAreas, board);
+    if (!saved)
+        return fail(saved.error());
+    if (saved.value())
+        emit noticed(*saved.value());
+    return {};
 }
 
 bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &board)

@@ -60,8 +60,10 @@ AppModel::AppModel(FilePanels *panels, Places places, const Appearance *look, QO
     connect(m_work, &BoardWork::localAreasChanged, this, &AppModel::localAreasChanged);
     connect(m_work, &BoardWork::workStateChanged, this, &AppModel::workStateChanged);
     connect(m_work, &BoardWork::noticed, this, &AppModel::setNotice);
+    connect(m_library, &BoardLibrary::loaded, this, &AppModel::libraryLoaded);
 
-    loadLibrary();
+    if (!places.libraryLater)
+        loadLibrary();
     loadAreas();
 
     connect(m_hub, &HubSession::hostChanged, this, &AppModel::hostChanged);
@@ -148,7 +150,17 @@ void AppModel::setSelectedPart(const std::optional<QString> &part)
 
 void AppModel::loadLibrary()
 {
-    if (m_library->load(localBoards()))
+    libraryLoaded(m_library->load(localBoards()));
+}
+
+void AppModel::loadLibraryLater()
+{
+    m_library->loadLater(localBoards());
+}
+
+void AppModel::libraryLoaded(bool loaded)
+{
+    if (loaded)
         restartWalk();
     // A broken catalogue hides every kind of work; say why rather than show none.
     if (const auto &problem = m_library->catalogueError())

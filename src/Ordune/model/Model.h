@@ -76,10 +76,15 @@ public:
         // Library pictures, the kinds-of-work catalogue and the makers' reference are looked for in
         // the same folders.
         QStringList dataFolders = OrduneKit::DataFolders::standard();
+        // Whether the model starts without its library, for a window that opens before the library
+        // is read: loadLibraryLater() then reads it. Until it is published the model has neither a
+        // library nor a reason for its absence.
+        bool libraryLater = false;
     };
 
-    // Sets every property to its default, makes the hub session, loads the library and starts
-    // the walk of the current board ("iici"), then loads its work. Does not connect to the hub.
+    // Sets every property to its default, makes the hub session, loads the library (unless Places
+    // says later) and starts the walk of the current board ("iici"), then loads its work. Does not
+    // connect to the hub.
     // `panels` may be null (every panel then counts as cancelled) and must outlive the model;
     // so must `look`, the settings holder (without one the settings record's defaults apply).
     explicit AppModel(FilePanels *panels = nullptr, QObject *parent = nullptr);
@@ -165,6 +170,9 @@ public:
     // Finds and loads the library (first candidate data folder with "TESTS.md" that loads, with
     // the user's boards). A failed load keeps the previous library and sets `loadError`.
     void loadLibrary();
+    // The same load read on the thread pool; the library, the walk of the current board and any
+    // reason are published when it has been read. A load begun after it supersedes it.
+    void loadLibraryLater();
     // A new walk of the current board with the reports held (none without a board).
     void restartWalk() { m_walk->restart(board(), reports()); }
 
@@ -257,6 +265,7 @@ signals:
     void cardChanged();
 
 private:
+    void libraryLoaded(bool loaded);
     void greeted(const QString &board);
     bool autosaveOn() const;
 

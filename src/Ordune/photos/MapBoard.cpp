@@ -3,12 +3,13 @@
 #include "look/Symbols.h"
 #include "look/Theme.h"
 #include "model/Model.h"
-#include "OrduneKit/photos/PartMap.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -50,22 +51,8 @@ QFont nameFont()
     return f;
 }
 
-// A card: the group's heading over its tiles, on a rounded panel.
-class GroupCard : public QWidget
-{
-public:
-    explicit GroupCard(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette().color(QPalette::AlternateBase));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
+// How far beyond the visible area a card is built ahead of being scrolled to.
+constexpr int buildAhead = 120;
 
 } // namespace
 
@@ -104,11 +91,16 @@ double PartTile::borderOpacity() const
     return 0.45 + 0.55 * (1 - std::cos(2 * std::numbers::pi * phase)) / 2;
 }
 
-QSize PartTile::sizeHint() const
+int PartTile::heightFor(const BoardPart &part)
 {
     const int name = QFontMetrics(nameFont()).height();
-    const int caption = PartMap::laneCaption(m_part) ? 1 + QFontMetrics(Theme::font(Theme::TextStyle::caption2)).height() : 0;
-    return QSize(200, 12 + std::max(glyphSize, name + caption));
+    const int caption = PartMap::laneCaption(part) ? 1 + QFontMetrics(Theme::font(Theme::TextStyle::caption2)).height() : 0;
+    return 12 + std::max(glyphSize, name + caption);
+}
+
+QSize PartTile::sizeHint() const
+{
+    return QSize(200, heightFor(m_part));
 }
 
 void PartTile::paintEvent(QPaintEvent *)
@@ -191,8 +183,59 @@ void PartTile::hideEvent(QHideEvent *event)
     m_glow = false;
 }
 
+GroupCard::GroupCard(AppModel *model, const PartMap::Group &group, QWidget *parent)
+    : QWidget(parent), m_model(model), m_group(group), m_body(new QWidget(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+    QLabel *heading = Theme::label(group.name, Theme::TextStyle::headline, this);
+    Theme::paint(heading, Theme::secondary());
+    column->addWidget(heading);
+    column->addWidget(m_body);
+    auto *tiles = new QVBoxLayout(m_body);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(6);
+    // Until built, the body holds the room its tiles will take.
+    int height = 0;
+    for (const BoardPart &part : group.parts)
+        height += PartTile::heightFor(part);
+    m_body->setFixedHeight(height + 6 * int(std::max<qsizetype>(group.parts.size() - 1, 0)));
+}
+
+void GroupCard::build(const QMap<QString, PartState> &states)
+{
+    if (built())
+        return;
+    auto *tiles = static_cast<QVBoxLayout *>(m_body->layout());
+    for (const BoardPart &part : std::as_const(m_group.parts)) {
+        auto *tile = new PartTile(m_model, part, states.value(part.id), m_body);
+        tiles->addWidget(tile);
+        m_tiles.append(tile);
+    }
+    m_body->setMinimumHeight(0);
+    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    tiles->activate();
+    // Shown now rather than at the next turn of the event loop, so that a tile can take the focus
+    // or be scrolled to at once.
+    if (m_body->isVisible()) {
+        for (PartTile *tile : std::as_const(m_tiles))
+            tile->show();
+    }
+}
+
+void GroupCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::AlternateBase));
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
 MapBoard::MapBoard(AppModel *model, QWidget *parent)
-    : QScrollArea(parent), m_model(model), m_grid(new QWidget), m_layout(new QGridLayout(m_grid))
+    : QScrollArea(parent), m_model(model), m_grid(new QWidget), m_layout(new QGridLayout(m_grid)),
+      m_settleTimer(new QTimer(this))
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -200,10 +243,23 @@ MapBoard::MapBoard(AppModel *model, QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setWidget(m_grid);
+    m_grid->installEventFilter(this);
+
+    // Layout changes are looked at once they have settled; a scroll at once, so that what comes
+    // into view is drawn in the same frame.
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(0);
+    connect(m_settleTimer, &QTimer::timeout, this, &MapBoard::settle);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MapBoard::buildInView);
+    connect(m_model, &AppModel::selectedPartChanged, this, [this] {
+        m_revealChosen = true;
+        scheduleSettle();
+    });
 }
 
 void MapBoard::setContent(const QList<BoardPart> &parts, const QMap<QString, PartState> &states)
 {
+    m_states = states;
     if (parts == m_parts) {
         for (PartTile *tile : tiles())
             tile->setState(states.value(tile->part().id));
@@ -212,39 +268,36 @@ void MapBoard::setContent(const QList<BoardPart> &parts, const QMap<QString, Par
     m_parts = parts;
     qDeleteAll(m_cards);
     m_cards.clear();
-    m_cardNames.clear();
-    for (const PartMap::Group &group : PartMap::groups(parts)) {
-        auto *card = new GroupCard(m_grid);
-        auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(6);
-        QLabel *heading = Theme::label(group.name, Theme::TextStyle::headline, card);
-        Theme::paint(heading, Theme::secondary());
-        column->addWidget(heading);
-        for (const BoardPart &part : group.parts)
-            column->addWidget(new PartTile(m_model, part, states.value(part.id), card));
-        m_cards.append(card);
-        m_cardNames.append(group.name);
-    }
+    for (const PartMap::Group &group : PartMap::groups(parts))
+        m_cards.append(new GroupCard(m_model, group, m_grid));
     m_columns = 0;
     arrange();
+    scheduleSettle();
 }
 
 QStringList MapBoard::cardNames() const
 {
-    return m_cardNames;
+    QStringList names;
+    for (const GroupCard *card : m_cards)
+        names << card->group().name;
+    return names;
 }
 
 QList<PartTile *> MapBoard::tiles() const
 {
-    return m_grid->findChildren<PartTile *>();
+    QList<PartTile *> out;
+    for (const GroupCard *card : m_cards)
+        out << card->tiles();
+    return out;
 }
 
 PartTile *MapBoard::tile(const QString &partID) const
 {
-    for (PartTile *tile : tiles()) {
-        if (tile->part().id == partID)
-            return tile;
+    for (const GroupCard *card : m_cards) {
+        for (PartTile *tile : card->tiles()) {
+            if (tile->part().id == partID)
+                return tile;
+        }
     }
     return nullptr;
 }
@@ -253,6 +306,106 @@ void MapBoard::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     arrange();
+    scheduleSettle();
+}
+
+void MapBoard::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    scheduleSettle();
+}
+
+bool MapBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        scheduleSettle();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+bool MapBoard::focusNextPrevChild(bool next)
+{
+    // Tab and the arrow keys go through the tiles in the map's order, making a card that has not
+    // been built yet on the way; from the last tile (or before the first) the focus leaves the map.
+    QWidget *current = QApplication::focusWidget();
+    if (!current)
+        current = focusWidget();
+    for (qsizetype c = 0; c < m_cards.size(); ++c) {
+        const qsizetype t = m_cards.at(c)->tiles().indexOf(current);
+        if (t < 0)
+            continue;
+        qsizetype card = c;
+        qsizetype index = t + (next ? 1 : -1);
+        while (card >= 0 && card < m_cards.size()) {
+            const qsizetype count = m_cards.at(card)->group().parts.size();
+            if (index >= 0 && index < count)
+                break;
+            card += next ? 1 : -1;
+            if (card >= 0 && card < m_cards.size())
+                index = next ? 0 : m_cards.at(card)->group().parts.size() - 1;
+        }
+        if (card < 0 || card >= m_cards.size())
+            break;
+        build(m_cards.at(card));
+        PartTile *target = m_cards.at(card)->tiles().at(index);
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        reveal(target);
+        return true;
+    }
+    return QScrollArea::focusNextPrevChild(next);
+}
+
+void MapBoard::scheduleSettle()
+{
+    m_settleTimer->start();
+}
+
+void MapBoard::buildInView()
+{
+    if (!isVisible())
+        return;
+    const QRect reach(0, verticalScrollBar()->value() - buildAhead, m_grid->width(),
+                      viewport()->height() + 2 * buildAhead);
+    for (GroupCard *card : std::as_const(m_cards)) {
+        if (!card->built() && card->geometry().intersects(reach))
+            build(card);
+    }
+}
+
+void MapBoard::settle()
+{
+    buildInView();
+    if (!m_revealChosen || !isVisible())
+        return;
+    m_revealChosen = false;
+    const std::optional<QString> chosen = m_model->selectedPart();
+    if (!chosen)
+        return;
+    for (GroupCard *card : std::as_const(m_cards)) {
+        const QList<BoardPart> &parts = card->group().parts;
+        const auto part = std::find_if(parts.cbegin(), parts.cend(), [&](const BoardPart &p) { return p.id == *chosen; });
+        if (part == parts.cend())
+            continue;
+        build(card);
+        reveal(card->tiles().at(part - parts.cbegin()));
+        return;
+    }
+}
+
+void MapBoard::build(GroupCard *card)
+{
+    if (card->built())
+        return;
+    card->build(m_states);
+    // Tiles made later join the end of the window's focus chain: keep the map's tiles together
+    // and in the map's order there.
+    const QList<PartTile *> made = tiles();
+    for (qsizetype i = 1; i < made.size(); ++i)
+        QWidget::setTabOrder(made.at(i - 1), made.at(i));
+}
+
+void MapBoard::reveal(PartTile *tile)
+{
+    ensureWidgetVisible(tile, 0, gap);
 }
 
 void MapBoard::arrange()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrduneKit/library/BoardParts.h"
+#include "OrduneKit/photos/PartMap.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -9,6 +10,7 @@
 
 class AppModel;
 class QGridLayout;
+class QTimer;
 class QVariantAnimation;
 
 // One part on the part map: its state's symbol and colour, its name and, for a RAM byte lane, the
@@ -31,6 +33,9 @@ public:
     double borderOpacity() const;
     bool pulsing() const;
 
+    // The height of the tile of this part (a RAM byte lane's tile has a second line).
+    static int heightFor(const OrduneKit::BoardPart &part);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
 
@@ -47,8 +52,38 @@ private:
     bool m_glow = false; // the pulse has been started for this showing
 };
 
+// One card of the part map: the group's heading over its parts' tiles, on a rounded panel. The
+// tiles are made only when build() is called; until then the card keeps their room, so the map's
+// grid is laid out the same before and after. Main thread.
+class GroupCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GroupCard(AppModel *model, const OrduneKit::PartMap::Group &group, QWidget *parent = nullptr);
+
+    const OrduneKit::PartMap::Group &group() const { return m_group; }
+    bool built() const { return !m_tiles.isEmpty() || m_group.parts.isEmpty(); }
+    // Makes the tiles with these states; nothing when they are made already.
+    void build(const QMap<QString, OrduneKit::PartState> &states);
+    // The tiles in the group's order; empty until built.
+    const QList<PartTile *> &tiles() const { return m_tiles; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppModel *m_model;
+    OrduneKit::PartMap::Group m_group;
+    QWidget *m_body;
+    QList<PartTile *> m_tiles;
+};
+
 // The part map: every part of the board as a tile, in cards that group the parts by kind in a fixed
-// order, in as many columns of at least 230 points as fit. Not to scale. Main thread.
+// order, in as many columns of at least 230 points as fit. Not to scale. A card's tiles are made
+// when the card first comes within a short way of the visible area, so a board with hundreds of
+// parts shows at once; choosing a part elsewhere, or moving the focus with the keyboard, makes its
+// card first and scrolls it into view. Main thread.
 class MapBoard : public QScrollArea
 {
     Q_OBJECT
@@ -57,26 +92,41 @@ public:
     explicit MapBoard(AppModel *model, QWidget *parent = nullptr);
 
     // The board's parts in their fixed order and their states (a part without one is untested).
-    // The same parts again only update the tiles' states.
+    // The same parts again only update the states.
     void setContent(const QList<OrduneKit::BoardPart> &parts, const QMap<QString, OrduneKit::PartState> &states);
 
     // The cards' headings in the order shown.
     QStringList cardNames() const;
+    const QList<GroupCard *> &cards() const { return m_cards; }
+    // The tiles made so far, in the map's order; a part whose card has not been built has none.
     QList<PartTile *> tiles() const;
     PartTile *tile(const QString &partID) const;
     int columns() const { return m_columns; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void arrange();
+    void scheduleSettle();
+    // Once the layout has settled: builds the cards within reach of the visible area and, when
+    // the chosen part changed, builds its card and scrolls its tile into view.
+    void settle();
+    // Builds the cards within reach of the visible area.
+    void buildInView();
+    void build(GroupCard *card);
+    void reveal(PartTile *tile);
 
     AppModel *m_model;
     QWidget *m_grid;
     QGridLayout *m_layout;
+    QTimer *m_settleTimer;
     QList<OrduneKit::BoardPart> m_parts;
-    QList<QWidget *> m_cards;
-    QStringList m_cardNames;
+    QMap<QString, OrduneKit::PartState> m_states;
+    QList<GroupCard *> m_cards;
     int m_columns = 0;
+    bool m_revealChosen = false; // the chosen part changed and its tile is still to be shown
 };

@@ -84,24 +84,16 @@ std::optional<QRectF> upright(const std::array<QPointF, 4> &c)
     return std::nullopt;
 }
 
-// Strokes a box's edge `width` wide, centred on it. An upright box is drawn as four filled strips,
-// which costs a fraction of a stroked path when sixty boxes are redrawn at every step of a pan.
-void strokeBox(QPainter &painter, const std::array<QPointF, 4> &corners, const QColor &colour, double width)
+// The box's edges as whole-pixel rectangles `width` wide, centred on the edges of the upright
+// rectangle r: top, bottom, left, right.
+std::array<QRect, 4> edgeStrips(const QRectF &r, double width)
 {
-    if (const std::optional<QRectF> r = upright(corners)) {
-        // Whole pixels: the painter fills them directly, without tracing a path.
-        const int w = int(std::lround(width));
-        const QRect outer(QPoint(int(std::lround(r->left() - width / 2)), int(std::lround(r->top() - width / 2))),
-                          QPoint(int(std::lround(r->right() + width / 2)) - 1, int(std::lround(r->bottom() + width / 2)) - 1));
-        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), w), colour);
-        painter.fillRect(QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), colour);
-        painter.fillRect(QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w), colour);
-        painter.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), colour);
-        return;
-    }
-    painter.setPen(QPen(colour, width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(QPolygonF{corners[0], corners[1], corners[2], corners[3]});
+    const int w = int(std::lround(width));
+    const QRect outer(QPoint(int(std::lround(r.left() - width / 2)), int(std::lround(r.top() - width / 2))),
+                      QPoint(int(std::lround(r.right() + width / 2)) - 1, int(std::lround(r.bottom() + width / 2)) - 1));
+    return {QRect(outer.left(), outer.top(), outer.width(), w), QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w),
+            QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w),
+            QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w)};
 }
 
 QPushButton *button(const QString &text, QWidget *parent)
@@ -453,6 +445,31 @@ const QImage &PhotoBoard::level(double screenWidth)
     return m_levels.at(k);
 }
 
+void PhotoBoard::fillColumn(QPainter &painter, const QRect &rect, const QColor &colour, double height, qreal ratio)
+{
+    // Only the part within the area's height is drawn.
+    const int top = std::max(rect.top(), 0);
+    const int bottom = std::min(rect.bottom() + 1, int(std::ceil(height)));
+    if (bottom <= top || rect.width() <= 0)
+        return;
+    const int tall = int(std::ceil(height));
+    const QRgb rgba = colour.rgba();
+    auto column = std::find_if(m_columns.cbegin(), m_columns.cend(), [&](const Column &c) {
+        return c.rgba == rgba && c.width == rect.width() && c.height >= tall && qFuzzyCompare(c.ratio, ratio);
+    });
+    if (column == m_columns.cend()) {
+        // Columns made for another height or pixel ratio go.
+        m_columns.removeIf([&](const Column &c) { return c.height < tall || !qFuzzyCompare(c.ratio, ratio); });
+        QImage image(int(std::ceil(rect.width() * ratio)), int(std::ceil(tall * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(colour);
+        m_columns.append(Column{rgba, rect.width(), tall, ratio, image});
+        column = m_columns.cend() - 1;
+    }
+    painter.drawImage(QRectF(rect.left(), top, rect.width(), bottom - top), column->image,
+                      QRectF(0, 0, rect.width() * ratio, (bottom - top) * ratio));
+}
+
 void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
 {
     if (m_image.isNull())
@@ -493,7 +510,9 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
         painter.drawPolyline(outline);
     }
 
-    // The part boxes, later parts over earlier ones.
+    // The part boxes, later parts over earlier ones. Upright boxes (no straightening, no live turn)
+    // are whole-pixel rectangles and need no antialiasing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     QFont labelFont = Theme::font(Theme::TextStyle::caption2);
     labelFont.setWeight(QFont::DemiBold);
     if (labelFont != m_labelFont) {
@@ -501,6 +520,11 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
         m_labelFont = labelFont;
     }
     painter.setFont(labelFont);
+    const QRectF view(QPointF(0, 0), size);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QColor untested = Theme::secondary();
+    QColor suspectFill = Theme::fail();
+    suspectFill.setAlphaF(0.28f);
     const std::optional<QString> &selected = m_model->selectedPart();
     for (const BoardPart &part : std::as_const(m_parts)) {
         const auto area = m_areas.constFind(part.id);
@@ -508,25 +532,7 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
             continue;
         const std::array<QPointF, 4> corners = PhotoView::boxCorners(a, m_photoSize, map, *area);
         const QPolygonF box{corners[0], corners[1], corners[2], corners[3]};
-        QColor colour = Theme::secondary();
-        const PartState::Status status = m_states.value(part.id).status;
-        if (status == PartState::Status::passed)
-            colour = Theme::pass();
-        else if (status == PartState::Status::suspect)
-            colour = Theme::fail();
-        if (status == PartState::Status::suspect) {
-            QColor fill = colour;
-            fill.setAlphaF(0.28f);
-            if (const std::optional<QRectF> r = upright(corners)) {
-                painter.fillRect(r->toRect(), fill);
-            } else {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(fill);
-                painter.drawPolygon(box, Qt::WindingFill);
-            }
-        }
-        const bool chosen = selected && *selected == part.id;
-        strokeBox(painter, corners, chosen ? Theme::brass() : colour, chosen ? 3 : 2);
+
         // The label's text is laid out once per name and font.
         auto label = m_labels.find(part.name);
         if (label == m_labels.end()) {
@@ -536,9 +542,43 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
             label = m_labels.insert(part.name, text);
         }
         const QPointF anchor = PhotoView::labelAnchor(corners);
+        const QPointF labelAt(anchor.x(), anchor.y() - label->size().height() / 2);
+        // A box and label wholly outside the area are not drawn at all.
+        if (!box.boundingRect().adjusted(-2, -2, 2, 2).intersects(view)
+            && !QRectF(labelAt, label->size()).intersects(view))
+            continue;
+
+        const auto state = m_states.constFind(part.id);
+        const PartState::Status status = state == m_states.cend() ? PartState::Status::untested : state->status;
+        const bool suspect = status == PartState::Status::suspect;
+        const QColor &colour = suspect ? Theme::fail() : status == PartState::Status::passed ? Theme::pass() : untested;
+        const bool chosen = selected && *selected == part.id;
+        const QColor &edge = chosen ? Theme::brass() : colour;
+        const double width = chosen ? 3 : 2;
+        if (const std::optional<QRectF> r = upright(corners)) {
+            if (suspect)
+                painter.fillRect(r->toRect(), suspectFill);
+            const std::array<QRect, 4> strips = edgeStrips(*r, width);
+            painter.fillRect(strips[0], edge);
+            painter.fillRect(strips[1], edge);
+            fillColumn(painter, strips[2], edge, size.height(), ratio);
+            fillColumn(painter, strips[3], edge, size.height(), ratio);
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            if (suspect) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(suspectFill);
+                painter.drawPolygon(box, Qt::WindingFill);
+            }
+            painter.setPen(QPen(edge, width));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolygon(box);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
         painter.setPen(Qt::white);
-        painter.drawStaticText(QPointF(anchor.x(), anchor.y() - label->size().height() / 2), *label);
+        painter.drawStaticText(labelAt, *label);
     }
+    painter.setRenderHint(QPainter::Antialiasing, true);
 
     // The box being drawn.
     if (m_drag) {

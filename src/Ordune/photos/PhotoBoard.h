@@ -73,6 +73,10 @@ private:
     void setPlacement(const OrduneKit::PhotoView::Placement &place);
     void onDrag(QPointF start, QPointF current, bool done);
     const QImage &level(double screenWidth);
+    // Blends a whole-pixel rectangle in one colour, as far down as `height`, from a column image of
+    // that colour: a translucent fill is blended row by row, a blit of the column in one pass,
+    // which matters for the tall sides of boxes when zoomed in.
+    void fillColumn(QPainter &painter, const QRect &rect, const QColor &colour, double height, qreal ratio);
     QWidget *makeToolbar();
     QWidget *makePanel();
 
@@ -90,6 +94,15 @@ private:
     qint64 m_levelsOf = 0;  // cacheKey of the image the levels were made from
     QHash<QString, QStaticText> m_labels; // the boxes' labels, laid out once per name
     QFont m_labelFont;
+    struct Column
+    {
+        QRgb rgba;
+        int width;
+        int height;
+        qreal ratio;
+        QImage image;
+    };
+    QList<Column> m_columns; // one-colour columns as tall as the photo area, for fillColumn()
 
     OrduneKit::PhotoView::Placement m_place;
     std::optional<std::pair<QPointF, QPointF>> m_drag;

@@ -1,25 +1,17 @@
 #include "OrduneKit/capture/CaptureReader.h"
 
 #include "OrduneKit/capture/Capture.h"
+#include "OrduneKit/core/LateLibrary.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
 #include <QPromise>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/capi.h>
 
 #include <array>
 #include <memory>
-#include <string>
-#include <vector>
-
-// Tesseract runs its inner loops on OpenMP threads (libgomp), asking for a fixed number of them. On
-// a busy machine their waiting on one another makes a reading a hundred times slower, so each
-// reading thread lets the runtime give it only the threads the machine has free.
-extern "C" void omp_set_dynamic(int);
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +76,53 @@ int turned(int orientation, int turns)
 
 namespace {
 
+// Tesseract, opened the first time a picture is read (see LateLibrary), through its C interface.
+struct Tesseract
+{
+    LateLibrary library{QStringLiteral(ORDUNE_TESSERACT_LIBRARY)};
+    decltype(&TessBaseAPICreate) create = nullptr;
+    decltype(&TessBaseAPIDelete) destroy = nullptr;
+    decltype(&TessBaseAPIInit4) init = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
+    decltype(&TessBaseAPISetVariable) setVariable = nullptr;
+    decltype(&TessBaseAPISetImage) setImage = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIGetIterator) iterator = nullptr;
+    decltype(&TessResultIteratorGetUTF8Text) text = nullptr;
+    decltype(&TessResultIteratorNext) next = nullptr;
+    decltype(&TessResultIteratorDelete) deleteIterator = nullptr;
+    decltype(&TessDeleteText) deleteText = nullptr;
+    decltype(&TessBaseAPIClear) clear = nullptr;
+    // Tesseract runs its inner loops on OpenMP threads (libgomp, which it loads), asking for a fixed
+    // number of them. On a busy machine their waiting on one another makes a reading a hundred times
+    // slower, so each reading thread lets the runtime give it only the threads the machine has free.
+    void (*ompSetDynamic)(int) = nullptr;
+    bool complete = false;
+
+    Tesseract()
+    {
+        LateLibrary &l = library;
+        complete = l.problem().isEmpty() && l.resolve("TessBaseAPICreate", create)
+            && l.resolve("TessBaseAPIDelete", destroy) && l.resolve("TessBaseAPIInit4", init)
+            && l.resolve("TessBaseAPISetPageSegMode", setPageSegMode)
+            && l.resolve("TessBaseAPISetVariable", setVariable) && l.resolve("TessBaseAPISetImage", setImage)
+            && l.resolve("TessBaseAPIRecognize", recognize) && l.resolve("TessBaseAPIGetIterator", iterator)
+            && l.resolve("TessResultIteratorGetUTF8Text", text) && l.resolve("TessResultIteratorNext", next)
+            && l.resolve("TessResultIteratorDelete", deleteIterator) && l.resolve("TessDeleteText", deleteText)
+            && l.resolve("TessBaseAPIClear", clear);
+        // Only a Tesseract built with OpenMP has it.
+        if (complete)
+            l.resolve("omp_set_dynamic", ompSetDynamic);
+    }
+};
+
+// Tesseract's functions, or null when it cannot be opened.
+const Tesseract *tesseract()
+{
+    static const Tesseract once;
+    return once.complete ? &once : nullptr;
+}
+
 // The engine's monitor asks this between words, so a cancelled reading stops within a pass.
 bool cancelNow(void *data, int)
 {
@@ -91,19 +130,34 @@ bool cancelNow(void *data, int)
     return *cancelled && (*cancelled)();
 }
 
+struct EngineFree
+{
+    const Tesseract *tess;
+    void operator()(TessBaseAPI *api) const { tess->destroy(api); }
+    void operator()(TessResultIterator *it) const { tess->deleteIterator(it); }
+    void operator()(char *text) const { tess->deleteText(text); }
+};
+
+using Engine = std::unique_ptr<TessBaseAPI, EngineFree>;
+
 // Starts an engine with the English model at its most accurate (the neural line recogniser) and
 // without the word lists that would "correct" part numbers and serials into English words.
-std::unique_ptr<tesseract::TessBaseAPI> engine()
+Engine engine(const Tesseract &tess)
 {
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg", "load_punc_dawg",
-                                            "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"};
-    const std::vector<std::string> values(names.size(), "0");
-    if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
-        return nullptr;
+    Engine api(tess.create(), EngineFree{&tess});
+    if (!api)
+        return api;
+    std::array<char *, 6> names = {const_cast<char *>("load_system_dawg"), const_cast<char *>("load_freq_dawg"),
+                                   const_cast<char *>("load_punc_dawg"), const_cast<char *>("load_number_dawg"),
+                                   const_cast<char *>("load_unambig_dawg"), const_cast<char *>("load_bigram_dawg")};
+    std::array<char *, 6> values;
+    values.fill(const_cast<char *>("0"));
+    if (tess.init(api.get(), nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, names.data(), values.data(), names.size(), 0)
+        != 0)
+        return Engine(nullptr, EngineFree{&tess});
     // Labels and markings are blocks of a few lines anywhere in the picture.
-    api->SetPageSegMode(tesseract::PSM_AUTO);
-    api->SetVariable("debug_file", "/dev/null");
+    tess.setPageSegMode(api.get(), tesseract::PSM_AUTO);
+    tess.setVariable(api.get(), "debug_file", "/dev/null");
     return api;
 }
 
@@ -114,8 +168,12 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
 {
     if (upright.isNull())
         return QStringList();
-    omp_set_dynamic(1);
-    const std::unique_ptr<tesseract::TessBaseAPI> api = engine();
+    const Tesseract *tess = tesseract();
+    if (!tess)
+        return QStringList();
+    if (tess->ompSetDynamic)
+        tess->ompSetDynamic(1);
+    const Engine api = engine(*tess);
     if (!api)
         return QStringList();
     // Tesseract reads grey pictures best; the grey is made once and turned for each pass.
@@ -126,27 +184,27 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
         if (cancelled && cancelled())
             return std::nullopt;
         const QImage image = turn == 0 ? grey : grey.transformed(QTransform().rotate(90.0 * turn));
-        api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-        tesseract::ETEXT_DESC monitor;
+        tess->setImage(api.get(), image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+        ETEXT_DESC monitor;
         monitor.cancel = &cancelNow;
         monitor.cancel_this = const_cast<std::function<bool()> *>(&cancelled);
         // A failed pass still gives what it found.
-        api->Recognize(&monitor);
+        tess->recognize(api.get(), &monitor);
         if (cancelled && cancelled())
             return std::nullopt;
-        std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+        const std::unique_ptr<TessResultIterator, EngineFree> it(tess->iterator(api.get()), EngineFree{tess});
         if (it) {
             do {
-                const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                const std::unique_ptr<char, EngineFree> text(tess->text(it.get(), tesseract::RIL_TEXTLINE), EngineFree{tess});
                 if (!text)
                     continue;
                 const QString line = Capture::collapse(QString::fromUtf8(text.get()));
                 if (line.isEmpty() || Capture::isNoise(line) || lines.contains(line))
                     continue;
                 lines << line;
-            } while (it->Next(tesseract::RIL_TEXTLINE));
+            } while (tess->next(it.get(), tesseract::RIL_TEXTLINE));
         }
-        api->Clear();
+        tess->clear(api.get());
         if (progress)
             progress((turn + 1) * 25);
     }

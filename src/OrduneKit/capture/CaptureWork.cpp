@@ -214,13 +214,11 @@ bool CaptureWork::putPicture(const QString &shot, const QString &from, const QLi
     if (!Files::isPlainFileName(shot) || m_folder.isEmpty())
         return false;
     const QDir dir(m_folder);
-    const auto earlier = m_shots.constFind(shot);
-    if (earlier != m_shots.cend() && earlier->file) {
-        // The shot shows only the latest picture; but the user may have opened the old copy itself.
-        const QString old = dir.filePath(*earlier->file);
-        if (!sameFile(old, from))
-            QFile::remove(old);
-    }
+    // The shot shows only the latest picture; but the user may have opened the old copy itself.
+    QString old;
+    if (const auto earlier = m_shots.constFind(shot); earlier != m_shots.cend() && earlier->file
+        && !sameFile(dir.filePath(*earlier->file), from))
+        old = *earlier->file;
 
     ShotState state{std::nullopt, checks, false};
     if (Capture::passed(checks)) {
@@ -230,19 +228,20 @@ bool CaptureWork::putPicture(const QString &shot, const QString &from, const QLi
             extension = u"jpg"_s;
         const QString name = shot + u'.' + extension;
         const QString target = dir.filePath(name);
-        if (sameFile(target, from)) {
+        // A copy replaces the old one atomically: "capture.json" never names a picture that is gone
+        // or cut short.
+        if (sameFile(target, from) || Files::copyAtomically(from, target)) {
             state.file = name;
             state.kept = true;
-        } else {
-            QFile::remove(target);
-            if (QFile::copy(from, target)) {
-                state.file = name;
-                state.kept = true;
-            }
         }
     }
     m_shots.insert(shot, state);
-    changed();
+    // The old copy goes only once "capture.json" no longer names it.
+    const Result<void> saved = save();
+    if (!saved)
+        emit saveFailed(saved.error());
+    else if (!old.isEmpty() && old != state.file)
+        QFile::remove(dir.filePath(old));
     return state.kept;
 }
 

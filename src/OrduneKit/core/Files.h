@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // File helpers shared by every topic that keeps files of the user's.
 namespace OrduneKit::Files {
@@ -17,9 +19,27 @@ QString appFolder();
 // "/", "\\" or NUL. Names read from files reach a path only when this holds.
 bool isPlainFileName(const QString &name);
 
-// Writes the bytes to the path in one atomic replace, creating the parent folder first. On failure
-// the old file stays as it was and the error names the file and the reason.
+// Writes the bytes to the path in one atomic replace, creating the parent folder first: they go to a
+// temporary file beside it (see isTemporaryName), are flushed to the disk and then renamed over the
+// path, which keeps its permissions. On failure the old file stays as it was, the temporary is
+// removed, and the error names the file and the reason. A kill leaves the old or the new file whole,
+// and at most a temporary beside it.
 Result<void> writeAtomically(const QString &path, const QByteArray &bytes);
+
+// Copies the file `from` to `to` in one atomic replace, as writeAtomically does, giving the copy the
+// modification time `time` (when valid) before it takes its name. The folder of `to` must exist. On
+// failure the error is the reason alone, and `to` stays as it was.
+Result<void> copyAtomically(const QString &from, const QString &to, const QDateTime &time = QDateTime());
+
+// True when a file name is one of the temporaries the two writes above make: the target's name,
+// ".ordune-tmp-" and six letters or digits.
+bool isTemporaryName(const QString &fileName);
+
+// Removes the temporaries (isTemporaryName) a killed write left in the folders and, with
+// `recursive`, in their subfolders, whose metadata last changed at least `age` seconds before now
+// (a temporary of a write going on now is younger). Symbolic links are neither followed nor
+// removed. Returns the number removed.
+int removeStaleTemporaries(const QStringList &folders, bool recursive, qint64 age = 60);
 
 // Moves a file that exists but cannot be read or decoded out of the way, so that a new save never
 // overwrites it: it becomes "<name>.unreadable-<yyyy-MM-dd>", with " 2", " 3"… added when that name

@@ -1,13 +1,13 @@
 #include "OrduneKit/core/PictureFile.h"
 
+#include "OrduneKit/core/HeifLibrary.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <libheif/heif.h>
 
 #include <memory>
 
@@ -93,76 +93,71 @@ bool pngComplete(const QByteArray &bytes)
     return false;
 }
 
-bool isHeif(QFile &file)
-{
-    const QByteArray head = file.peek(12);
-    return heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()))
-        == heif_filetype_yes_supported;
-}
-
 struct HeifFree
 {
-    void operator()(heif_context *c) const { heif_context_free(c); }
-    void operator()(const heif_image_handle *h) const { heif_image_handle_release(h); }
-    void operator()(const heif_image *i) const { heif_image_release(i); }
+    const HeifLibrary::Functions *heif;
+    void operator()(heif_context *c) const { heif->context_free(c); }
+    void operator()(const heif_image_handle *h) const { heif->image_handle_release(h); }
+    void operator()(const heif_image *i) const { heif->image_release(i); }
 };
 
 // The colour space a HEIF picture declares: its ICC profile, or the primaries of its nclx box
 // when they are not sRGB's; invalid when it declares none Qt can use.
-QColorSpace heifColorSpace(const heif_image_handle *handle)
+QColorSpace heifColorSpace(const HeifLibrary::Functions &heif, const heif_image_handle *handle)
 {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = heif.image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
-        if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+        QByteArray icc(qsizetype(heif.image_handle_get_raw_color_profile_size(handle)), '\0');
+        if (!icc.isEmpty() && heif.image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
             return QColorSpace::fromIccProfile(icc);
         return {};
     }
     heif_color_profile_nclx *nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    if (heif.image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
         return {};
     QColorSpace space;
     // Phones write Display P3 as SMPTE EG 432-1 primaries with the sRGB curve.
     if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1)
         space = QColorSpace(QColorSpace::Primaries::DciP3D65, QColorSpace::TransferFunction::SRgb);
-    heif_nclx_color_profile_free(nclx);
+    heif.nclx_color_profile_free(nclx);
     return space;
 }
 
 // libheif decodes at full size and turns the picture itself (rotation and mirroring boxes), so
 // the result is scaled here and never turned again.
-Result<QImage> loadHeif(const QString &path, int side)
+Result<QImage> loadHeif(const HeifLibrary::Functions &heif, const QString &path, int side)
 {
+    const HeifFree free{&heif};
     const QByteArray local = QFile::encodeName(path);
-    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
+    std::unique_ptr<heif_context, HeifFree> context(heif.context_alloc(), free);
     if (!context)
         return cannot(path, u"there is not enough memory to open it."_s);
-    heif_error error = heif_context_read_from_file(context.get(), local.constData(), nullptr);
+    heif_error error = heif.context_read_from_file(context.get(), local.constData(), nullptr);
     if (error.code != heif_error_Ok)
         return cannot(path, u"the HEIF picture is damaged ("_s + QString::fromUtf8(error.message) + u")."_s);
     heif_image_handle *rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
-    std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle);
+    error = heif.context_get_primary_image_handle(context.get(), &rawHandle);
+    std::unique_ptr<const heif_image_handle, HeifFree> handle(rawHandle, free);
     if (error.code != heif_error_Ok || !handle)
         return cannot(path, u"the HEIF file holds no picture."_s);
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const int width = heif.image_handle_get_width(handle.get());
+    const int height = heif.image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0)
         return cannot(path, u"the picture has no pixels."_s);
     if (overLimit(width, height))
         return cannot(path, u"the picture is too large to open."_s);
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool alpha = heif.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image *rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    error = heif.decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
-    std::unique_ptr<const heif_image, HeifFree> decoded(rawImage);
+    std::unique_ptr<const heif_image, HeifFree> decoded(rawImage, free);
     if (error.code != heif_error_Ok || !decoded)
         return cannot(path, u"the HEIF picture would not decode ("_s + QString::fromUtf8(error.message) + u")."_s);
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const uint8_t *pixels = heif.image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int w = heif.image_get_width(decoded.get(), heif_channel_interleaved);
+    const int h = heif.image_get_height(decoded.get(), heif_channel_interleaved);
     if (!pixels || w <= 0 || h <= 0)
         return cannot(path, u"the HEIF picture would not decode."_s);
 
@@ -173,7 +168,7 @@ Result<QImage> loadHeif(const QString &path, int side)
                                          : view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull())
         return cannot(path, u"there is not enough memory to open it."_s);
-    image.setColorSpace(heifColorSpace(handle.get()));
+    image.setColorSpace(heifColorSpace(heif, handle.get()));
     return normalised(std::move(image));
 }
 
@@ -187,9 +182,15 @@ Result<QImage> load(const QString &path, int longestSide)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return cannot(path, file.errorString() + u'.');
-    if (isHeif(file)) {
+    switch (HeifLibrary::kind(file.peek(12))) {
+    case HeifLibrary::Kind::heif:
         file.close();
-        return loadHeif(path, longestSide);
+        return loadHeif(*HeifLibrary::functions(), path, longestSide);
+    case HeifLibrary::Kind::heifWithoutReader:
+        return cannot(path, u"it may be a HEIF picture, and the HEIF reader would not open ("_s
+                                + HeifLibrary::problem() + u")."_s);
+    case HeifLibrary::Kind::other:
+        break;
     }
 
     QByteArray bytes = file.readAll();

@@ -1,13 +1,12 @@
 #include "OrduneKit/photos/PhotoFile.h"
 
+#include "OrduneKit/core/HeifLibrary.h"
 #include "OrduneKit/core/PictureFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
-
-#include <libheif/heif.h>
 
 #include <memory>
 
@@ -19,22 +18,24 @@ namespace {
 
 struct HeifFree
 {
-    void operator()(heif_context *c) const { heif_context_free(c); }
-    void operator()(const heif_image_handle *h) const { heif_image_handle_release(h); }
+    const HeifLibrary::Functions *heif;
+    void operator()(heif_context *c) const { heif->context_free(c); }
+    void operator()(const heif_image_handle *h) const { heif->image_handle_release(h); }
 };
 
 // The size of a HEIF file's primary picture after its rotation boxes, from its header alone.
-std::optional<QSize> heifSize(const QString &path)
+std::optional<QSize> heifSize(const HeifLibrary::Functions &heif, const QString &path)
 {
-    std::unique_ptr<heif_context, HeifFree> context(heif_context_alloc());
+    const HeifFree free{&heif};
+    std::unique_ptr<heif_context, HeifFree> context(heif.context_alloc(), free);
     const QByteArray local = QFile::encodeName(path);
-    if (!context || heif_context_read_from_file(context.get(), local.constData(), nullptr).code != heif_error_Ok)
+    if (!context || heif.context_read_from_file(context.get(), local.constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *raw = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok || !raw)
+    if (heif.context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok || !raw)
         return std::nullopt;
-    std::unique_ptr<const heif_image_handle, HeifFree> handle(raw);
-    const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    std::unique_ptr<const heif_image_handle, HeifFree> handle(raw, free);
+    const QSize size(heif.image_handle_get_width(handle.get()), heif.image_handle_get_height(handle.get()));
     return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
 }
 
@@ -45,10 +46,14 @@ std::optional<QSize> uprightSize(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.peek(12);
-    if (heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()))
-        == heif_filetype_yes_supported)
-        return heifSize(path);
+    switch (HeifLibrary::kind(file.peek(12))) {
+    case HeifLibrary::Kind::heif:
+        return heifSize(*HeifLibrary::functions(), path);
+    case HeifLibrary::Kind::heifWithoutReader:
+        return std::nullopt;
+    case HeifLibrary::Kind::other:
+        break;
+    }
     QImageReader reader(&file);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())

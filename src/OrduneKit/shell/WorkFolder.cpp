@@ -127,17 +127,32 @@ Result<void> copyPhotos(const QStringList &names, const QString &source, const Q
         const QFileInfo there(copy);
         if (there.isFile() && there.size() == from.size() && there.lastModified() == from.lastModified())
             continue;
-        if (there.exists() && !QFile::remove(copy))
-            return fail(u"The old copy of "_s + name + u" could not be removed."_s);
-        QFile file(from.filePath());
-        if (!file.copy(copy))
-            return fail(name + u" could not be copied: "_s + file.errorString());
-        // The copy carries the photo's time, so that the next save knows it is current.
-        QFile written(copy);
-        if (written.open(QIODevice::ReadWrite))
-            written.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+        // The copy goes in under a temporary name and takes the photo's time before it replaces the
+        // old copy, so the folder never holds a cut-short photo and the next save knows it is current.
+        if (const Result<void> copied = Files::copyAtomically(from.filePath(), copy, from.lastModified()); !copied)
+            return fail(name + u" could not be copied: "_s + copied.error());
     }
     return {};
+}
+
+Result<std::optional<QString>> save(const QString &folder, const LocalAreas &areas, const QString &board)
+{
+    const QString photos = folder + u"/photos"_s;
+    if (!QDir().mkpath(folder) || !QDir().mkpath(photos))
+        return fail(u"The folder "_s + QDir::toNativeSeparators(photos) + u" could not be made."_s);
+    // The photos first: "work.json" names only photos that are in place whole.
+    if (const Result<void> copied = copyPhotos(areas.photos, photosFolder(), photos); !copied)
+        return fail(copied.error());
+
+    const QString workJson = folder + u"/work.json"_s;
+    const Result<std::optional<QString>> aside = setAsideIfUnreadable(workJson, u"The work file"_s, &isObject);
+    if (!aside)
+        return aside;
+    if (const Result<void> written = Files::writeAtomically(workJson, encodeWork(areas, board)); !written)
+        return fail(written.error());
+    if (const Result<void> pointed = writePointer(pointerFile(), {folder, board}); !pointed)
+        return fail(pointed.error());
+    return aside;
 }
 
 Result<std::optional<QString>> setAsideIfUnreadable(const QString &path, const QString &what,

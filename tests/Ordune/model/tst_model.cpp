@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTest>
 
@@ -192,6 +193,54 @@ private slots:
         QCOMPARE(walkAt(model), error.isEmpty() ? u"n1"_s : QString());
         if (error.startsWith(u"The board files would not load: "))
             QVERIFY(model.loadError()->size() > error.size());
+    }
+
+    // The same candidates read on the thread pool: nothing is known until the reading is published,
+    // and then exactly what a load at once gives.
+    void libraryCandidatesLater_data() { libraryCandidates_data(); }
+    void libraryCandidatesLater()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, error);
+        writeFile(path(u"broken/TESTS.md"_s), "");
+        writeFile(path(u"broken/bad.json"_s), json("{'model': 'bad'}"));
+        writeFile(path(u"bare/iici.json"_s), readFile(library() + u"/iici.json"_s));
+        AppModel::Places where;
+        where.dataFolders.clear();
+        for (const QString &folder : folders)
+            where.dataFolders.append(path(folder));
+        where.libraryLater = true;
+        AppModel model(&m_panels, where);
+        QVERIFY(!model.library());
+        QVERIFY(!model.loadError());
+        QCOMPARE(walkAt(model), QString());
+
+        QSignalSpy published(&model, &AppModel::libraryChanged);
+        model.loadLibraryLater();
+        QVERIFY(published.wait());
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(model.loadError().value_or(QString()).left(error.size()), error);
+        QCOMPARE(model.library().has_value(), error.isEmpty());
+        QCOMPARE(walkAt(model), error.isEmpty() ? u"n1"_s : QString());
+    }
+
+    // A load at once (after adding a board, say) while a reading is under way is the one that stands.
+    void laterLoadGivesWayToALoadAtOnce()
+    {
+        AppModel::Places where = places();
+        where.libraryLater = true;
+        AppModel model(&m_panels, where);
+        QSignalSpy published(&model, &AppModel::libraryChanged);
+        writeFile(library() + u"/zz.json"_s, "{");
+        model.loadLibraryLater();
+        // The reading (of the broken library) is done meanwhile; its result waits for the event loop.
+        QThread::msleep(300);
+        QFile::remove(library() + u"/zz.json"_s);
+        model.loadLibrary();
+        QCOMPARE(published.size(), 1);
+        QVERIFY(!published.wait(300));
+        QVERIFY(!model.loadError());
+        QCOMPARE(walkAt(model), u"n1"_s);
     }
 
     // The catalogue and the makers' reference are read with the library, and again only with it.

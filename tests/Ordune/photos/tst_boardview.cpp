@@ -84,6 +84,7 @@ private slots:
         QVERIFY(view);
         QCOMPARE(window.view()->tabs()->tabText(window.view()->tabs()->currentIndex()), u"Board"_s);
         QTRY_VERIFY(view->map() && view->content() == view->map());
+        QTRY_VERIFY(view->map()->tile(u"rom"_s)); // the cards in view are built once laid out
 
         // A failed ROM test of the last power-on, then a power-on whose processor test passes and
         // whose RAM test fails.

@@ -1,6 +1,7 @@
 #include "photos/MapBoard.h"
 #include "photos/PartList.h"
 
+#include "look/Theme.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "OrduneKit/boardlog/BoardLog.h"
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,33 @@ QListWidgetItem *rowOf(const QListWidget *list, const QString &id, bool every)
             return item;
     }
     return nullptr;
+}
+
+// A board with many chips, connections and trouble spots: in a small window only its first cards
+// are in view.
+QList<BoardPart> tallBoard()
+{
+    QList<BoardPart> parts{BoardPart(u"cpu"_s, BoardPart::Kind::processor, u"Processor"_s, {}, {}),
+                           BoardPart(u"rom"_s, BoardPart::Kind::rom, u"ROM"_s, {}, {})};
+    const std::pair<BoardPart::Kind, QString> kinds[] = {
+        {BoardPart::Kind::chip, u"chip-"_s}, {BoardPart::Kind::connection, u"conn-"_s}, {BoardPart::Kind::area, u"spot-"_s}};
+    for (const auto &[kind, prefix] : kinds) {
+        for (int i = 0; i < 40; ++i)
+            parts << BoardPart(prefix + QString::number(i), kind, prefix.toUpper() + QString::number(i), {}, {});
+    }
+    return parts;
+}
+
+// Whether the tile lies wholly within the map's visible area.
+bool inView(const MapBoard &map, const QWidget *tile)
+{
+    return map.viewport()->rect().contains(QRect(tile->mapTo(map.viewport(), QPoint(0, 0)), tile->size()));
+}
+
+bool near(QColor a, QColor b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 QStringList helpTexts(QWidget *row)
@@ -163,6 +192,73 @@ private slots:
         QVERIFY(!lane->pulsing());
         map.show();
         QCOMPARE(rom->pulsing(), animations);
+    }
+
+    void tallMapBuildsCardsAsTheyComeIntoView()
+    {
+        MapBoard map(m_model.get());
+        map.resize(300, 240);
+        map.setContent(tallBoard(), {});
+        map.show();
+        QVERIFY(QTest::qWaitForWindowActive(&map));
+        QTRY_VERIFY(map.tile(u"cpu"_s));
+        QCOMPARE(map.columns(), 1);
+        QCOMPARE(map.cardNames(), (QStringList{u"Processor"_s, u"ROM"_s, u"Chips"_s, u"Connections"_s, u"Known trouble spots"_s}));
+        QVERIFY(map.tile(u"chip-39"_s)); // the card reaches into view: all its tiles are made
+        QVERIFY(!map.tile(u"conn-0"_s) && !map.tile(u"spot-0"_s));
+        QScrollBar *bar = map.verticalScrollBar();
+        const int range = bar->maximum();
+
+        // Tab from the last chip makes the next card and moves on to its first tile; Space chooses it.
+        PartTile *chip = map.tile(u"chip-39"_s);
+        chip->setFocus();
+        QTest::keyClick(chip, Qt::Key_Tab);
+        PartTile *connection = map.tile(u"conn-0"_s);
+        QVERIFY(connection);
+        QCOMPARE(QApplication::focusWidget(), connection);
+        QVERIFY(inView(map, connection));
+        QVERIFY(!map.tile(u"spot-0"_s));
+        QTest::keyClick(connection, Qt::Key_Space);
+        QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"conn-0"_s));
+        QTest::keyClick(connection, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), chip);
+
+        // Scrolled to the end, the last card is made and shown, in the room that was kept for it.
+        bar->setValue(bar->maximum());
+        PartTile *last = map.tile(u"spot-39"_s);
+        QVERIFY(last && last->isVisible());
+        QVERIFY(inView(map, last));
+        QTRY_COMPARE(bar->maximum(), range);
+        QCOMPARE(map.tiles().size(), 122);
+    }
+
+    void choosingAPartOutOfViewShowsItsTile()
+    {
+        const QList<BoardPart> parts = tallBoard();
+        const QMap<QString, PartState> states{{u"spot-30"_s, {PartState::Status::suspect, {u"Corroded."_s}}}};
+        MapBoard map(m_model.get());
+        map.resize(300, 240);
+        map.setContent(parts, states);
+        PartList list(m_model.get());
+        list.resize(320, 400);
+        list.setContent(parts, states, false);
+        map.show();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map) && QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(map.tile(u"cpu"_s));
+        QVERIFY(!map.tile(u"spot-30"_s));
+
+        QListWidgetItem *row = rowOf(list.list(), u"spot-30"_s, true);
+        list.list()->scrollToItem(row);
+        QTest::mouseClick(list.list()->viewport(), Qt::LeftButton, {}, list.list()->visualItemRect(row).center());
+        QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"spot-30"_s));
+        QTRY_VERIFY(map.tile(u"spot-30"_s));
+        PartTile *tile = map.tile(u"spot-30"_s);
+        QTRY_VERIFY(inView(map, tile));
+        QCOMPARE(tile->accessibleName(), u"SPOT-30"_s);
+        QCOMPARE(tile->state().status, PartState::Status::suspect);
+        QVERIFY(tile->pulsing());
+        QVERIFY(near(tile->grab().toImage().pixelColor(tile->width() / 2, 1), Theme::brass()));
     }
 
     void listShowsSuspectsFirstAndFollowsTheChoice()

@@ -1,5 +1,6 @@
 #include "photos/PhotoBoard.h"
 
+#include "look/Theme.h"
 #include "model/Model.h"
 #include "photos/BoardInput.h"
 #include "support/TiltedBoard.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -48,6 +50,12 @@ QJsonObject readObject(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool near(QColor a, QColor b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 QPushButton *buttonNamed(const QWidget &board, const QString &text)
@@ -142,6 +150,57 @@ private slots:
         QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
         QTest::mouseClick(m_board->input(), Qt::LeftButton, {}, at(0.9, 0.9).toPoint());
         QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
+    }
+
+    void boxEdgesInTheirColour_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<double>("pastTop"); // how far the box's top lies above the area's
+        QTest::addColumn<int>("ratio");      // device pixels per point
+        QTest::newRow("suspect") << false << 0.0 << 1;
+        QTest::newRow("chosen, in brass") << true << 0.0 << 1;
+        QTest::newRow("running past the top") << false << 60.0 << 1;
+        QTest::newRow("chosen, past the top, high density") << true << 60.0 << 2;
+    }
+    void boxEdgesInTheirColour()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(double, pastTop);
+        QFETCH(int, ratio);
+        LocalAreas local = m_model->localAreas();
+        local.areas.insert(u"rom"_s, PartArea{photoName, 0.2, 0.1, 0.3, 0.8, std::nullopt});
+        m_model->setLocalAreas(local);
+        m_model->setSelectedPart(chosen ? std::optional(u"rom"_s) : std::nullopt);
+        if (pastTop > 0)
+            emit m_board->input()->scrolled(0, -(at(0.2, 0.1).y() + pastTop));
+        const QPointF topLeft = at(0.2, 0.1);
+        const QPointF bottomRight = at(0.5, 0.9);
+        QCOMPARE(topLeft.y(), pastTop > 0 ? -pastTop : topLeft.y());
+
+        QImage shown(m_board->photoArea()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::black);
+        QPainter painter(&shown);
+        m_board->paintPhoto(painter, QSizeF(m_board->photoArea()->size()));
+        painter.end();
+        // In device pixels from here on.
+        const QColor edge = chosen ? Theme::brass() : Theme::fail();
+        const int left = int(std::lround(topLeft.x() - 1)) * ratio;
+        const int right = int(std::lround(bottomRight.x() - 1)) * ratio;
+        const int top = int(std::lround(topLeft.y() - 1)) * ratio;
+        const int bottom = int(std::lround(bottomRight.y() - 1)) * ratio;
+        const int middleX = int((topLeft.x() + bottomRight.x()) / 2) * ratio;
+        // The sides all the way from the area's top (or the box's) to the box's bottom.
+        for (int y : {std::max(top + 3, 0), (top + bottom) / 2, bottom - 2}) {
+            QVERIFY2(near(shown.pixelColor(left, y), edge), qPrintable(u"left side at y %1"_s.arg(y)));
+            QVERIFY2(near(shown.pixelColor(right, y), edge), qPrintable(u"right side at y %1"_s.arg(y)));
+        }
+        QVERIFY(near(shown.pixelColor(middleX, bottom), edge));
+        if (top >= 0)
+            QVERIFY(near(shown.pixelColor(middleX, top), edge));
+        // Inside, the picture under the suspect's tint; outside, the picture alone.
+        QVERIFY(!near(shown.pixelColor(middleX, (top + bottom) / 2), edge, 40));
+        QVERIFY(!near(shown.pixelColor(left - 4 * ratio, (top + bottom) / 2), edge, 40));
     }
 
     void dragPansWithoutAChosenPart()

@@ -1,3 +1,4 @@
+#include "look/AppStyle.h"
 #include "window/AddBoardSheet.h"
 #include "window/MainView.h"
 #include "window/MainWindow.h"
@@ -132,6 +133,8 @@ private slots:
     void tabsFollowOrderAndModel();
     void sidebarConnects();
     void cannotStart();
+    void opensBeforeTheLibrary();
+    void menuBarArrows();
     void alertShowsNotice();
     void noticeAfterDismissShows();
     void saveIntoAnExistingFolder();
@@ -241,6 +244,50 @@ void tst_window::cannotStart()
     QVERIFY(texts.contains(u"Not connected"_s));
     QVERIFY(!texts.contains(u"CPU"_s));
     QCOMPARE(window.findChild<Sidebar *>()->findChild<QComboBox *>()->count(), 0);
+}
+
+// The program's window opens before the library is read: it shows the screens, not the failure,
+// and fills them when the library is published.
+void tst_window::opensBeforeTheLibrary()
+{
+    const QString folder = QStringLiteral(ORDUNE_SOURCE_DATA "/..");
+    ScreenBench bench;
+    AppModel::Places places{{folder + u"/Data"_s}};
+    places.libraryLater = true;
+    AppModel model(nullptr, places, bench.look.get());
+    MainWindow window(model, *bench.look);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *picker = window.findChild<Sidebar *>()->findChild<QComboBox *>();
+    QVERIFY(window.view()->tabs()->isVisibleTo(&window));
+    QVERIFY(!shownTexts(&window).contains(u"Ordune cannot start"_s));
+    QCOMPARE(picker->count(), 0);
+
+    model.loadLibraryLater();
+    QTRY_VERIFY(model.library().has_value());
+    QVERIFY(window.view()->tabs()->isVisibleTo(&window));
+    QVERIFY(picker->count() > 0);
+    QCOMPARE(picker->currentData().toString(), u"iici"_s);
+    QVERIFY(model.walk().has_value());
+}
+
+// The menu bar's extension arrows are the style's own pictures, read when first drawn.
+void tst_window::menuBarArrows()
+{
+    AppStyle style(u"fusion"_s);
+    for (const auto arrow : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = style.standardIcon(arrow);
+        QVERIFY(!icon.isNull());
+        const QImage drawn = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!drawn.isNull());
+        bool inked = false;
+        for (int y = 0; y < drawn.height() && !inked; ++y) {
+            for (int x = 0; x < drawn.width() && !inked; ++x)
+                inked = qAlpha(drawn.pixel(x, y)) > 0;
+        }
+        QVERIFY(inked);
+        QVERIFY(!icon.availableSizes().isEmpty());
+    }
 }
 
 void tst_window::alertShowsNotice()

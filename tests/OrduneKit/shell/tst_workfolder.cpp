@@ -130,6 +130,34 @@ private slots:
         QVERIFY(aside.value()->startsWith(u"The work file work.json could not be read, so it was kept as work.json.unreadable-"_s));
         QVERIFY(!QFileInfo::exists(file));
     }
+
+    // A save copies the photos first and writes "work.json" and the pointer only when they are all
+    // in place, so the work file never names a photo the folder lacks.
+    void saveWritesPhotosFirst()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"data"_s)));
+        const QString work = home.filePath(u"work"_s);
+        writeFile(WorkFolder::photosFolder() + u"/iici-a.jpg"_s, "photo a");
+        writeFile(WorkFolder::photosFolder() + u"/iici-b.jpg"_s, "photo b");
+        LocalAreas areas;
+        areas.photos = {u"iici-a.jpg"_s};
+        QCOMPARE(WorkFolder::save(work, areas, u"iici"_s).value(), std::optional<QString>());
+        QCOMPARE(readFile(work + u"/photos/iici-a.jpg"_s), QByteArray("photo a"));
+        const QByteArray saved = WorkFolder::encodeWork(areas, u"iici"_s);
+        QCOMPARE(readFile(work + u"/work.json"_s), saved);
+        QCOMPARE(WorkFolder::readPointer(WorkFolder::pointerFile()), std::optional(WorkFolder::Pointer{work, u"iici"_s}));
+
+        // A second photo that cannot be copied (a folder is in its place) stops the save.
+        QVERIFY(QDir().mkpath(work + u"/photos/iici-b.jpg"_s));
+        QVERIFY(QFile::remove(WorkFolder::pointerFile()));
+        areas.photos.append(u"iici-b.jpg"_s);
+        const auto failed = WorkFolder::save(work, areas, u"iici"_s);
+        QVERIFY(!failed);
+        QVERIFY2(failed.error().startsWith(u"iici-b.jpg could not be copied"_s), qPrintable(failed.error()));
+        QCOMPARE(readFile(work + u"/work.json"_s), saved);
+        QVERIFY(!QFileInfo::exists(WorkFolder::pointerFile()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWorkFolder)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+
+namespace OrduneKit {
+
+// A shared library opened when it is first needed rather than when the program starts, for the large
+// decoders (HEIF pictures, text recognition) that only some screens use: with them linked, loading
+// them and their codecs would take longer than the window takes to open. The library stays loaded.
+class LateLibrary
+{
+public:
+    // Opens the library by its file name (such as "libheif.so.1"), through the system's search path.
+    explicit LateLibrary(const QString &fileName) : m_library(fileName)
+    {
+        m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!m_library.load())
+            m_problem = m_library.errorString();
+    }
+
+    // Sets `function` to the library's function of that name; false (and a problem) when it is missing.
+    template<typename Function>
+    bool resolve(const char *name, Function &function)
+    {
+        function = reinterpret_cast<Function>(m_library.resolve(name));
+        if (!function && m_problem.isEmpty())
+            m_problem = m_library.errorString();
+        return function != nullptr;
+    }
+
+    // Why the library or one of its functions could not be had; empty while all is well.
+    const QString &problem() const { return m_problem; }
+
+private:
+    QLibrary m_library;
+    QString m_problem;
+};
+
+} // namespace OrduneKit

@@ -1,0 +1,26 @@
+#include "OrduneKit/shell/Temporaries.h"
+
+#include "OrduneKit/core/Files.h"
+#include "OrduneKit/shell/WorkFolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace OrduneKit::Temporaries {
+
+Places places()
+{
+    Places places{{Files::appFolder()}, {}};
+    if (const std::optional<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
+        pointer && !pointer->path.isEmpty())
+        places.alone = {pointer->path, pointer->path + u"/photos"_s};
+    return places;
+}
+
+int removeStale(qint64 age)
+{
+    const Places where = places();
+    return Files::removeStaleTemporaries(where.withSubfolders, true, age)
+           + Files::removeStaleTemporaries(where.alone, false, age);
+}
+
+} // namespace OrduneKit::Temporaries

@@ -1,0 +1,139 @@
+#include "OrduneKit/core/Files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under a folder, relative to it, sorted.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("a settings write") << u"ui.json.ordune-tmp-aB3xZ9"_s << true;
+        QTest::newRow("a photo copy") << u"iici-top.jpg.ordune-tmp-000000"_s << true;
+        QTest::newRow("five letters") << u"ui.json.ordune-tmp-aB3xZ"_s << false;
+        QTest::newRow("seven letters") << u"ui.json.ordune-tmp-aB3xZ9q"_s << false;
+        QTest::newRow("not a letter") << u"ui.json.ordune-tmp-aB3-Z9"_s << false;
+        QTest::newRow("no name before") << u".ordune-tmp-aB3xZ9"_s << false;
+        QTest::newRow("more after") << u"ui.json.ordune-tmp-aB3xZ9.jpg"_s << false;
+        QTest::newRow("another program's") << u"ui.json.aB3xZ9"_s << false;
+        QTest::newRow("a user's photo") << u"IMG_0001.JPG"_s << false;
+    }
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(Files::isTemporaryName(name), temporary);
+    }
+
+    // Writes and copies replace the file whole, keep its permissions, and leave nothing beside it,
+    // whether they succeed or fail.
+    void atomicWritesAndCopies()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"made/on/demand.json"_s);
+        QVERIFY(Files::writeAtomically(file, "one").has_value());
+        QCOMPARE(readFile(file), QByteArray("one"));
+        const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(file, own));
+        QVERIFY(Files::writeAtomically(file, "two").has_value());
+        QCOMPARE(readFile(file), QByteArray("two"));
+        // The owner's, group's and others' bits (Qt's "user" bits are the owner's again, for this user).
+        const auto bits = [](QFileDevice::Permissions p) { return p.toInt() & 0x7077; };
+        QCOMPARE(bits(QFile::permissions(file)), bits(own));
+
+        // A copy larger than one read, given the photo's time.
+        QByteArray photo(2'500'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < photo.size(); ++i)
+            photo[i] = char(i * 7 % 251);
+        writeFile(dir.filePath(u"photo.jpg"_s), photo);
+        const QString copy = dir.filePath(u"made/photo.jpg"_s);
+        writeFile(copy, "an older photo");
+        const QDateTime taken(QDate(2024, 3, 1), QTime(10, 0));
+        QVERIFY(Files::copyAtomically(dir.filePath(u"photo.jpg"_s), copy, taken).has_value());
+        QCOMPARE(readFile(copy), photo);
+        QCOMPARE(QFileInfo(copy).lastModified(), taken);
+
+        // Failures leave the old file as it was.
+        QVERIFY(!Files::copyAtomically(dir.filePath(u"missing.jpg"_s), copy).has_value());
+        QCOMPARE(readFile(copy), photo);
+        QVERIFY(!Files::copyAtomically(dir.filePath(u"photo.jpg"_s), dir.filePath(u"no folder/photo.jpg"_s)).has_value());
+        const Result<void> onFolder = Files::writeAtomically(dir.filePath(u"made/on"_s), "x");
+        QVERIFY(!onFolder);
+        QVERIFY2(onFolder.error().startsWith(u"on could not be written: "_s), qPrintable(onFolder.error()));
+
+        QCOMPARE(filesUnder(dir.path()),
+                 (QStringList{u"made/on/demand.json"_s, u"made/photo.jpg"_s, u"photo.jpg"_s}));
+    }
+
+    // Only the program's own temporaries go, only old ones, only where asked, and never through a link.
+    void staleTemporaries()
+    {
+        QTemporaryDir dir;
+        const QString app = dir.filePath(u"app"_s);
+        const QStringList temporaries{u"ui.json.ordune-tmp-aB3xZ9"_s, u"logs/serial-F1.json.ordune-tmp-Qw9e8r"_s,
+                                      u"capture/iici/top.jpg.ordune-tmp-zzzzzz"_s};
+        const QStringList kept{u"ui.json"_s, u"ui.json.aB3xZ9"_s, u"notes.ordune-tmp-.txt"_s,
+                               u"logs/serial-F1.json"_s, u"capture/iici/top.jpg"_s};
+        for (const QString &name : temporaries + kept)
+            writeFile(app + u'/' + name, "bytes");
+        writeFile(dir.filePath(u"outside/a.json.ordune-tmp-abcdef"_s), "the user's");
+        QVERIFY(QFile::link(dir.filePath(u"outside/a.json.ordune-tmp-abcdef"_s), app + u"/b.json.ordune-tmp-abcdef"_s));
+        QVERIFY(QFile::link(dir.filePath(u"outside"_s), app + u"/linked"_s));
+
+        // Fresh temporaries may belong to a write going on now.
+        QCOMPARE(Files::removeStaleTemporaries({app}, true), 0);
+        // Without the subfolders, the top one only.
+        QCOMPARE(Files::removeStaleTemporaries({app}, false, 0), 1);
+        QCOMPARE(Files::removeStaleTemporaries({app, dir.filePath(u"missing"_s), QString()}, true, 0), 2);
+
+        QStringList left = kept;
+        left << u"b.json.ordune-tmp-abcdef"_s;
+        left.sort();
+        QCOMPARE(filesUnder(app), left);
+        QCOMPARE(readFile(dir.filePath(u"outside/a.json.ordune-tmp-abcdef"_s)), QByteArray("the user's"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"

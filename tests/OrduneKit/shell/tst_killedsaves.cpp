@@ -1,0 +1,204 @@
+#include "OrduneKit/capture/CaptureWork.h"
+#include "OrduneKit/core/Files.h"
+#include "OrduneKit/shell/Temporaries.h"
+#include "support/SaveVersions.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The version (0 or 1) a value is, or -1 for neither.
+template<typename T, typename Make>
+int versionOf(const T &value, Make make)
+{
+    return value == make(0) ? 0 : value == make(1) ? 1 : -1;
+}
+
+} // namespace
+
+// The save loop (saveloop) is killed at random moments; after each kill every file it writes is one
+// of its two whole versions, the work file and the backup name no photo that is missing or cut
+// short, and nothing but the program's own temporaries is left beside them.
+class TestKilledSaves : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_data;
+    QString m_work;
+
+    // Every whole-version fault of the files as it stands, empty when there is none.
+    QStringList faults() const
+    {
+        using namespace SaveVersions;
+        QStringList found;
+        const auto expect = [&found](bool ok, const QString &what) {
+            if (!ok)
+                found.append(what);
+        };
+
+        const Result<OrduneStyle> style = OrduneStyle::fromJson(readFile(settingsFile()));
+        expect(style && versionOf(style.value(), settings) >= 0, u"settings"_s);
+        const Result<BoardLog> log = BoardLog::load(boardLogFile());
+        expect(log && versionOf(log.value(), boardLog) >= 0, u"board log"_s);
+        expect(versionOf(Readings::load(readingsFile()), readings) >= 0, u"readings"_s);
+
+        const CaptureWork capture(captureFolder(), board);
+        expect(capture.readings().size() == 1 && versionOf(capture.readings().first().status, captureStatus) >= 0,
+               u"capture readings"_s);
+        expect(capture.shots().value(shot).file == capturePicture, u"capture shot"_s);
+        expect(versionOf(readFile(captureFolder() + u'/' + capturePicture),
+                         [](int v) { return picture(capturePicture, v); }) >= 0,
+               u"capture picture"_s);
+
+        // The backup and the work file, and the photos each names beside it.
+        const Result<LocalAreas> backup = WorkFolder::decodeBackup(readFile(WorkFolder::backupFile(board)));
+        expect(backup && versionOf(backup.value(), work) >= 0, u"backup"_s);
+        const QByteArray workJson = readFile(m_work + u"/work.json"_s);
+        expect(versionOf(workJson, [](int v) { return WorkFolder::encodeWork(work(v), board); }) >= 0, u"work.json"_s);
+        const Result<LocalAreas> named = LocalAreas::fromJson(QJsonDocument::fromJson(workJson).object());
+        const QStringList photos = named ? named.value().photos : QStringList();
+        for (const auto &[folder, names] : {std::pair{WorkFolder::photosFolder(), backup ? backup.value().photos : QStringList()},
+                                            std::pair{m_work + u"/photos"_s, photos}}) {
+            for (const QString &name : names) {
+                expect(versionOf(readFile(folder + u'/' + name), [&name](int v) { return picture(name, v); }) >= 0,
+                       u"photo "_s + folder + u'/' + name);
+            }
+        }
+        expect(WorkFolder::readPointer(WorkFolder::pointerFile()) == WorkFolder::Pointer{m_work, board},
+               u"work pointer"_s);
+        return found;
+    }
+
+    // The files under the data and work folders other than those the loop writes, by kind: the
+    // program's temporaries and anything else.
+    std::pair<QStringList, QStringList> leftovers() const
+    {
+        using namespace SaveVersions;
+        const QStringList written{settingsFile(),
+                                  boardLogFile(),
+                                  readingsFile(),
+                                  captureFolder() + u"/capture.json"_s,
+                                  captureFolder() + u'/' + capturePicture,
+                                  WorkFolder::backupFile(board),
+                                  WorkFolder::pointerFile(),
+                                  WorkFolder::photosFolder() + u'/' + topPhoto,
+                                  WorkFolder::photosFolder() + u'/' + underPhoto,
+                                  m_work + u"/work.json"_s,
+                                  m_work + u"/photos/"_s + topPhoto,
+                                  m_work + u"/photos/"_s + underPhoto};
+        QStringList temporaries;
+        QStringList others;
+        for (const QString &folder : {m_data, m_work}) {
+            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                if (Files::isTemporaryName(file.fileName()))
+                    temporaries.append(file.filePath());
+                else if (!written.contains(file.filePath()))
+                    others.append(file.filePath());
+            }
+        }
+        return {temporaries, others};
+    }
+
+    QProcess *loop(const QStringList &arguments) const
+    {
+        auto *process = new QProcess;
+        process->setProgram(QStringLiteral(ORDUNE_SAVE_LOOP));
+        process->setArguments(QStringList{m_root.path()} + arguments);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        return process;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        m_data = m_root.filePath(u"data"_s);
+        m_work = m_root.filePath(u"work"_s);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data));
+        // The two versions of each file differ, or the test would prove nothing.
+        using namespace SaveVersions;
+        QVERIFY(settings(0) != settings(1));
+        QVERIFY(boardLog(0) != boardLog(1) && !boardLog(1).problem() && boardLog(1).entries.size() == 2);
+        QVERIFY(readings(0) != readings(1));
+        QVERIFY(work(0) != work(1));
+        QVERIFY(picture(topPhoto, 0) != picture(topPhoto, 1));
+    }
+
+    void everyFileStaysWholeThroughKills()
+    {
+        // The first run saves both versions and says how long one round of saves took; the kills
+        // come within that time of the loop's start, so they fall anywhere in a round, on a slow
+        // build as on a fast one.
+        std::unique_ptr<QProcess> once(loop({u"once"_s}));
+        once->start();
+        QVERIFY(once->waitForFinished(60'000));
+        QCOMPARE(once->exitCode(), 0);
+        const QList<QByteArray> said = once->readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(said.value(0), QByteArray("round"));
+        const qint64 round = std::max<qint64>(said.value(1).toLongLong(), 1);
+        QCOMPARE(faults(), QStringList());
+
+        const quint32 seed = qEnvironmentVariableIsSet("ORDUNE_KILL_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("ORDUNE_KILL_SEED"))
+                                 : QRandomGenerator::system()->generate();
+        qInfo("kill seed %u (set ORDUNE_KILL_SEED to repeat)", seed);
+        QRandomGenerator random(seed);
+
+        // A few hundred kills, bounded in time for slow builds (the sanitizers).
+        constexpr int mostKills = 300;
+        constexpr qint64 mostTime = 60'000;
+        QElapsedTimer clock;
+        clock.start();
+        int kills = 0;
+        int temporariesLeft = 0;
+        while (kills < mostKills && clock.elapsed() < mostTime) {
+            std::unique_ptr<QProcess> running(loop({}));
+            running->start();
+            QVERIFY2(running->waitForStarted(10'000), qPrintable(running->errorString()));
+            while (!running->canReadLine())
+                QVERIFY2(running->waitForReadyRead(30'000), "the save loop did not start");
+            QCOMPARE(running->readLine(), QByteArray("looping\n"));
+            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(round)));
+            running->kill();
+            QVERIFY(running->waitForFinished(10'000));
+            QCOMPARE(running->exitStatus(), QProcess::CrashExit);
+            ++kills;
+
+            const QStringList found = faults();
+            QVERIFY2(found.isEmpty(), qPrintable(u"after kill "_s + QString::number(kills) + u": "_s + found.join(u", "_s)));
+            const auto [temporaries, others] = leftovers();
+            QVERIFY2(others.isEmpty(), qPrintable(others.join(u", "_s)));
+            temporariesLeft += int(temporaries.size());
+            // What a kill leaves, the next start clears.
+            QCOMPARE(Temporaries::removeStale(0), int(temporaries.size()));
+        }
+        qInfo("%d kills within %lld µs of the loop's start in %lld ms, %d temporaries left by them and cleared", kills, round, clock.elapsed(), temporariesLeft);
+        QVERIFY2(kills >= 100, qPrintable(QString::number(kills) + u" kills only"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKilledSaves)
+#include "tst_killedsaves.moc"

@@ -1,0 +1,102 @@
+// The save loop of tst_killedsaves: saves the settings, a board log, the readings, the capture and
+// the work of a board (backup, photos and work folder) through the application's own save functions,
+// the two versions of SaveVersions in turn, until it is killed.
+//
+//   saveloop <root> once   makes the pictures to copy and saves each version once, then says
+//                          "round" and the microseconds the second took
+//   saveloop <root>        says "looping" on its standard output, then saves for ever
+//
+// The application folder is $XDG_DATA_HOME/Ordune; <root>/work is the work folder.
+
+#include "SaveVersions.h"
+
+#include "OrduneKit/capture/CaptureWork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void stop(const QString &why)
+{
+    std::fprintf(stderr, "saveloop: %s\n", qPrintable(why));
+    std::exit(2);
+}
+
+void check(const Result<void> &done)
+{
+    if (!done)
+        stop(done.error());
+}
+
+// A picture as the user's file (the one the user picked) that the program copies.
+QString pickedPicture(const QString &root, const QString &name, int version)
+{
+    return root + u"/picked/"_s + QString::number(version) + u'/' + name;
+}
+
+void saveVersion(const QString &root, CaptureWork &capture, int version)
+{
+    using namespace SaveVersions;
+    check(settings(version).save(settingsFile()));
+    check(boardLog(version).save(boardLogFile()));
+    if (const Result<QString> saved = Readings::save(readingsFile(), readings(version)); !saved)
+        stop(saved.error());
+
+    if (!capture.putPicture(shot, pickedPicture(root, capturePicture, version), {}))
+        stop(u"the capture's picture was not kept"_s);
+    if (capture.readings().isEmpty())
+        capture.addReading(captureLine, shot);
+    capture.setStatus(0, captureStatus(version));
+    check(capture.save());
+
+    // A photo added again (as the Board screen does) and the work saved, as an autosave does.
+    QDir().mkpath(WorkFolder::photosFolder());
+    check(Files::copyAtomically(pickedPicture(root, topPhoto, version), WorkFolder::photosFolder() + u'/' + topPhoto));
+    check(Files::writeAtomically(WorkFolder::backupFile(board), WorkFolder::encodeBackup(work(version))));
+    if (const auto saved = WorkFolder::save(root + u"/work"_s, work(version), board); !saved)
+        stop(saved.error());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2)
+        stop(u"no root folder given"_s);
+    const QString root = arguments.at(1);
+    const bool once = arguments.size() > 2 && arguments.at(2) == u"once";
+
+    if (once) {
+        for (int version : {0, 1}) {
+            for (const QString &name : {SaveVersions::topPhoto, SaveVersions::underPhoto, SaveVersions::capturePicture})
+                check(Files::writeAtomically(pickedPicture(root, name, version), SaveVersions::picture(name, version)));
+        }
+        QDir().mkpath(WorkFolder::photosFolder());
+        check(Files::copyAtomically(pickedPicture(root, SaveVersions::underPhoto, 0),
+                                    WorkFolder::photosFolder() + u'/' + SaveVersions::underPhoto));
+    }
+
+    CaptureWork capture(SaveVersions::captureFolder(), SaveVersions::board);
+    if (once) {
+        saveVersion(root, capture, 0);
+        QElapsedTimer round;
+        round.start();
+        saveVersion(root, capture, 1);
+        std::printf("round %lld\n", round.nsecsElapsed() / 1000);
+        return 0;
+    }
+    std::puts("looping");
+    std::fflush(stdout);
+    for (int version = QRandomGenerator::global()->bounded(2);; version = 1 - version)
+        saveVersion(root, capture, version);
+}
