@@ -157,6 +157,7 @@ void HubSession::handle(const HubEvent &event)
 {
     if (const auto *h = event.as<Hello>()) {
         m_hello = *h;
+        m_greetingTaken = false;
         emit helloChanged();
         emit greeted(h->board);
     } else if (const auto *r = event.as<RomReport>()) {

@@ -41,6 +41,14 @@ public:
     QString port() const { return m_port; }
     OrduneKit::HubLink::State linkState() const { return m_linkState; }
     const std::optional<OrduneKit::Hello> &hello() const { return m_hello; }
+    // The board the current greeting named while its owner has not yet acted on it (takeGreeting()
+    // says it has); none without a greeting. Lets a greeting that arrived before there was anything
+    // to choose from be acted on later.
+    std::optional<QString> untakenGreeting() const
+    {
+        return m_hello && !m_greetingTaken ? std::optional<QString>(m_hello->board) : std::nullopt;
+    }
+    void takeGreeting() { m_greetingTaken = true; }
     const ReportMap &reports() const { return m_reports; }
     const QStringList &reportOrder() const { return m_reportOrder; }
     std::optional<quint8> bootSlot() const { return m_bootSlot; }
@@ -93,6 +101,7 @@ private:
     QString m_port;
     OrduneKit::HubLink::State m_linkState;
     std::optional<OrduneKit::Hello> m_hello;
+    bool m_greetingTaken = false;
     ReportMap m_reports;
     QStringList m_reportOrder;
     std::optional<quint8> m_bootSlot;

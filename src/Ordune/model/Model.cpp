@@ -160,8 +160,12 @@ void AppModel::loadLibraryLater()
 
 void AppModel::libraryLoaded(bool loaded)
 {
-    if (loaded)
+    if (loaded) {
         restartWalk();
+        // A greeting that came while there was no library chooses its board now.
+        if (const auto greeting = m_hub->untakenGreeting())
+            greeted(*greeting);
+    }
     // A broken catalogue hides every kind of work; say why rather than show none.
     if (const auto &problem = m_library->catalogueError())
         setNotice(u"The kinds of work could not be read: "_s + *problem);
@@ -210,6 +214,10 @@ void AppModel::removeBoard(const QString &id)
 
 void AppModel::greeted(const QString &id)
 {
+    // Without a library the greeting waits for it (see libraryLoaded).
+    if (!library())
+        return;
+    m_hub->takeGreeting();
     // Only a board of the library other than the current one is chosen.
     if (id.isEmpty() || id == m_boardID || !m_library->board(id))
         return;

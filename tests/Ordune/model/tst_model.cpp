@@ -647,6 +647,33 @@ private slots:
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"board").toString(), u"iici"_s);
     }
 
+    // A greeting that arrives while the library is still being read chooses its board once the
+    // library is published, and only then: the user's later choice stands through another load.
+    void greetingBeforeTheLibrary()
+    {
+        FakeHub hub;
+        AppModel::Places where = places();
+        where.libraryLater = true;
+        AppModel model(&m_panels, where);
+        model.setPort(QString::number(hub.port()));
+        model.connectToHub();
+        QVERIFY(hub.waitForClient());
+        hub.sendFrame(0x02, FakeHub::helloPayload(1, 4, 0x12345678, 0x01, "se30"));
+        QVERIFY(QTest::qWaitFor([&] { return model.hello().has_value(); }));
+        QCOMPARE(model.boardID(), u"iici"_s);
+
+        QSignalSpy published(&model, &AppModel::libraryChanged);
+        model.loadLibraryLater();
+        QVERIFY(published.wait());
+        QCOMPARE(model.boardID(), u"se30"_s);
+        QCOMPARE(model.notice().value_or(QString()), u"The hub reports a Macintosh SE/30 board, so that board is chosen."_s);
+        QVERIFY(model.walk() && !model.walk()->current());
+
+        model.setBoardID(u"iici"_s);
+        model.loadLibrary();
+        QCOMPARE(model.boardID(), u"iici"_s);
+    }
+
     void switchWaitsForABackup()
     {
         FakeHub hub;
