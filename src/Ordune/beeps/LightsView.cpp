@@ -164,24 +164,10 @@ LightsView::LightsView(AppModel &model, QWidget *parent)
     , m_model(model)
     , m_chooser([this] { return askForPicture(this); })
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
+    QVBoxLayout *column = Theme::screenColumn(this, 900, 12);
+    QWidget *content = column->parentWidget();
 
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(900);
-    outer->addWidget(content, 1);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    m_title = Theme::label(QString(), Theme::TextStyle::title2, content);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title = Theme::screenTitle(QString(), content);
     column->addWidget(m_title);
     QLabel *explanation = Theme::text(LightsWords::explanation, Theme::TextStyle::body, content);
     Theme::paint(explanation, Theme::secondary());
@@ -271,7 +257,6 @@ LightsView::LightsView(AppModel &model, QWidget *parent)
     Theme::paint(amibios, Theme::secondary());
     column->addWidget(amibios);
     column->addStretch(1);
-    setWidget(page);
 
     connect(&m_model, &AppModel::boardIDChanged, this, &LightsView::refreshTitle);
     connect(&m_model, &AppModel::libraryChanged, this, [this] {

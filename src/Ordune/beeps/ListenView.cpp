@@ -57,10 +57,7 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    m_title = Theme::label(QString(), Theme::TextStyle::title2, content);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title = Theme::screenTitle(QString(), content);
     column->addWidget(m_title);
     QLabel *intro = Theme::text(Listen::intro, Theme::TextStyle::body, content);
     Theme::paint(intro, Theme::secondary());

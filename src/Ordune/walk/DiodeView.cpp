@@ -79,6 +79,9 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     column->setSpacing(12);
 
     m_title = Theme::text(QString(), Theme::TextStyle::title2, body);
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
     column->addWidget(m_title);
     column->addWidget(secondary(Diode::how, Theme::TextStyle::body, body));
 
@@ -234,9 +237,6 @@ void DiodeView::refresh()
 {
     const std::optional<OrduneKit::BoardProfile> board = m_model.board();
     m_title->setText(DiodeSheet::title(board ? &*board : nullptr));
-    QFont titleFont = Theme::font(Theme::TextStyle::title2);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
     fillSets(m_set, m_sheet.sets(), m_sheet.current(), false);
     refreshConnectors();
     refreshTable();
