@@ -1,7 +1,9 @@
 #include "OrduneKit/hub/HubLink.h"
 
+#include "OrduneKit/hub/TcpModule.h"
+
+#include <QIODevice>
 #include <QMetaMethod>
-#include <QTcpSocket>
 
 #include <utility>
 
@@ -40,19 +42,19 @@ HubLink::~HubLink()
     // The socket is a child and dies after this object; keep it from calling back into it.
     if (m_socket) {
         m_socket->disconnect(this);
-        m_socket->abort();
+        TcpModule::calls(nullptr)->abort(m_socket);
     }
 }
 
 void HubLink::dropSocket()
 {
-    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    QIODevice *socket = std::exchange(m_socket, nullptr);
     m_receiving = false;
     m_pending.clear();
     m_waitTimer.stop();
     m_waitingAt = -1;
     socket->disconnect(this);
-    socket->abort();
+    TcpModule::calls(nullptr)->abort(socket);
     // Later, because this may run inside one of the socket's own signals.
     socket->deleteLater();
 }
@@ -64,27 +66,30 @@ void HubLink::connectToHub(const QString &host, quint16 port)
         dropSocket();
     m_reader = FrameReader();
 
-    if (port == 0) {
+    QString problem = u"Bad port"_s;
+    const TcpModule::Calls *tcp = port == 0 ? nullptr : TcpModule::calls(&problem);
+    if (!tcp) {
         if (hadConnection)
             emit stateReported(State::idle());
-        emit stateReported(State::failed(u"Bad port"_s));
+        emit stateReported(State::failed(problem));
         return;
     }
 
-    auto *socket = new QTcpSocket(this);
+    TcpModule::Handlers handlers;
+    handlers.connected = [this] { onConnected(); };
+    handlers.readable = [this] { onReadable(); };
+    handlers.failed = [this] { onSocketError(); };
+    handlers.closed = [this] { onSocketClosed(); };
+    QIODevice *socket = tcp->make(this, handlers);
     m_socket = socket;
     m_receiving = true;
-    connect(socket, &QTcpSocket::connected, this, &HubLink::onConnected);
-    connect(socket, &QTcpSocket::readyRead, this, &HubLink::onReadable);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HubLink::onSocketError);
-    connect(socket, &QTcpSocket::disconnected, this, &HubLink::onSocketClosed);
 
     if (hadConnection)
         emit stateReported(State::idle());
     emit stateReported(State::connecting());
     // A receiver may have dropped the new connection already.
     if (m_socket == socket)
-        socket->connectToHost(host, port);
+        tcp->connectToHost(socket, host, port);
 }
 
 void HubLink::disconnectFromHub()
@@ -97,7 +102,7 @@ void HubLink::disconnectFromHub()
 
 void HubLink::send(Wire::Kind kind, QByteArrayView payload)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_socket || !TcpModule::calls(nullptr)->isConnected(m_socket))
         return;
     const QByteArray frame = Wire::encode(kind, payload);
     if (!frame.isEmpty())
@@ -114,7 +119,7 @@ void HubLink::onReadable() { readAvailable(chunksPerTurn); }
 
 void HubLink::readAvailable(int chunks)
 {
-    QTcpSocket *const socket = m_socket;
+    QIODevice *const socket = m_socket;
     while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
         if (chunks-- == 0) {
             if (!m_moreQueued) {
@@ -171,7 +176,7 @@ void HubLink::giveUpWaitingStart()
 
 void HubLink::onSocketError()
 {
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+    if (TcpModule::calls(nullptr)->closedByPeer(m_socket))
         stopReceiving(u"The hub closed the connection"_s);
     else
         stopReceiving(m_socket->errorString());
@@ -184,7 +189,7 @@ void HubLink::stopReceiving(const QString &why)
     if (!m_receiving)
         return;
     // Frames that came with the close or the error are delivered before the failure.
-    QTcpSocket *const socket = m_socket;
+    QIODevice *const socket = m_socket;
     readAvailable(-1);
     if (m_socket != socket || !m_receiving)
         return;

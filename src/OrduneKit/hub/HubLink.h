@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QString>
 
-class QTcpSocket;
+class QIODevice;
 
 namespace OrduneKit {
 
@@ -14,6 +14,7 @@ namespace OrduneKit {
 // closes the connection, sends frames, cuts the received stream into frames as bytes arrive, and
 // reports every state and every decoded event through signals, in the order they happen. It never
 // reconnects by itself: after a failure it stays failed until connectToHub or disconnectFromHub.
+// The socket comes from the network module, loaded by the first connectToHub (hub/TcpModule.h).
 class HubLink : public QObject
 {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
 
     // Drops any current connection (which reports idle), empties the frame reader and starts a
     // new connection: reports connecting, then connected or failed. Port 0 fails with "Bad port"
-    // without a connection. Once connected, the greeting request goes out at once.
+    // without a connection, as does a network module that cannot be loaded, with the reason. Once
+    // connected, the greeting request goes out at once.
     void connectToHub(const QString &host, quint16 port);
 
     // Drops the current connection, which reports idle. Without a connection nothing happens.
@@ -76,7 +78,7 @@ private:
     void watchWaitingStart();
     void giveUpWaitingStart();
 
-    QTcpSocket *m_socket = nullptr;
+    QIODevice *m_socket = nullptr;
     FrameReader m_reader;
     QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
     bool m_receiving = false;
