@@ -98,7 +98,6 @@ RepairView::RepairView(AppModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll);
 
     for (auto signal : {&AppModel::walkChanged, &AppModel::reportsChanged, &AppModel::linkStateChanged,
@@ -140,6 +139,9 @@ void RepairView::refresh()
     column->addWidget(body);
     column->addStretch(1);
 
+    // A walk keeps its scroll bar, so that the text does not reflow as steps grow and shrink; an
+    // empty screen (before the library is read) has nothing to scroll and shows none.
+    m_scroll->setVerticalScrollBarPolicy(m_model.walk() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     if (const std::optional<FaultWalk> &walk = m_model.walk()) {
         inner->addWidget(header(body));
         inner->addWidget(step(body));
