@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
+#include <QList>
+#include <QMargins>
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
@@ -87,18 +89,78 @@ QFont font(TextStyle style)
     return f;
 }
 
-QLabel *label(const QString &words, TextStyle style, QWidget *parent)
+namespace {
+
+// A label that wraps its words and remembers the last heights it worked out. Layouts ask a wrapping
+// label for its height at a width many times over, each time at one of a few widths, and the label
+// itself lays out all its text afresh for every answer.
+class WrappingLabel : public QLabel
 {
-    auto *shown = new QLabel(parent);
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        // What the height depends on besides the width; the font and the style clear the list.
+        const Key key{text(), wordWrap(), margin(), indent(), contentsMargins(), alignment()};
+        if (!(key == m_key)) {
+            m_key = key;
+            m_heights.clear();
+        }
+        for (const auto &[knownWidth, height] : m_heights) {
+            if (knownWidth == width)
+                return height;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() == 4)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Key
+    {
+        QString text;
+        bool wrap = false;
+        int margin = 0;
+        int indent = 0;
+        QMargins contents;
+        Qt::Alignment alignment;
+        bool operator==(const Key &) const = default;
+    };
+    mutable Key m_key;
+    mutable QList<std::pair<int, int>> m_heights;
+};
+
+void setUp(QLabel *shown, const QString &words, TextStyle style)
+{
     shown->setTextFormat(Qt::PlainText);
     shown->setText(words);
     shown->setFont(font(style));
+}
+
+} // namespace
+
+QLabel *label(const QString &words, TextStyle style, QWidget *parent)
+{
+    auto *shown = new QLabel(parent);
+    setUp(shown, words, style);
     return shown;
 }
 
 QLabel *text(const QString &words, TextStyle style, QWidget *parent)
 {
-    QLabel *shown = label(words, style, parent);
+    auto *shown = new WrappingLabel(parent);
+    setUp(shown, words, style);
     shown->setWordWrap(true);
     return shown;
 }
