@@ -1,8 +1,7 @@
 #include "beeps/AudioModule.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "OrduneKit/core/LateLibrary.h"
+
 #include <QMutex>
 
 using namespace Qt::StringLiterals;
@@ -11,16 +10,6 @@ using namespace OrduneKit;
 namespace {
 
 using ReadFunction = Result<MonoRecording> (*)(const QString &, qint64, const std::function<bool(double)> &);
-
-// The module beside the installed program (lib/ordune), else the one of this build.
-QStringList candidates()
-{
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths.append(QCoreApplication::applicationDirPath() + u"/../lib/ordune/"_s + QStringLiteral(ORDUNE_AUDIO_MODULE_NAME));
-    paths.append(QStringLiteral(ORDUNE_AUDIO_MODULE_BUILT));
-    return paths;
-}
 
 } // namespace
 
@@ -34,15 +23,11 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
     {
         const QMutexLocker locked(&loading);
         if (!function) {
-            for (const QString &candidate : candidates()) {
-                if (!QFileInfo::exists(candidate))
-                    continue;
-                QLibrary module(candidate);
-                function = reinterpret_cast<ReadFunction>(module.resolve("ordune_read_recording"));
-                if (function)
-                    break;
-                problem = module.errorString();
-            }
+            const QList<QFunctionPointer> functions =
+                programModule(QStringLiteral(ORDUNE_AUDIO_MODULE_NAME), QStringLiteral(ORDUNE_AUDIO_MODULE_BUILT),
+                              {"ordune_read_recording"}, problem);
+            if (!functions.isEmpty())
+                function = reinterpret_cast<ReadFunction>(functions.first());
         }
     }
     if (!function)

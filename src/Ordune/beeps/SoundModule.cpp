@@ -29,6 +29,14 @@ SoundInput::SampleFormat sampleFormat(QAudioFormat::SampleFormat format)
 
 } // namespace
 
+extern "C" Q_DECL_EXPORT void ordune_close_sound_input(QObject *owner, QObject *source)
+{
+    auto *input = static_cast<QAudioSource *>(source);
+    input->disconnect(owner);
+    input->stop();
+    input->deleteLater();
+}
+
 extern "C" Q_DECL_EXPORT void ordune_open_sound_input(QObject *owner, int framesPerBuffer,
                                                       const std::function<void()> &stopped, Opened &opened)
 {
@@ -54,9 +62,7 @@ extern "C" Q_DECL_EXPORT void ordune_open_sound_input(QObject *owner, int frames
     });
     QIODevice *samples = source->start();
     if (!samples || source->error() != QAudio::NoError) {
-        source->disconnect(owner);
-        source->stop();
-        source->deleteLater();
+        ordune_close_sound_input(owner, source);
         opened.outcome = Opened::Outcome::notStarted;
         return;
     }
@@ -69,12 +75,4 @@ extern "C" Q_DECL_EXPORT void ordune_open_sound_input(QObject *owner, int frames
     opened.bytesPerSample = delivered.bytesPerSample();
     opened.channels = delivered.channelCount();
     opened.rate = delivered.sampleRate();
-}
-
-extern "C" Q_DECL_EXPORT void ordune_close_sound_input(QObject *owner, QObject *source)
-{
-    auto *input = static_cast<QAudioSource *>(source);
-    input->disconnect(owner);
-    input->stop();
-    input->deleteLater();
 }

@@ -1,8 +1,6 @@
 #include "model/SoundInput.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "OrduneKit/core/LateLibrary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,28 +18,17 @@ struct Module
     QString problem;
 };
 
-// The module beside the installed program (lib/ordune), else the one of this build.
 const Module &module()
 {
     static const Module loaded = [] {
         Module m;
-        QStringList paths;
-        if (QCoreApplication::instance())
-            paths.append(QCoreApplication::applicationDirPath() + u"/../lib/ordune/"_s
-                         + QStringLiteral(ORDUNE_SOUND_MODULE_NAME));
-        paths.append(QStringLiteral(ORDUNE_SOUND_MODULE_BUILT));
-        for (const QString &path : paths) {
-            if (!QFileInfo::exists(path))
-                continue;
-            QLibrary library(path);
-            m.open = reinterpret_cast<OpenFunction>(library.resolve("ordune_open_sound_input"));
-            m.close = reinterpret_cast<CloseFunction>(library.resolve("ordune_close_sound_input"));
-            if (m.open && m.close)
-                return m;
-            m.problem = library.errorString();
+        const QList<QFunctionPointer> functions =
+            OrduneKit::programModule(QStringLiteral(ORDUNE_SOUND_MODULE_NAME), QStringLiteral(ORDUNE_SOUND_MODULE_BUILT),
+                                     {"ordune_open_sound_input", "ordune_close_sound_input"}, m.problem);
+        if (!functions.isEmpty()) {
+            m.open = reinterpret_cast<OpenFunction>(functions.at(0));
+            m.close = reinterpret_cast<CloseFunction>(functions.at(1));
         }
-        m.open = nullptr;
-        m.close = nullptr;
         return m;
     }();
     return loaded;

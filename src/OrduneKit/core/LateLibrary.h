@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLibrary>
+#include <QList>
 #include <QString>
 
 namespace OrduneKit {
@@ -36,5 +37,13 @@ private:
     QLibrary m_library;
     QString m_problem;
 };
+
+// Opens one of the program's own modules (such as "ordune-sound.so"), the parts it loads when first
+// needed: the one in lib/ordune beside the installed program's bin folder, else `built`, the one of
+// this build. Returns the functions named, in their order, from the first of the two that has them
+// all; none when neither has, and then `problem` is the reason the last one gave, or stays as it
+// was when neither file exists. Main thread, or under the caller's lock.
+QList<QFunctionPointer> programModule(const QString &fileName, const QString &built,
+                                      const QList<const char *> &functions, QString &problem);
 
 } // namespace OrduneKit

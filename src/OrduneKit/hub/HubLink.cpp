@@ -42,7 +42,7 @@ HubLink::~HubLink()
     // The socket is a child and dies after this object; keep it from calling back into it.
     if (m_socket) {
         m_socket->disconnect(this);
-        TcpModule::calls(nullptr)->abort(m_socket);
+        m_tcp->abort(m_socket);
     }
 }
 
@@ -54,7 +54,7 @@ void HubLink::dropSocket()
     m_waitTimer.stop();
     m_waitingAt = -1;
     socket->disconnect(this);
-    TcpModule::calls(nullptr)->abort(socket);
+    m_tcp->abort(socket);
     // Later, because this may run inside one of the socket's own signals.
     socket->deleteLater();
 }
@@ -80,6 +80,7 @@ void HubLink::connectToHub(const QString &host, quint16 port)
     handlers.readable = [this] { onReadable(); };
     handlers.failed = [this] { onSocketError(); };
     handlers.closed = [this] { onSocketClosed(); };
+    m_tcp = tcp;
     QIODevice *socket = tcp->make(this, handlers);
     m_socket = socket;
     m_receiving = true;
@@ -102,7 +103,7 @@ void HubLink::disconnectFromHub()
 
 void HubLink::send(Wire::Kind kind, QByteArrayView payload)
 {
-    if (!m_socket || !TcpModule::calls(nullptr)->isConnected(m_socket))
+    if (!m_socket || !m_tcp->isConnected(m_socket))
         return;
     const QByteArray frame = Wire::encode(kind, payload);
     if (!frame.isEmpty())
@@ -176,7 +177,7 @@ void HubLink::giveUpWaitingStart()
 
 void HubLink::onSocketError()
 {
-    if (TcpModule::calls(nullptr)->closedByPeer(m_socket))
+    if (m_tcp->closedByPeer(m_socket))
         stopReceiving(u"The hub closed the connection"_s);
     else
         stopReceiving(m_socket->errorString());

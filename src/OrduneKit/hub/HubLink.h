@@ -10,6 +10,10 @@ class QIODevice;
 
 namespace OrduneKit {
 
+namespace TcpModule {
+struct Calls;
+}
+
 // The one TCP connection to the test hub or its simulator. Lives on the main thread: it opens and
 // closes the connection, sends frames, cuts the received stream into frames as bytes arrive, and
 // reports every state and every decoded event through signals, in the order they happen. It never
@@ -78,6 +82,8 @@ private:
     void watchWaitingStart();
     void giveUpWaitingStart();
 
+    // The network module's calls, loaded by the first connection; set whenever m_socket is.
+    const TcpModule::Calls *m_tcp = nullptr;
     QIODevice *m_socket = nullptr;
     FrameReader m_reader;
     QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order

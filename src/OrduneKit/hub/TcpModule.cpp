@@ -1,8 +1,6 @@
 #include "OrduneKit/hub/TcpModule.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "OrduneKit/core/LateLibrary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,28 +11,15 @@ const Calls *calls(QString *problem)
     struct Loaded
     {
         const Calls *calls = nullptr;
-        QString problem;
+        QString problem = u"The network module is not installed"_s;
     };
-    // The module beside the installed program (lib/ordune), else the one of this build.
     static const Loaded loaded = [] {
         Loaded result;
-        QStringList paths;
-        if (QCoreApplication::instance())
-            paths.append(QCoreApplication::applicationDirPath() + u"/../lib/ordune/"_s
-                         + QStringLiteral(ORDUNE_NETWORK_MODULE_NAME));
-        paths.append(QStringLiteral(ORDUNE_NETWORK_MODULE_BUILT));
-        result.problem = u"The network module is not installed"_s;
-        for (const QString &path : paths) {
-            if (!QFileInfo::exists(path))
-                continue;
-            QLibrary library(path);
-            using Entry = const Calls *(*)();
-            if (const auto entry = reinterpret_cast<Entry>(library.resolve("ordune_tcp_calls"))) {
-                result.calls = entry();
-                return result;
-            }
-            result.problem = library.errorString();
-        }
+        const QList<QFunctionPointer> entry = programModule(QStringLiteral(ORDUNE_NETWORK_MODULE_NAME),
+                                                            QStringLiteral(ORDUNE_NETWORK_MODULE_BUILT),
+                                                            {"ordune_tcp_calls"}, result.problem);
+        if (!entry.isEmpty())
+            result.calls = reinterpret_cast<const Calls *(*)()>(entry.first())();
         return result;
     }();
     if (!loaded.calls && problem)
