@@ -260,11 +260,7 @@ QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing)
 
 QLabel *screenTitle(const QString &words, QWidget *parent)
 {
-    QLabel *title = label(words, TextStyle::title2, parent);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    return title;
+    return label(words, TextStyle::title2, parent);
 }
 
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent)

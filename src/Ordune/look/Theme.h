@@ -60,7 +60,7 @@ QWidget *emptyState(const QPixmap &picture, const QString &title, const QString 
 // column; its parent widget is the column's host.
 QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing);
 
-// A screen's title: the title-2 style, semibold, on one line.
+// A screen's title: the title-2 style (semibold), on one line.
 QLabel *screenTitle(const QString &words, QWidget *parent = nullptr);
 
 // Runs `redraw` whenever the widget's palette changes (the desktop switching to a dark look), so

@@ -79,9 +79,6 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     column->setSpacing(12);
 
     m_title = Theme::text(QString(), Theme::TextStyle::title2, body);
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
     column->addWidget(m_title);
     column->addWidget(secondary(Diode::how, Theme::TextStyle::body, body));
 

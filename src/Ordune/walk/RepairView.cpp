@@ -168,7 +168,6 @@ QWidget *RepairView::header(QWidget *parent)
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     QLabel *title = Theme::text(RepairText::title(walk.board()), Theme::TextStyle::title2, line);
-    title->setFont(weighted(Theme::TextStyle::title2, QFont::DemiBold));
     row->addWidget(title, 1);
 
     auto *back = new QPushButton(u"Back"_s, line);
