@@ -39,6 +39,13 @@ Result<void> openTemporary(QFile &file, const QString &path)
     return fail(u"no free temporary name"_s);
 }
 
+// Closes and removes a temporary that will not take its target's place.
+void discardTemporary(QFile &file)
+{
+    file.close();
+    QFile::remove(file.fileName());
+}
+
 // Flushes the temporary to the disk and renames it over `target` (the file a link at `target` points
 // to); the temporary is removed on failure. The failure is the reason.
 Result<void> commitTemporary(QFile &file, const QString &path)
@@ -59,7 +66,7 @@ Result<void> commitTemporary(QFile &file, const QString &path)
         reason = qt_error_string(errno);
     if (reason.isEmpty())
         return {};
-    QFile::remove(file.fileName());
+    discardTemporary(file);
     return fail(reason);
 }
 
@@ -94,8 +101,7 @@ Result<void> writeAtomically(const QString &path, const QByteArray &bytes)
         return failed(opened.error());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
-        file.close();
-        QFile::remove(file.fileName());
+        discardTemporary(file);
         return failed(reason);
     }
     if (const Result<void> committed = commitTemporary(file, path); !committed)
@@ -112,8 +118,7 @@ Result<void> copyAtomically(const QString &from, const QString &to, const QDateT
     if (const Result<void> opened = openTemporary(file, to); !opened)
         return opened;
     const auto failed = [&file](const QString &reason) {
-        file.close();
-        QFile::remove(file.fileName());
+        discardTemporary(file);
         return fail(reason);
     };
     QByteArray chunk;
