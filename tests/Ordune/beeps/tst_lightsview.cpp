@@ -6,6 +6,7 @@
 #include "support/BoardPhotos.h"
 
 #include "OrduneKit/walk/Readings.h"
+#include "support/FileFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,13 +30,7 @@ QPushButton *button(QWidget *root, const QString &text)
     return nullptr;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons)
 {

@@ -4,6 +4,7 @@
 #include "OrduneKit/photos/BoardLayout.h"
 
 #include "support/TiltedBoard.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,19 +22,8 @@ const QString found = u"Board found. Choose Layout under Show to see it straight
 const QString notFound = u"No board was found in this photo. Use a whole-board picture, taken straight down, "
                          "with the board on a plain background."_s;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::writeFile;
+using FileFixtures::readFile;
 
 QByteArray boardPhoto()
 {

@@ -5,6 +5,7 @@
 #include "OrduneKit/shell/WorkReminder.h"
 
 #include "support/FakeHub.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,19 +31,8 @@ QByteArray json(const char *text)
     return QByteArray(text).replace('\'', '"');
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::writeFile;
+using FileFixtures::readFile;
 
 QJsonObject readObject(const QString &path)
 {

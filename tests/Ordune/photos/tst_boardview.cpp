@@ -11,6 +11,7 @@
 #include "window/MainView.h"
 #include "look/Theme.h"
 #include "OrduneKit/photos/BoardLayout.h"
+#include "support/Pixels.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -57,11 +58,7 @@ void addPhoto(AppModel &model)
     model.saveAreas();
 }
 
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
-}
+using TestPixels::near;
 
 } // namespace
 

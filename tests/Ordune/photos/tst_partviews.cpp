@@ -6,6 +6,7 @@
 #include "model/Model.h"
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/library/Replacements.h"
+#include "support/Pixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,11 +84,7 @@ bool inView(const MapBoard &map, const QWidget *tile)
     return map.viewport()->rect().contains(QRect(tile->mapTo(map.viewport(), QPoint(0, 0)), tile->size()));
 }
 
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
-}
+using TestPixels::near;
 
 QStringList helpTexts(QWidget *row)
 {

@@ -5,6 +5,7 @@
 #include "photos/BoardInput.h"
 #include "support/TiltedBoard.h"
 #include "OrduneKit/library/LocalAreas.h"
+#include "support/Pixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,11 +53,7 @@ QJsonObject readObject(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
-}
+using TestPixels::near;
 
 QPushButton *buttonNamed(const QWidget &board, const QString &text)
 {

@@ -5,6 +5,7 @@
 
 #include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
+#include "support/FileFixtures.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -48,11 +49,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::readFile;
 
 // The screen on a model whose current board is the bench board above.
 struct SchematicBench : ScreenBench

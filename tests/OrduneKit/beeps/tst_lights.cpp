@@ -3,6 +3,7 @@
 #include "OrduneKit/beeps/Lights.h"
 
 #include "OrduneKit/library/Trust.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,7 @@ Q_DECLARE_METATYPE(OrduneKit::PostFamily::Code)
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 PostFamily::Code entry(const QString &code, const std::optional<QString> &to = std::nullopt)
 {

@@ -1,5 +1,6 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/capture/CaptureWork.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,7 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::readFile;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "OrduneKit/core/Files.h"
 
+#include "support/FileFixtures.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -13,19 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::writeFile;
+using FileFixtures::readFile;
 
 // Every file under a folder, relative to it, sorted.
 QStringList filesUnder(const QString &folder)

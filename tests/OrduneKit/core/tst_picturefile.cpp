@@ -4,6 +4,7 @@
 
 #include "support/BoardPhotos.h"
 #include "support/HeifFixture.h"
+#include "support/FileFixtures.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -16,12 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 // An upright picture, grey, with a red block in its top-left corner and a blue one at the bottom right.
 QImage marked(int width, int height)

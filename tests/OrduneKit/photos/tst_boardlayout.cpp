@@ -2,6 +2,7 @@
 #include "OrduneKit/photos/PhotoFile.h"
 
 #include "support/TiltedBoard.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,7 @@ bool near(QPointF a, QPointF b, double tolerance = 1e-9)
     return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 } // namespace
 

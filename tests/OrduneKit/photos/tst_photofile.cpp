@@ -3,6 +3,7 @@
 
 #include "support/HeifFixture.h"
 #include "support/TiltedBoard.h"
+#include "support/FileFixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,12 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 QByteArray encoded(const QImage &image, const char *format)
 {

@@ -2,6 +2,7 @@
 #include "OrduneKit/photos/ToneCache.h"
 
 #include "support/TiltedBoard.h"
+#include "support/FileFixtures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,12 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 // A PNG of one colour, so that every pixel of the thumbnail is known.
 QByteArray png(QSize size, QColor colour)

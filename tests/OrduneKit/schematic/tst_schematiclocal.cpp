@@ -1,5 +1,7 @@
 #include "OrduneKit/schematic/SchematicLocal.h"
 
+#include "support/FileFixtures.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -25,11 +27,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::readFile;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/shell/WorkFolder.h"
 #include "OrduneKit/walk/Readings.h"
+#include "support/FileFixtures.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -19,13 +20,7 @@ using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
 namespace {
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::writeFile;
 
 // Every file under the folder with its contents.
 QMap<QString, QByteArray> filesUnder(const QString &folder)

@@ -2,6 +2,7 @@
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/shell/Temporaries.h"
 #include "support/SaveVersions.h"
+#include "support/FileFixtures.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,11 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::readFile;
 
 // The version (0 or 1) a value is, or -1 for neither.
 template<typename T, typename Make>

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/shell/WorkFolder.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("bytes");
-}
+using FileFixtures::writeFile;
 
 } // namespace
 
@@ -49,7 +44,7 @@ private slots:
         const QStringList stays{work + u"/old/work.json"_s + mark, home.filePath(u"Boards/x.json"_s + mark),
                                 work + u"/photos/IMG_0001.JPG"_s, work + u"/work.json.Ab12Cd"_s};
         for (const QString &file : stale + stays)
-            writeFile(file);
+            writeFile(file, "bytes");
 
         QCOMPARE(Temporaries::removeStale(), 0); // all fresh
         QCOMPARE(Temporaries::removeStale(0), int(stale.size()));

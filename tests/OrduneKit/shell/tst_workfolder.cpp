@@ -1,5 +1,7 @@
 #include "OrduneKit/shell/WorkFolder.h"
 
+#include "support/FileFixtures.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,7 @@ void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &ti
         QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using FileFixtures::readFile;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "OrduneKit/walk/Diode.h"
 
 #include "OrduneKit/library/Boards.h"
+#include "support/FileFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,18 +24,8 @@ DiodeSet set(const QMap<QString, QString> &readings, bool good = false, const QS
     return DiodeSet{u"Shop board 1"_s, u"2026-03-14"_s, good, probe, readings};
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::readFile;
+using FileFixtures::writeFile;
 
 // A board whose schematic lists U5 (pins 1, 10, 2), a lower-case u6, and connectors J1, P2, JP3
 // beside a lower-case j4 and a chip U1.

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/hub/Card.h"
+#include "support/FileFixtures.h"
 
 #include <QDate>
 #include <QDir>
@@ -28,18 +29,8 @@ Reading typed(const QString &test, const QString &where, const QString &tool, co
 
 const QString numberMessage = u"Type the value as a number, such as 5.02."_s;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using FileFixtures::readFile;
+using FileFixtures::writeFile;
 
 } // namespace
 
