@@ -1,7 +1,7 @@
 #include "OrduneKit/beeps/Beeps.h"
 #include "OrduneKit/beeps/Lights.h"
+#include "support/FileFixtures.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -23,10 +23,7 @@ struct Entry
 
 QByteArray bundled(const QString &name)
 {
-    QFile file(QStringLiteral(ORDUNE_SOURCE_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return FileFixtures::readFile(QStringLiteral(ORDUNE_SOURCE_DATA "/") + name);
 }
 
 // Every entry of the bundled beep and POST tables, read through the loaders the screens use.
