@@ -2,6 +2,8 @@
 // bundled tables.
 #include "OrduneKit/beeps/Lights.h"
 
+#include "OrduneKit/beeps/Beeps.h"
+
 #include "OrduneKit/library/Trust.h"
 #include "support/FileFixtures.h"
 
@@ -229,7 +231,8 @@ private slots:
     }
 
     // The bundled tables: they load, every bound is two strict hex digits with the range the
-    // right way round, trust levels are 1 to 5, and every source is in the library's list.
+    // right way round, the beeps listed with a code read as heard, trust levels are 1 to 5, and
+    // every source is in the library's list.
     void bundledTables()
     {
         const QString folder = QStringLiteral(ORDUNE_SOURCE_DATA);
@@ -244,6 +247,8 @@ private slots:
         QVERIFY(sources);
 
         static const QRegularExpression strictHex(QRegularExpression::anchoredPattern(u"[0-9A-Fa-f]{2}"_s));
+        static const QRegularExpression count(QRegularExpression::anchoredPattern(u"[1-9][0-9]*"_s));
+        static const QRegularExpression letters(QRegularExpression::anchoredPattern(u"[LS](-[LS])*"_s));
         QSet<QString> ids;
         bool phoenix4 = false;
         for (const PostFamily &family : decoded->families) {
@@ -259,6 +264,14 @@ private slots:
                     QVERIFY2(Lights::bound(code.code) <= Lights::bound(*code.to), qPrintable(where));
                 }
                 QVERIFY2(!code.means.trimmed().isEmpty(), qPrintable(where));
+                // The beeps listed with a code read as they sound: a count of short beeps, long and
+                // short letters, or four groups that Phoenix's rule turns into this very code.
+                if (code.beeps) {
+                    const QString beeps = *code.beeps;
+                    QVERIFY2(count.match(beeps).hasMatch() || letters.match(beeps).hasMatch()
+                                 || Beeps::phoenixPoint(beeps).value_or(-1) == Lights::bound(code.code),
+                             qPrintable(where + u" beeps "_s + beeps));
+                }
                 if (code.trust)
                     QVERIFY2(*code.trust >= 1 && *code.trust <= 5, qPrintable(where));
                 for (const QString &source : code.sources.value_or(QStringList()))
