@@ -438,7 +438,7 @@ bool showsSerial(const QString &photo)
 {
     static const QRegularExpression kept(u"^\\d{4}-\\d{2}-\\d{2}-"_s
                                          + QRegularExpression::escape(Capture::labelShot.toString())
-                                         + u"(?:$|[^A-Za-z0-9_-])"_s);
+                                         + u"(?:$|[^A-Za-z0-9_-]|-\\d+$)"_s);
     return kept.match(QFileInfo(photo).completeBaseName()).hasMatch();
 }
 

@@ -284,9 +284,11 @@ void TestShare::serialsStayOnThisMachine()
         Share::gather(u"iici"_s, {bySerial, byTag}, {reading}, {link}, {{u"A1"_s, u"fail"_s, u"F91234567"_s}},
                       {u"/logs/serial-F91234567-photos/2025-03-04-labels.jpg"_s,
                        u"/logs/serial-F91234567-photos/2025-03-04-top.jpg"_s,
-                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labels (2).png"_s},
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labels (2).png"_s,
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labels-3.jpg"_s,
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labelsmith.jpg"_s},
                       {});
-    QCOMPARE(items.size(), 8);
+    QCOMPARE(items.size(), 10);
     QCOMPARE(items[0].fields.last().second, u"[removed]"_s);
     // Board numbers, maker's part numbers and references are printed on every such board: they stay.
     QCOMPARE(items[1].fields.last().second,
@@ -305,6 +307,8 @@ void TestShare::serialsStayOnThisMachine()
     QCOMPARE(items[6].warning(), QString());
     QVERIFY(!items[7].chosen);
     QCOMPARE(items[7].warning(), Share::serialPicture);
+    QVERIFY(!items[8].chosen);
+    QVERIFY(items[9].chosen);
     for (const Share::Item &item : items.first(5))
         QCOMPARE(item.warning(), QString());
 }
