@@ -41,68 +41,33 @@ const QList<QRegularExpression> &pathPatterns()
     return patterns;
 }
 
-// Four to eight groups of hexadecimal digits joined by colons: a full IPv6 address, or a hardware
-// address of six pairs.
-const QRegularExpression &colonGroups()
+// The fixed patterns of the cleaning and of the flags, compiled once for the life of the process.
+struct Patterns
 {
-    static const QRegularExpression re = pattern(u"\\b(?:[0-9A-Fa-f]{1,4}:){3,7}[0-9A-Fa-f]{1,4}\\b"_s);
-    return re;
-}
-
-// A run of what an IPv6 text is made of, holding a colon and not joined to a word before it; the
-// run is then checked as an address.
-const QRegularExpression &ipv6Run()
-{
-    static const QRegularExpression re = pattern(u"(?<![0-9A-Za-z_])[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*"_s);
-    return re;
-}
-
-// Six pairs of hexadecimal digits joined by dashes: a hardware address as some systems write it.
-const QRegularExpression &dashedHardware()
-{
-    static const QRegularExpression re = pattern(u"\\b[0-9A-Fa-f]{2}(?:-[0-9A-Fa-f]{2}){5}\\b"_s);
-    return re;
-}
-
-// Four groups of one to three digits joined by full stops, also when a letter or an underscore
-// stands right before or after it (a host name run into its address).
-const QRegularExpression &ipv4()
-{
-    static const QRegularExpression re = pattern(u"(?<!\\d)(?:\\d{1,3}\\.){3}\\d{1,3}(?!\\d)"_s);
-    return re;
-}
-
-const QRegularExpression &timeOfDay()
-{
-    static const QRegularExpression re = pattern(u"\\b\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s?[AaPp][Mm])?\\b"_s);
-    return re;
-}
-
-const QRegularExpression &email()
-{
-    static const QRegularExpression re = pattern(u"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"_s);
-    return re;
-}
-
-const QRegularExpression &phone()
-{
-    static const QRegularExpression re = pattern(u"(?:\\+?\\d[\\s().-]?){9,}\\d"_s);
-    return re;
-}
-
-const QRegularExpression &notPhone()
-{
-    static const QRegularExpression re =
-        pattern(u"\\b\\d{4}-\\d{2}-\\d{2}\\b|\\$[0-9A-Fa-f]+|\\b0x[0-9A-Fa-f]+"_s);
-    return re;
-}
-
-const QRegularExpression &street()
-{
-    static const QRegularExpression re = pattern(
+    // Four to eight groups of hexadecimal digits joined by colons: a full IPv6 address, or a
+    // hardware address of six pairs.
+    QRegularExpression colonGroups = pattern(u"\\b(?:[0-9A-Fa-f]{1,4}:){3,7}[0-9A-Fa-f]{1,4}\\b"_s);
+    // A run of what an IPv6 text is made of, holding a colon and not joined to a word before it;
+    // the run is then checked as an address.
+    QRegularExpression ipv6Run = pattern(u"(?<![0-9A-Za-z_])[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*"_s);
+    // Six pairs of hexadecimal digits joined by dashes: a hardware address as some systems write it.
+    QRegularExpression dashedHardware = pattern(u"\\b[0-9A-Fa-f]{2}(?:-[0-9A-Fa-f]{2}){5}\\b"_s);
+    // Four groups of one to three digits joined by full stops, also when a letter or an underscore
+    // stands right before or after it (a host name run into its address).
+    QRegularExpression ipv4 = pattern(u"(?<!\\d)(?:\\d{1,3}\\.){3}\\d{1,3}(?!\\d)"_s);
+    QRegularExpression timeOfDay = pattern(u"\\b\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s?[AaPp][Mm])?\\b"_s);
+    QRegularExpression email = pattern(u"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"_s);
+    QRegularExpression phone = pattern(u"(?:\\+?\\d[\\s().-]?){9,}\\d"_s);
+    QRegularExpression notPhone = pattern(u"\\b\\d{4}-\\d{2}-\\d{2}\\b|\\$[0-9A-Fa-f]+|\\b0x[0-9A-Fa-f]+"_s);
+    QRegularExpression street = pattern(
         u"\\b\\d{1,5}\\s+(?:[A-Z][a-z]+\\s+){1,3}"
         "(?:Street|St|Road|Rd|Avenue|Ave|Lane|Ln|Drive|Dr|Boulevard|Blvd|Court|Ct|Way|Place|Pl)\\b\\.?"_s);
-    return re;
+};
+
+const Patterns &fixed()
+{
+    static const Patterns patterns;
+    return patterns;
 }
 
 // The phrases of flags(), in the order in which they are tested.
@@ -264,7 +229,7 @@ std::optional<Span> findIpv6(const QString &text, qsizetype from)
         return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u'~';
     };
     for (qsizetype at = from; at < text.size();) {
-        const QRegularExpressionMatch m = ipv6Run().match(text, at);
+        const QRegularExpressionMatch m = fixed().ipv6Run.match(text, at);
         if (!m.hasMatch())
             return std::nullopt;
         const qsizetype start = m.capturedStart();
@@ -342,10 +307,10 @@ QString scrub(const QString &text, const QStringList &machineNames, const QStrin
         if (homePath)
             next = redact(next, finder(*homePath));
         next = redact(next, findIpv6);
-        next = redact(next, finder(colonGroups()));
-        next = redact(next, finder(dashedHardware()));
-        next = redact(next, finder(ipv4()));
-        next = redact(next, finder(timeOfDay()));
+        next = redact(next, finder(fixed().colonGroups));
+        next = redact(next, finder(fixed().dashedHardware));
+        next = redact(next, finder(fixed().ipv4));
+        next = redact(next, finder(fixed().timeOfDay));
         if (names)
             next = redact(next, finder(*names));
         if (next == out)
@@ -363,12 +328,12 @@ QStringList flags(const QString &input)
 {
     const QString text = wellFormed(input);
     QStringList found;
-    if (email().match(text).hasMatch())
+    if (fixed().email.match(text).hasMatch())
         found << phrases()[0];
-    const QString working = replaceAll(replaceAll(text, email(), u" "_s), notPhone(), u" "_s);
-    if (phone().match(working).hasMatch())
+    const QString working = replaceAll(replaceAll(text, fixed().email, u" "_s), fixed().notPhone, u" "_s);
+    if (fixed().phone.match(working).hasMatch())
         found << phrases()[1];
-    if (street().match(text).hasMatch())
+    if (fixed().street.match(text).hasMatch())
         found << phrases()[2];
     return found;
 }
