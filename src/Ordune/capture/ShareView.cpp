@@ -139,8 +139,10 @@ void ShareView::rebuild()
                 }
             });
             card->add(tick);
-            if (!item.flagged.isEmpty()) {
-                QLabel *warning = Theme::text(Share::flagWords(item.flagged), Theme::TextStyle::callout, card);
+            const QString words = item.warning();
+            if (!words.isEmpty()) {
+                tick->setAccessibleDescription(words);
+                QLabel *warning = Theme::text(words, Theme::TextStyle::callout, card);
                 Theme::paint(warning, Theme::fail());
                 card->add(warning);
             }

@@ -41,7 +41,7 @@ QList<Shot> shotList(const BoardProfile *board)
         {u"top"_s, u"The whole top"_s, u"Straight down, edge to edge, even light, no flash."_s, true},
         {u"under"_s, u"The whole underside"_s, u"Turn the board over. Straight down, edge to edge."_s, true},
         {u"silkscreen"_s, u"The silkscreen corner"_s, u"The 820- number and the year, close enough to read."_s, false},
-        {u"labels"_s, u"Every label"_s, u"The serial number sticker and any barcode, close and sharp."_s, false},
+        {labelShot.toString(), u"Every label"_s, u"The serial number sticker and any barcode, close and sharp."_s, false},
     };
     const QStringList &tiles = tileNames();
     for (qsizetype i = 0; i < tiles.size(); ++i) {

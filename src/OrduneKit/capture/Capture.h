@@ -35,6 +35,10 @@ inline constexpr qint64 pixelsClose = 1500;
 // keys of "capture.json" and of the pictures' file names, so it never changes.
 inline constexpr QStringView unreadShotPrefix = u"unread-";
 
+// The id of the shot of the serial number sticker and any barcode ("Every label"). Like every shot
+// id it is the stem of the picture's file name, also of the picture kept beside the board's log.
+inline constexpr QStringView labelShot = u"labels";
+
 // One picture to take. `id` is unique within a shot list and is the stem of the picture's file name.
 struct Shot
 {

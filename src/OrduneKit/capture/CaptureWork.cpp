@@ -288,6 +288,11 @@ int CaptureWork::keptCount() const
     return int(std::count_if(m_shots.cbegin(), m_shots.cend(), [](const ShotState &s) { return s.kept; }));
 }
 
+namespace {
+const QString confirmedWords = u"Read and confirmed: "_s;
+const QString unreadWords = u"Could not be read: "_s;
+} // namespace
+
 QString CaptureWork::summary() const
 {
     QStringList sentences{u"Pictures kept: "_s + QString::number(keptCount()) + u'.'};
@@ -300,10 +305,24 @@ QString CaptureWork::summary() const
             unread.append(reading.text);
     }
     if (!confirmed.isEmpty())
-        sentences.append(u"Read and confirmed: "_s + confirmed.join(u"; "_s) + u'.');
+        sentences.append(confirmedWords + confirmed.join(u"; "_s) + u'.');
     if (!unread.isEmpty())
-        sentences.append(u"Could not be read: "_s + unread.join(u"; "_s) + u'.');
+        sentences.append(unreadWords + unread.join(u"; "_s) + u'.');
     return sentences.join(u' ');
+}
+
+QStringList CaptureWork::confirmedValues(const QString &summary)
+{
+    const qsizetype at = summary.indexOf(confirmedWords);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + confirmedWords.size();
+    qsizetype end = summary.indexOf(u". "_s + unreadWords, start);
+    if (end < 0)
+        end = summary.endsWith(u'.') ? summary.size() - 1 : summary.size();
+    if (end <= start)
+        return {};
+    return summary.mid(start, end - start).split(u"; "_s, Qt::SkipEmptyParts);
 }
 
 Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, bool keepPhotos,

@@ -78,6 +78,8 @@ public:
 
     // The capture in one paragraph: pictures kept, values confirmed, lines that could not be read.
     QString summary() const;
+    // The values confirmed that a summary names, in its order; none when it names none.
+    static QStringList confirmedValues(const QString &summary);
 
     // Writes a board log to its file; the error is worded for the technician.
     using LogSaver = std::function<Result<void>(const BoardLog &)>;

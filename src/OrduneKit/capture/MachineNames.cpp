@@ -34,16 +34,69 @@ std::pair<QString, QString> userNames()
 
 QString prettyHostName(const QByteArray &machineInfo)
 {
-    for (const QByteArray &raw : machineInfo.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (!line.startsWith("PRETTY_HOSTNAME="))
-            continue;
-        QByteArray value = line.mid(16);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return QString::fromUtf8(value);
+    static const QByteArray key = "PRETTY_HOSTNAME=";
+    const qsizetype n = machineInfo.size();
+    qsizetype at = 0;
+    // The first line (leading blanks aside) that sets the key.
+    for (;;) {
+        while (at < n && (machineInfo[at] == ' ' || machineInfo[at] == '\t'))
+            ++at;
+        if (QByteArrayView(machineInfo).sliced(at).startsWith(key))
+            break;
+        at = machineInfo.indexOf('\n', at);
+        if (at < 0)
+            return {};
+        ++at;
     }
-    return {};
+
+    // The value, unquoted as the shell would: single quotes keep everything up to the next single
+    // quote; double quotes keep everything up to the next unescaped double quote, where a backslash
+    // only escapes "$", "`", a double quote, a backslash and a line break; outside quotes a
+    // backslash escapes any character and a line break ends the value. A backslash before a line
+    // break joins the lines. Blanks after the value that no quote holds are dropped.
+    QByteArray value;
+    qsizetype kept = 0; // the length up to the last character that a quote or escape holds, or that is no blank
+    for (qsizetype i = at + key.size(); i < n; ++i) {
+        const char c = machineInfo[i];
+        if (c == '\n')
+            break;
+        if (c == '\\') {
+            if (++i >= n)
+                break;
+            if (machineInfo[i] != '\n')
+                value += machineInfo[i];
+            kept = value.size();
+        } else if (c == '\'') {
+            const qsizetype close = machineInfo.indexOf('\'', i + 1);
+            const qsizetype stop = close < 0 ? n : close;
+            value += machineInfo.mid(i + 1, stop - i - 1);
+            kept = value.size();
+            i = stop;
+        } else if (c == '"') {
+            for (++i; i < n && machineInfo[i] != '"'; ++i) {
+                if (machineInfo[i] == '\\' && i + 1 < n) {
+                    const char next = machineInfo[i + 1];
+                    if (next == '\n') {
+                        ++i;
+                        continue;
+                    }
+                    if (next == '$' || next == '`' || next == '"' || next == '\\') {
+                        value += next;
+                        ++i;
+                        continue;
+                    }
+                }
+                value += machineInfo[i];
+            }
+            kept = value.size();
+        } else {
+            value += c;
+            if (c != ' ' && c != '\t' && c != '\r')
+                kept = value.size();
+        }
+    }
+    value.truncate(kept);
+    return QString::fromUtf8(value);
 }
 
 QStringList fromCandidates(const QStringList &candidates)

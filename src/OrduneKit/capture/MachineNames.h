@@ -16,8 +16,8 @@ QStringList all();
 // full stop adds itself and then its first non-empty piece between full stops. Duplicates stay.
 QStringList fromCandidates(const QStringList &candidates);
 
-// The PRETTY_HOSTNAME value of a machine-info file's text (shell-style KEY=VALUE lines, the value
-// possibly in quotes), or empty.
+// The PRETTY_HOSTNAME value of a machine-info file's text (shell-style KEY=VALUE lines), unquoted
+// as the shell would (single and double quotes, backslash escapes), or empty.
 QString prettyHostName(const QByteArray &machineInfo);
 
 } // namespace OrduneKit::MachineNames

@@ -1,5 +1,7 @@
 #include "OrduneKit/capture/Share.h"
 
+#include "OrduneKit/capture/Capture.h"
+#include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/capture/PictureNotes.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
@@ -10,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,49 +41,40 @@ const QList<QRegularExpression> &pathPatterns()
     return patterns;
 }
 
-const QRegularExpression &ipv6()
+// The fixed patterns of the cleaning and of the flags, compiled once for the life of the process.
+struct Patterns
 {
-    static const QRegularExpression re = pattern(u"\\b(?:[0-9A-Fa-f]{1,4}:){3,7}[0-9A-Fa-f]{1,4}\\b"_s);
-    return re;
-}
-
-const QRegularExpression &ipv4()
-{
-    static const QRegularExpression re = pattern(u"\\b(?:\\d{1,3}\\.){3}\\d{1,3}\\b"_s);
-    return re;
-}
-
-const QRegularExpression &timeOfDay()
-{
-    static const QRegularExpression re = pattern(u"\\b\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s?[AaPp][Mm])?\\b"_s);
-    return re;
-}
-
-const QRegularExpression &email()
-{
-    static const QRegularExpression re = pattern(u"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"_s);
-    return re;
-}
-
-const QRegularExpression &phone()
-{
-    static const QRegularExpression re = pattern(u"(?:\\+?\\d[\\s().-]?){9,}\\d"_s);
-    return re;
-}
-
-const QRegularExpression &notPhone()
-{
-    static const QRegularExpression re =
-        pattern(u"\\b\\d{4}-\\d{2}-\\d{2}\\b|\\$[0-9A-Fa-f]+|\\b0x[0-9A-Fa-f]+"_s);
-    return re;
-}
-
-const QRegularExpression &street()
-{
-    static const QRegularExpression re = pattern(
+    // Four to eight groups of hexadecimal digits joined by colons: a full IPv6 address, or a
+    // hardware address of six pairs.
+    QRegularExpression colonGroups = pattern(u"\\b(?:[0-9A-Fa-f]{1,4}:){3,7}[0-9A-Fa-f]{1,4}\\b"_s);
+    // A run of what an IPv6 text is made of, holding a colon and not joined to a word before it;
+    // the run is then checked as an address.
+    QRegularExpression ipv6Run = pattern(u"(?<![0-9A-Za-z_])[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*"_s);
+    // Six pairs of hexadecimal digits joined by dashes: a hardware address as some systems write it.
+    QRegularExpression dashedHardware = pattern(u"\\b[0-9A-Fa-f]{2}(?:-[0-9A-Fa-f]{2}){5}\\b"_s);
+    // Four groups of one to three digits joined by full stops, also when a letter or an underscore
+    // stands right before or after it (a host name run into its address).
+    QRegularExpression ipv4 = pattern(u"(?<!\\d)(?:\\d{1,3}\\.){3}\\d{1,3}(?!\\d)"_s);
+    QRegularExpression timeOfDay = pattern(u"\\b\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s?[AaPp][Mm])?\\b"_s);
+    QRegularExpression email = pattern(u"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"_s);
+    QRegularExpression phone = pattern(u"(?:\\+?\\d[\\s().-]?){9,}\\d"_s);
+    QRegularExpression notPhone = pattern(u"\\b\\d{4}-\\d{2}-\\d{2}\\b|\\$[0-9A-Fa-f]+|\\b0x[0-9A-Fa-f]+"_s);
+    QRegularExpression street = pattern(
         u"\\b\\d{1,5}\\s+(?:[A-Z][a-z]+\\s+){1,3}"
         "(?:Street|St|Road|Rd|Avenue|Ave|Lane|Ln|Drive|Dr|Boulevard|Blvd|Court|Ct|Way|Place|Pl)\\b\\.?"_s);
-    return re;
+};
+
+const Patterns &fixed()
+{
+    static const Patterns patterns;
+    return patterns;
+}
+
+// The phrases of flags(), in the order in which they are tested.
+const QStringList &phrases()
+{
+    static const QStringList list = {u"an email address"_s, u"a phone number"_s, u"a street address"_s};
+    return list;
 }
 
 // Every match, leftmost first and without overlap, replaced by the literal text.
@@ -101,6 +95,189 @@ QString replaceAll(const QString &text, const QRegularExpression &re, const QStr
     return out;
 }
 
+// The text with every unpaired surrogate as U+FFFD. Qt's regular expressions match nothing at all
+// in text that is not well-formed UTF-16, which any JSON file can hold ("\udXXX").
+QString wellFormed(const QString &text)
+{
+    QString out = text;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+using Span = std::pair<qsizetype, qsizetype>; // [start, end)
+
+// Where a pattern next matches at or after `from`, or nothing.
+using Finder = std::function<std::optional<Span>(const QString &, qsizetype)>;
+
+Finder finder(const QRegularExpression &re)
+{
+    return [&re](const QString &text, qsizetype from) -> std::optional<Span> {
+        const QRegularExpressionMatch m = re.match(text, from);
+        if (!m.hasMatch())
+            return std::nullopt;
+        return Span{m.capturedStart(), m.capturedEnd()};
+    };
+}
+
+// Every match of `find`, leftmost first and without overlap, replaced by the marker, never inside
+// a marker already in the text: a match that reaches into a marker takes the whole marker with it,
+// and one that lies wholly inside markers is passed over. So every replacement removes at least
+// one character that was not a marker.
+QString redact(const QString &text, const Finder &find)
+{
+    QList<Span> marks;
+    for (qsizetype at = text.indexOf(removed); at >= 0; at = text.indexOf(removed, at + removed.size()))
+        marks.append({at, at + removed.size()});
+
+    QString out;
+    qsizetype last = 0;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const std::optional<Span> match = find(text, from);
+        if (!match)
+            break;
+        const auto [start, end] = *match;
+        qsizetype s = start;
+        qsizetype e = end;
+        qsizetype inMarks = 0;
+        // The markers are in order and apart: start at the first one that ends after the match starts.
+        auto mark = std::upper_bound(marks.cbegin(), marks.cend(), start,
+                                     [](qsizetype at, const Span &m) { return at < m.second; });
+        for (; mark != marks.cend() && mark->first < end; ++mark) {
+            inMarks += std::min(end, mark->second) - std::max(start, mark->first);
+            s = std::min(s, mark->first);
+            e = std::max(e, mark->second);
+        }
+        if (inMarks >= end - start) {
+            from = start + 1;
+            continue;
+        }
+        out += QStringView(text).mid(last, s - last);
+        out += removed;
+        last = e;
+        from = e;
+    }
+    if (last == 0)
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Groups of one to four hexadecimal digits joined by colons; the last may be a dotted IPv4 address
+// (two groups' worth) when `tailV4`. Gives the number of groups, or -1 when the text is not that.
+int hexGroups(QStringView text, bool tailV4)
+{
+    if (text.isEmpty())
+        return 0;
+    const QList<QStringView> groups = text.split(u':');
+    int count = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView g = groups[i];
+        if (tailV4 && i + 1 == groups.size() && g.contains(u'.')) {
+            const QList<QStringView> parts = g.split(u'.');
+            if (parts.size() != 4)
+                return -1;
+            for (const QStringView part : parts) {
+                bool ok = false;
+                if (part.isEmpty() || part.size() > 3
+                    || !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+                    || part.toInt(&ok) > 255 || !ok)
+                    return -1;
+            }
+            count += 2;
+            continue;
+        }
+        if (g.isEmpty() || g.size() > 4 || !std::all_of(g.begin(), g.end(), isHex))
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// True for an IPv6 address in any of its text forms (full, compressed with one "::", with an IPv4
+// tail), holding at least one digit: "::" alone names no machine.
+bool isIpv6(QStringView text)
+{
+    if (!std::any_of(text.begin(), text.end(), isHex))
+        return false;
+    const qsizetype gap = text.indexOf(u"::");
+    if (gap < 0)
+        return hexGroups(text, true) == 8;
+    if (text.indexOf(u"::", gap + 1) >= 0)
+        return false;
+    const int left = hexGroups(text.left(gap), false);
+    const int right = hexGroups(text.mid(gap + 2), true);
+    return left >= 0 && right >= 0 && left + right <= 7;
+}
+
+// The next IPv6 address in any text form, with its zone ("%eth0") when it has one. Full stops and a
+// single colon at the end of a run close a sentence, not the address.
+std::optional<Span> findIpv6(const QString &text, qsizetype from)
+{
+    const auto inZone = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u'~';
+    };
+    for (qsizetype at = from; at < text.size();) {
+        const QRegularExpressionMatch m = fixed().ipv6Run.match(text, at);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const qsizetype start = m.capturedStart();
+        const qsizetype runEnd = m.capturedEnd();
+        qsizetype end = runEnd;
+        while (end > start && text[end - 1] == u'.')
+            --end;
+        if (end - start >= 2 && text[end - 1] == u':' && text[end - 2] != u':')
+            --end;
+        if (isIpv6(QStringView(text).mid(start, end - start))) {
+            if (end == runEnd && end + 1 < text.size() && text[end] == u'%') {
+                qsizetype z = end + 1;
+                while (z < text.size() && inZone(text[z]))
+                    ++z;
+                while (z > end + 1 && text[z - 1] == u'.')
+                    --z;
+                if (z > end + 1)
+                    end = z;
+            }
+            return Span{start, end};
+        }
+        at = std::max(runEnd, start + 1);
+    }
+    return std::nullopt;
+}
+
+// One pattern for all the names, in list order, each matched literally ignoring letter case with
+// any white space between its words; none when no name is long enough.
+std::optional<QRegularExpression> namesPattern(const QStringList &names)
+{
+    static const QRegularExpression space(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    QStringList alternatives;
+    for (const QString &name : names) {
+        const QString trimmed = wellFormed(name).trimmed();
+        if (Text::characterCount(trimmed) < 3)
+            continue;
+        QStringList words = trimmed.split(space, Qt::SkipEmptyParts);
+        for (QString &word : words)
+            word = QRegularExpression::escape(word);
+        alternatives << words.join(u"\\s+"_s);
+    }
+    if (alternatives.isEmpty())
+        return std::nullopt;
+    return QRegularExpression(u"(?:"_s + alternatives.join(u'|') + u')',
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::UseUnicodePropertiesOption);
+}
+
 // Cut at every space, drop empty pieces, join with one space.
 QString singleSpaced(const QString &text)
 {
@@ -111,29 +288,35 @@ QString singleSpaced(const QString &text)
 
 QString scrub(const QString &text, const QStringList &machineNames, const QString &home)
 {
-    QString out = text;
-    for (const auto &re : pathPatterns())
-        out = replaceAll(out, re, removed);
+    std::optional<QRegularExpression> homePath;
     // The user's own home folder wherever it is (such as /root or /var/home/…), as a whole path
     // component, up to the next white space.
-    const QString cleanHome = QDir::cleanPath(home);
-    if (cleanHome.size() > 1 && cleanHome.startsWith(u'/')) {
-        const QRegularExpression re = pattern(QRegularExpression::escape(cleanHome) + u"(?=/|\\s|$)[^\\s]*"_s);
-        out = replaceAll(out, re, removed);
+    const QString cleanHome = QDir::cleanPath(wellFormed(home));
+    if (cleanHome.size() > 1 && cleanHome.startsWith(u'/'))
+        homePath = pattern(QRegularExpression::escape(cleanHome) + u"(?=/|\\s|$)[^\\s]*"_s);
+    const std::optional<QRegularExpression> names = namesPattern(machineNames);
+
+    // Each pass works on the result of the one before. Removing one thing can lay bare another (a
+    // name run into a time); passes go on until one changes nothing, so cleaning a cleaned text
+    // changes nothing. Each change removes characters that were not markers, so this ends.
+    QString out = wellFormed(text);
+    for (;;) {
+        QString next = out;
+        for (const auto &re : pathPatterns())
+            next = redact(next, finder(re));
+        if (homePath)
+            next = redact(next, finder(*homePath));
+        next = redact(next, findIpv6);
+        next = redact(next, finder(fixed().colonGroups));
+        next = redact(next, finder(fixed().dashedHardware));
+        next = redact(next, finder(fixed().ipv4));
+        next = redact(next, finder(fixed().timeOfDay));
+        if (names)
+            next = redact(next, finder(*names));
+        if (next == out)
+            return out;
+        out = std::move(next);
     }
-    out = replaceAll(out, ipv6(), removed);
-    out = replaceAll(out, ipv4(), removed);
-    out = replaceAll(out, timeOfDay(), removed);
-    for (const QString &name : machineNames) {
-        const QString trimmed = name.trimmed();
-        if (Text::characterCount(trimmed) < 3)
-            continue;
-        const QRegularExpression re(QRegularExpression::escape(trimmed),
-                                    QRegularExpression::CaseInsensitiveOption
-                                        | QRegularExpression::UseUnicodePropertiesOption);
-        out = replaceAll(out, re, removed);
-    }
-    return out;
 }
 
 QString scrub(const QString &text, const QStringList &machineNames)
@@ -141,18 +324,37 @@ QString scrub(const QString &text, const QStringList &machineNames)
     return scrub(text, machineNames, QDir::homePath());
 }
 
-QStringList flags(const QString &text)
+QStringList flags(const QString &input)
 {
+    const QString text = wellFormed(input);
     QStringList found;
-    if (email().match(text).hasMatch())
-        found << u"an email address"_s;
-    const QString working = replaceAll(replaceAll(text, email(), u" "_s), notPhone(), u" "_s);
-    if (phone().match(working).hasMatch())
-        found << u"a phone number"_s;
-    if (street().match(text).hasMatch())
-        found << u"a street address"_s;
+    if (fixed().email.match(text).hasMatch())
+        found << phrases()[0];
+    const QString working = replaceAll(replaceAll(text, fixed().email, u" "_s), fixed().notPhone, u" "_s);
+    if (fixed().phone.match(working).hasMatch())
+        found << phrases()[1];
+    if (fixed().street.match(text).hasMatch())
+        found << phrases()[2];
     return found;
 }
+
+namespace {
+
+// The phrases of flags() found in any of the texts, in the order flags() gives them.
+QStringList flagsOfAll(const QStringList &texts)
+{
+    QStringList all;
+    for (const QString &text : texts)
+        all += flags(text);
+    QStringList found;
+    for (const QString &phrase : phrases()) {
+        if (all.contains(phrase))
+            found << phrase;
+    }
+    return found;
+}
+
+} // namespace
 
 QString flagWords(const QStringList &phrases)
 {
@@ -177,6 +379,34 @@ const QList<Kind> &kinds()
     return list;
 }
 
+QStringList boardKeys(const QList<BoardLog> &logs)
+{
+    static const QStringList printedOnEveryBoard = {u"board"_s, u"apple"_s, u"ref"_s, u"date"_s};
+    static const QRegularExpression digit(u"\\d"_s);
+    QStringList keys;
+    for (const BoardLog &log : logs) {
+        if (!log.key.isEmpty() && !keys.contains(log.key))
+            keys << log.key;
+        for (const BoardLog::Entry &entry : log.entries) {
+            for (const QString &value : CaptureWork::confirmedValues(entry.text)) {
+                const QString key = BoardLog::cleanKey(value);
+                if (BoardLog::readableKey(key) && key.contains(digit) && !keys.contains(key)
+                    && !printedOnEveryBoard.contains(Capture::classify(value).kind))
+                    keys << key;
+            }
+        }
+    }
+    return keys;
+}
+
+bool showsSerial(const QString &photo)
+{
+    static const QRegularExpression kept(u"^\\d{4}-\\d{2}-\\d{2}-"_s
+                                         + QRegularExpression::escape(Capture::labelShot.toString())
+                                         + u"(?:$|[^A-Za-z0-9_-]|-\\d+$)"_s);
+    return kept.match(QFileInfo(photo).completeBaseName()).hasMatch();
+}
+
 std::optional<QString> Item::file() const
 {
     for (const auto &[key, value] : fields) {
@@ -184,6 +414,13 @@ std::optional<QString> Item::file() const
             return value;
     }
     return std::nullopt;
+}
+
+QString Item::warning() const
+{
+    if (!flagged.isEmpty())
+        return flagWords(flagged);
+    return showsSerial ? serialPicture : QString();
 }
 
 QDebug operator<<(QDebug debug, const Item &item)
@@ -199,6 +436,8 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports,
                    const QStringList &photos, const QStringList &machineNames)
 {
+    // The serials and keys of the board are removed like the names, in the same pass.
+    const QStringList secrets = machineNames + boardKeys(logs);
     QList<Item> items;
     auto make = [&](const QString &kind, const QString &label, QList<std::pair<QString, QString>> fields,
                     const QStringList &flagged) {
@@ -214,7 +453,7 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
     };
 
     for (const TestRun &run : reports) {
-        const QString d = scrub(run.detail, machineNames);
+        const QString d = scrub(run.detail, secrets);
         QString label = u"Ordune test "_s + run.test + u": "_s + run.result;
         if (!d.isEmpty())
             label += u", "_s + d;
@@ -223,7 +462,7 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
     }
     for (const BoardLog &log : logs) {
         for (const BoardLog::Entry &entry : log.entries) {
-            const QString t = scrub(entry.text, machineNames);
+            const QString t = scrub(entry.text, secrets);
             make(u"logs"_s, entry.date + u' ' + entry.kind + u": "_s + t,
                  {{u"type"_s, u"log"_s},
                   {u"date"_s, entry.date},
@@ -234,8 +473,9 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
         }
     }
     for (const Reading &r : readings) {
-        const QString n = scrub(r.note, machineNames);
-        QString label = r.date + u' ' + r.test + u' ' + r.where + u": "_s + r.value;
+        const QString n = scrub(r.note, secrets);
+        const QString w = scrub(r.where, secrets);
+        QString label = r.date + u' ' + r.test + u' ' + w + u": "_s + r.value;
         if (!r.unit.isEmpty())
             label += u' ' + r.unit;
         if (!r.state.isEmpty())
@@ -244,17 +484,17 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
         make(u"data"_s, singleSpaced(label),
              {{u"date"_s, r.date},
               {u"test"_s, r.test},
-              {u"where"_s, r.where},
+              {u"where"_s, w},
               {u"tool"_s, r.tool},
               {u"value"_s, r.value},
               {u"unit"_s, r.unit},
               {u"state"_s, r.state},
               {u"result"_s, r.result},
               {u"note"_s, n}},
-             flags(n));
+             flagsOfAll({n, w}));
     }
     for (const Schematic::Link &link : links) {
-        const QString n = scrub(link.note.value_or(QString()), machineNames);
+        const QString n = scrub(link.note.value_or(QString()), secrets);
         QString label = link.a + u" to "_s + link.b + u" ("_s + link.how + u')';
         if (!n.isEmpty())
             label += u": "_s + n;
@@ -277,6 +517,8 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
                                            + (ext == u"png"_s ? u"png"_s : u"jpg"_s)}},
                           {});
         item->source = photos[i];
+        item->showsSerial = showsSerial(photos[i]);
+        item->chosen = !item->showsSerial;
     }
     return items;
 }

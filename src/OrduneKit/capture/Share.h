@@ -31,19 +31,35 @@ inline const QString nothing = QStringLiteral("Nothing of this kind on this mach
 // What scrub() puts in place of what it removes.
 inline const QString removed = QStringLiteral("[removed]");
 
+// The warning under a picture of the board's labels, which shows the serial number.
+inline const QString serialPicture =
+    QStringLiteral("This picture shows the serial label. Tick it only if you mean to share the serial.");
+
 // ---- Redaction and flags
 
-// The text with home-folder paths, mounted-volume paths, network addresses, times of day and the
-// given names of this computer and its user replaced by "[removed]". Paths under `home` (the
+// The text with home-folder paths, mounted-volume paths, network addresses (IPv6 in every text
+// form, with or without a zone; IPv4, also joined to letters; hardware addresses joined by colons
+// or dashes), times of day and the given names replaced by "[removed]". Paths under `home` (the
 // user's own home folder, when it is more than "/") go too, each up to the next white space.
 // A name of fewer than three characters after trimming is never removed; longer ones are removed
-// wherever they occur, ignoring letter case. Never fails.
+// wherever they occur, ignoring letter case and however their words are spaced, all names in one
+// pass in list order. Nothing is ever replaced inside a "[removed]" already there, and cleaning
+// the result again changes nothing. An unpaired surrogate in the text stands as U+FFFD. Never fails.
 QString scrub(const QString &text, const QStringList &machineNames, const QString &home);
 QString scrub(const QString &text, const QStringList &machineNames);
 
 // The kinds of private detail found in the text, each at most once, in the order "an email
-// address", "a phone number", "a street address".
+// address", "a phone number", "a street address". An unpaired surrogate does not hide them.
 QStringList flags(const QString &text);
+
+// The serials, barcodes and tag keys that the logs hold: each log's key and every value that a
+// capture of the board read and confirmed which is not a board number, a maker's part number, a
+// reference or a date code. Shared text never carries them.
+QStringList boardKeys(const QList<BoardLog> &logs);
+
+// True for a picture that a capture kept of the board's labels (its name is the date, "-" and the
+// label shot's id), which shows the serial number.
+bool showsSerial(const QString &photo);
 
 // The warning sentence for the phrases of flags(); empty for none.
 QString flagWords(const QStringList &phrases);
@@ -70,10 +86,14 @@ struct Item
     QList<std::pair<QString, QString>> fields; // what is written, in this order
     QStringList flagged;                       // the phrases of flags() found in its free text
     std::optional<QString> source;             // the picture file (photo items only)
+    bool showsSerial = false;                  // a picture of the board's labels
     bool chosen = true;
 
     // The value of the first "file" field, if any.
     std::optional<QString> file() const;
+    // The warning shown under the item: the words for its flags, or serialPicture for a picture
+    // of the labels; empty for none.
+    QString warning() const;
 };
 
 QDebug operator<<(QDebug debug, const Item &item);
@@ -88,8 +108,10 @@ struct TestRun
 
 // The items for one board, in this order: test runs, log entries (log after log), readings,
 // added connections, photos (numbered from 1 by their place in `photos`; only .jpg, .jpeg and .png
-// give an item). Free text is scrubbed with the names; entries, readings and links whose scrubbed
-// text is flagged start unticked. Reads nothing from disk.
+// give an item). Free text (a test run's detail, an entry's text, a reading's place and note, a
+// link's note) is scrubbed with the names and with boardKeys() of the logs; entries, readings and
+// links whose scrubbed text is flagged, and pictures of the labels, start unticked. Reads nothing
+// from disk.
 QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QList<Reading> &readings,
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports,
                    const QStringList &photos, const QStringList &machineNames);

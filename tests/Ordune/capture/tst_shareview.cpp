@@ -1,16 +1,29 @@
 #include "capture/ShareView.h"
+#include "look/Theme.h"
 
 #include "Ordune/ScreenBench.h"
+#include "support/FileFixtures.h"
+#include "support/PictureBytes.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/capture/MachineNames.h"
+#include "OrduneKit/capture/ShareBoard.h"
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
+#include <QAccessible>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -52,6 +65,50 @@ void saveLog(const QString &name, const BoardLog &log)
     QVERIFY2(saved, qPrintable(saved ? QString() : saved.error()));
 }
 
+// Every form in which a program could write the value into a file: UTF-8, UTF-16 in both byte
+// orders, URL-encoded, and JSON-escaped (as an encoder writes it, and with every character beyond
+// ASCII and the slash escaped).
+QList<QByteArray> writtenForms(const QString &value)
+{
+    QByteArray little, big, escaped;
+    for (const QChar c : value) {
+        little.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        big.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        if (c.unicode() >= 0x80)
+            escaped += QString::asprintf("\\u%04x", c.unicode()).toLatin1();
+        else if (c == u'/' || c == u'"' || c == u'\\')
+            escaped += '\\' + QByteArray(1, char(c.unicode()));
+        else
+            escaped += char(c.unicode());
+    }
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return {value.toUtf8(), little, big, QUrl::toPercentEncoding(value), json.mid(2, json.size() - 4), escaped};
+}
+
+// A picture of the board carrying its camera's notes: EXIF, XMP, a comment and a JFIF header with
+// text after it (JPEG); text, EXIF, provenance and private chunks (PNG).
+QByteArray photoWithNotes(const char *format, const QString &notes)
+{
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    const QByteArray bytes = buffer.data();
+    const QByteArray text = notes.toUtf8();
+    if (QByteArray(format) == "png") {
+        return bytes.left(33) + PictureBytes::chunk("tEXt", "Author\0"_ba + text)
+               + PictureBytes::chunk("eXIf", "MM\0*\0\0\0\x08\0\0"_ba + text)
+               + PictureBytes::chunk("caBX", text) + PictureBytes::chunk("prVt", notes.toUtf8().toHex())
+               + bytes.mid(33);
+    }
+    QByteArray utf16(reinterpret_cast<const char *>(notes.utf16()), notes.size() * 2);
+    return bytes.left(2) + PictureBytes::segment(0xE1, "Exif\0\0MM\0*\0\0\0\x08\0\0"_ba + utf16)
+           + PictureBytes::segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta>"_ba + text + "</x:xmpmeta>")
+           + PictureBytes::segment(0xE0, "JFIF\0\1\1\0\0\1\0\1\0\0"_ba + text)
+           + PictureBytes::segment(0xFE, QUrl::toPercentEncoding(notes)) + bytes.mid(2);
+}
+
 } // namespace
 
 class tst_shareview : public QObject
@@ -64,6 +121,7 @@ private slots:
     void neverKeepsAKindOut();
     void cancelChangesNothing();
     void offersTheBoardsConnections();
+    void nothingSeededLeavesInAnyForm();
 };
 
 void tst_shareview::emptyBoardSavesOnlyTheHeader()
@@ -175,6 +233,112 @@ void tst_shareview::offersTheBoardsConnections()
     for (const auto &item : view.items())
         labels << item.label;
     QCOMPARE(labels, QStringList{u"UK12.25 to UI8.71 (meter): beeps"_s});
+}
+
+void tst_shareview::nothingSeededLeavesInAnyForm()
+{
+    ScreenBench bench;
+    const QString board = bench.model->boardID();
+
+    // What must stay on this machine: its own names and home folder, network and hardware
+    // addresses, the board's serial, barcode and tag key, and a mail address and a phone number.
+    QStringList names;
+    for (const QString &name : MachineNames::all()) {
+        if (Text::characterCount(name.trimmed()) >= 3)
+            names << name.trimmed();
+    }
+    const QString home = QDir::homePath();
+    const QStringList addresses = {u"10.20.30.40"_s, u"fe80::1ff:fe23:4567:890a%eth0"_s, u"2001:db8::42"_s,
+                                   u"00-1A-2B-3C-4D-5F"_s};
+    const QString serial = u"F91234567"_s, barcode = u"C02XK1ABJG5J"_s, tag = u"VX-7K2M9Q4R"_s;
+    const QString email = u"tove.l@example.org"_s, phone = u"555-123-4567"_s;
+    const QStringList secrets = names + addresses + QStringList{home, serial, barcode, tag, email, phone};
+    const QString who = names.join(u" and "_s);
+    const QString everything = u"by "_s + who + u" in "_s + home + u"/roms at 10:30 on "_s
+                               + addresses.join(u", "_s) + u", board "_s + serial + u" / "_s + barcode + u" / "_s
+                               + tag;
+
+    // The logs: one under the confirmed serial, whose capture confirmed the barcode too, and one
+    // under a tag; a note that holds a mail address and a phone number.
+    BoardLog bySerial(u"serial"_s, serial, u"820-0281-A"_s, board);
+    QVERIFY(bySerial.add(u"2025-03-04"_s, u"inspected"_s,
+                         u"Pictures kept: 2. Read and confirmed: "_s + serial + u"; "_s + barcode + u"; 820-0281-A."_s,
+                         {}));
+    QVERIFY(bySerial.add(u"2025-03-04"_s, u"note"_s, u"left "_s + everything, {}));
+    BoardLog byTag(u"tag"_s, tag, {}, board);
+    QVERIFY(byTag.add(u"2025-03-05"_s, u"note"_s, u"tag "_s + tag.toLower() + u" on "_s + serial, {}));
+    QVERIFY(byTag.add(u"2025-03-05"_s, u"note"_s, u"owner "_s + email + u", "_s + phone, {}));
+    saveLog(bySerial.fileName(), bySerial);
+    saveLog(byTag.fileName(), byTag);
+
+    // The pictures kept with the first log: the labels, and two photos full of camera notes.
+    const QDir photos(ShareBoard::photosFolder(CaptureFolders::logs() + u'/' + bySerial.fileName()));
+    FileFixtures::writeFile(photos.filePath(u"2025-03-04-labels.jpg"_s), photoWithNotes("jpeg", everything));
+    FileFixtures::writeFile(photos.filePath(u"2025-03-04-top.jpg"_s), photoWithNotes("jpeg", everything));
+    FileFixtures::writeFile(photos.filePath(u"2025-03-04-under.png"_s), photoWithNotes("png", everything));
+
+    // A reading whose note holds an unpaired surrogate, as a JSON file may ("\ud800"), and whose
+    // place names the machine.
+    const QString readings = LocalReadings::url(board);
+    const Reading reading{u"2025-03-04"_s, u"A1"_s, names.value(0, u"bench"_s).left(20) + u':' + barcode,
+                          u"meter"_s, u"5.0"_s, u"V"_s, {}, u"pass"_s, u"SURROGATE "_s + everything.left(150)};
+    QVERIFY(Readings::save(readings, {reading}));
+    QByteArray file = FileFixtures::readFile(readings);
+    QVERIFY(file.contains("SURROGATE"));
+    FileFixtures::writeFile(readings, file.replace("SURROGATE", "\\ud800"));
+    QCOMPARE(Readings::load(readings).size(), 1);
+    QVERIFY(Readings::load(readings).first().note.startsWith(QChar(0xD800)));
+
+    const Schematic::Link link{u"U1.1"_s, u"U2.2"_s, u"meter"_s, u"traced "_s + everything, u"2025-03-04"_s, {}, {}};
+    QVERIFY(SchematicLocal::save(board, {link}));
+
+    QTemporaryDir target;
+    ShareView view(*bench.model, *bench.look);
+    view.setFolderChooser([&] { return std::optional<QString>(target.path()); });
+    view.show();
+    QCoreApplication::processEvents();
+
+    // The picture of the labels is offered unticked, with its warning in the fail colour, which a
+    // screen reader gives with the tick.
+    QCheckBox *labels = nullptr;
+    for (QCheckBox *tick : ticks(&view)) {
+        if (tick->text().contains(u"labels.jpg"_s))
+            labels = tick;
+    }
+    QVERIFY(labels);
+    QVERIFY(!labels->isChecked());
+    QCOMPARE(QAccessible::queryAccessibleInterface(labels)->text(QAccessible::Description), Share::serialPicture);
+    bool warned = false;
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == Share::serialPicture) {
+            warned = label->isVisibleTo(&view);
+            QCOMPARE(label->palette().color(QPalette::WindowText), Theme::fail());
+        }
+    }
+    QVERIFY(warned);
+
+    button(&view, u"Save to a Folder…"_s)->click();
+    const QString folder = target.filePath(u"Ordune share "_s + board + u' ' + CaptureFolders::today());
+    QCOMPARE(QDir(folder + u"/photos"_s).entryList(QDir::Files).size(), 2);
+    const QByteArray submission = FileFixtures::readFile(folder + u"/submission.json"_s);
+    QVERIFY(submission.contains(":[removed]\", \"tool\": \"meter\""));
+    QVERIFY(submission.contains("\"note\": \"\xEF\xBF\xBD by "));
+    QVERIFY(submission.contains("Read and confirmed: [removed]; [removed]; 820-0281-A."));
+
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int count = 0;
+    while (files.hasNext()) {
+        const QByteArray bytes = FileFixtures::readFile(files.next()).toLower();
+        QVERIFY(!bytes.isEmpty());
+        ++count;
+        for (const QString &secret : secrets) {
+            for (const QByteArray &form : writtenForms(secret)) {
+                QVERIFY2(!bytes.contains(form.toLower()),
+                         qPrintable(files.filePath() + u" holds "_s + secret + u" as "_s + QString::fromLatin1(form)));
+            }
+        }
+    }
+    QCOMPARE(count, 3);
 }
 
 QTEST_MAIN(tst_shareview)

@@ -1,5 +1,7 @@
 #include "OrduneKit/capture/PictureNotes.h"
 
+#include "support/PictureBytes.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
@@ -16,39 +18,10 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using PictureBytes::chunk;
+using PictureBytes::segment;
 
 namespace {
-
-QByteArray segment(quint8 marker, const QByteArray &data)
-{
-    QByteArray s;
-    s.append(char(0xFF)).append(char(marker));
-    const int length = int(data.size()) + 2;
-    s.append(char(length >> 8)).append(char(length & 0xFF));
-    return s + data;
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray c;
-    const quint32 n = quint32(data.size());
-    c.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
-    const quint32 crc = crc32(type + data);
-    c += type + data;
-    c.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
-    return c;
-}
 
 QImage picture()
 {
@@ -104,6 +77,23 @@ QStringList exifTags(const QString &path)
     return array.isEmpty() ? QStringList() : array.first().toObject().keys();
 }
 
+// An EXIF block (TIFF-shaped, big-endian) with one tag: the orientation.
+QByteArray orientationBlock(int orientation)
+{
+    return "MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0"_ba + char(orientation) + "\0\0\0\0\0\0"_ba;
+}
+
+// A portrait picture 32 wide and 64 high: red above, blue below, a green square at the top left.
+QImage portrait()
+{
+    QImage image(32, 64, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter p(&image);
+    p.fillRect(0, 0, 32, 32, Qt::red);
+    p.fillRect(0, 0, 16, 16, Qt::green);
+    return image;
+}
+
 } // namespace
 
 class TestPictureNotes : public QObject
@@ -118,6 +108,8 @@ private slots:
     void pngChunks();
     void progressiveNotesBetweenScans();
     void exiftoolFindsNoNotes();
+    void photosAreSharedUpright_data();
+    void photosAreSharedUpright();
 };
 
 void TestPictureNotes::keepsThePictureDropsTheNotes_data()
@@ -141,8 +133,23 @@ void TestPictureNotes::keepsThePictureDropsTheNotes_data()
 
     QTest::newRow("camera file: EXIF goes, the rest stays byte for byte")
         << soi + exif + app0 + dqt + sof + sos + data + eoi << soi + app0 + dqt + sof + sos + data + eoi;
-    QTest::newRow("ICC, IPTC, APP15 and comments go; APP14 stays")
-        << soi + icc + adobe + iptc + app15 + com + dqt + sos + data + eoi << soi + adobe + dqt + sos + data + eoi;
+    QTest::newRow("IPTC, APP15 and comments go; the ICC profile and APP14 stay")
+        << soi + icc + adobe + iptc + app15 + com + dqt + sos + data + eoi
+        << soi + icc + adobe + dqt + sos + data + eoi;
+    QTest::newRow("JFIF header without its thumbnail and text")
+        << soi + segment(0xE0, "JFIF\0\1\2\1\0\x48\0\x48\1\1\xAA\xBB\xCCtech's bench"_ba) + dqt + sos + data + eoi
+        << soi + segment(0xE0, "JFIF\0\1\2\1\0\x48\0\x48\0\0"_ba) + dqt + sos + data + eoi;
+    QTest::newRow("other APP0 and APP2 segments go")
+        << soi + app0 + segment(0xE0, "JFXX\0\x13\1\1\xFF\0\0"_ba) + segment(0xE0, "owner: tech"_ba)
+               + segment(0xE2, "MPF\0II*\0"_ba) + segment(0xE2, "FPXR\0home"_ba) + dqt + sos + data + eoi
+        << soi + app0 + dqt + sos + data + eoi;
+    QTest::newRow("Adobe fields without what follows")
+        << soi + segment(0xEE, "Adobe\0\x64\0\0\0\0\1 by tech"_ba) + dqt + sos + data + eoi
+        << soi + segment(0xEE, "Adobe\0\x64\0\0\0\0\1"_ba) + dqt + sos + data + eoi;
+    QTest::newRow("reserved and extension markers go")
+        << soi + segment(0xF0, "note"_ba) + segment(0xC8, "note"_ba) + segment(0x02, "note"_ba) + dqt + sof + sos
+               + data + eoi
+        << soi + dqt + sof + sos + data + eoi;
     QTest::newRow("fill bytes stay with a kept marker and go with a dropped one")
         << soi + "\xFF\xFF"_ba + exif + "\xFF"_ba + dqt + sos + data + eoi
         << soi + "\xFF"_ba + dqt + sos + data + eoi;
@@ -196,13 +203,25 @@ void TestPictureNotes::pngChunks()
     const QByteArray notes = chunk("tEXt", "Author\0tech"_ba) + chunk("zTXt", "Comment\0\0x"_ba)
                              + chunk("iTXt", "Place\0\0\0\0\0home"_ba) + chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba)
                              + chunk("eXIf", "MM\0*serial"_ba);
-    const QByteArray kept = chunk("bnCh", "bench notes kept"_ba);
-    const QByteArray withNotes = plain.left(afterHeader) + notes + kept + plain.mid(afterHeader) + "after IEND"_ba;
+    // Private and newer chunks can hold anything: a place, a name, a login.
+    const QByteArray more = chunk("bnCh", "bench notes"_ba) + chunk("exIf", "MM\0*GPS 51.5 N"_ba)
+                            + chunk("caBX", "jumb: Tech Bench"_ba) + chunk("pHYs", "\0\0\x0B\x13\0\0\x0B\x13\1"_ba)
+                            + chunk("bKGD", "\0\0\0\0\0\0"_ba) + chunk("prVt", "login tech"_ba);
+    // The colour chunks and transparency are what drawing needs.
+    const QByteArray kept = chunk("gAMA", "\0\0\xB1\x8F"_ba) + chunk("sRGB", "\0"_ba)
+                            + chunk("tRNS", "\0\0\0\0\0\0"_ba);
+    const QByteArray withNotes =
+        plain.left(afterHeader) + notes + kept + more + plain.mid(afterHeader) + "after IEND"_ba;
+    // The writer's own pixel density chunk goes too.
+    QByteArray drawn = plain.left(afterHeader) + kept + plain.mid(afterHeader);
+    const qsizetype density = drawn.indexOf("pHYs");
+    QVERIFY(density > 0);
+    drawn.remove(density - 4, 4 + 4 + 9 + 4);
 
     const auto after = PictureNotes::forSending(withNotes);
     QVERIFY(after);
-    QCOMPARE(after->toHex(), (plain.left(afterHeader) + kept + plain.mid(afterHeader)).toHex());
-    QCOMPARE(decode(*after), decode(plain));
+    QCOMPARE(after->toHex(), drawn.toHex());
+    QCOMPARE(decode(*after), decode(drawn));
 
     // The content decides, not the name: a PNG is walked as PNG whatever it is called.
     QVERIFY(PictureNotes::forSending(plain));
@@ -240,7 +259,7 @@ void TestPictureNotes::exiftoolFindsNoNotes()
     icc.write(QColorSpace(QColorSpace::SRgb).iccProfile());
     icc.close();
     const QStringList jpegTags = {u"-EXIF:Make=BenchCam"_s, u"-EXIF:SerialNumber=SN998877"_s,
-                                  u"-EXIF:Orientation#=6"_s, u"-GPSLatitude=51.5"_s, u"-GPSLatitudeRef=N"_s,
+                                  u"-GPSLatitude=51.5"_s, u"-GPSLatitudeRef=N"_s,
                                   u"-XMP-dc:Creator=Tech Bench"_s, u"-IPTC:Keywords=workshop"_s,
                                   u"-Comment=taken at home"_s, u"-ICC_Profile<="_s + icc.fileName()};
     const QStringList pngTags = {u"-PNG:Comment=taken at home"_s, u"-PNG:Author=Tech Bench"_s,
@@ -252,7 +271,11 @@ void TestPictureNotes::exiftoolFindsNoNotes()
                                {u"progressive.jpg"_s, encode(picture(), "jpeg", true), jpegTags},
                                {u"board.png"_s, encode(picture(), "png"), pngTags}};
     const QStringList noteGroups = {u"IFD0"_s, u"IFD1"_s, u"ExifIFD"_s, u"GPS"_s, u"XMP"_s, u"IPTC"_s,
-                                    u"Photoshop"_s, u"ICC"_s, u"MakerNotes"_s};
+                                    u"Photoshop"_s, u"MakerNotes"_s};
+    // All that may be left: the file itself, the picture's header and its colour profile.
+    const QStringList drawingGroups = {u"ExifTool"_s, u"System"_s, u"File"_s, u"Composite"_s, u"JFIF"_s,
+                                       u"PNG"_s, u"Adobe"_s, u"ICC-header"_s, u"ICC_Profile"_s,
+                                       u"ICC-meas"_s, u"ICC-view"_s};
     for (const Case &c : cases) {
         const QString path = dir.filePath(c.name);
         QFile out(path);
@@ -269,9 +292,14 @@ void TestPictureNotes::exiftoolFindsNoNotes()
         QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QByteArray withNotes = in.readAll();
-        // exiftool writes no time chunk; add one after the header as cameras and editors do.
-        if (c.name.endsWith(u".png"_s))
-            withNotes.insert(33, chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba));
+        // exiftool writes no time chunk and no private ones; add them after the header as cameras
+        // and editors do. A JPEG gets a JFIF header carrying text after its fields.
+        if (c.name.endsWith(u".png"_s)) {
+            withNotes.insert(33, chunk("tIME", "\x07\xE9\x03\x04\x0A\x1E\x00"_ba) + chunk("caBX", "Tech Bench"_ba)
+                                     + chunk("exIf", "II*\0\x08\0\0\0\0\0workshop"_ba));
+        } else {
+            withNotes.insert(2, segment(0xE0, "JFIF\0\1\1\0\0\1\0\1\0\0taken at home"_ba));
+        }
         const auto after = PictureNotes::forSending(withNotes);
         QVERIFY2(after, qPrintable(c.name));
         const QString cleanPath = dir.filePath(u"clean-"_s + c.name);
@@ -284,6 +312,8 @@ void TestPictureNotes::exiftoolFindsNoNotes()
             const QString group = tag.section(u':', 0, 0);
             for (const QString &noteGroup : noteGroups)
                 QVERIFY2(!group.startsWith(noteGroup), qPrintable(c.name + u" still has "_s + tag));
+            QVERIFY2(!tag.contains(u':') || drawingGroups.contains(group),
+                     qPrintable(c.name + u" still has "_s + tag));
             QVERIFY2(tag != u"File:Comment"_s && tag != u"PNG:Comment"_s && tag != u"PNG:Author"_s
                          && tag != u"PNG:ModifyDate"_s,
                      qPrintable(c.name + u" still has "_s + tag));
@@ -293,6 +323,57 @@ void TestPictureNotes::exiftoolFindsNoNotes()
         QVERIFY(!decode(withNotes).isEmpty());
         QCOMPARE(decode(*after), decode(withNotes));
     }
+}
+
+void TestPictureNotes::photosAreSharedUpright_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("storedTurn"); // how far the camera stored the pixels turned, clockwise
+    QTest::newRow("JPEG, 3") << "jpeg"_ba << 3 << 180;
+    QTest::newRow("JPEG, 6") << "jpeg"_ba << 6 << 270;
+    QTest::newRow("JPEG, 8") << "jpeg"_ba << 8 << 90;
+    QTest::newRow("PNG, 6") << "png"_ba << 6 << 270;
+    QTest::newRow("JPEG, 1") << "jpeg"_ba << 1 << 0;
+}
+
+void TestPictureNotes::photosAreSharedUpright()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, orientation);
+    QFETCH(int, storedTurn);
+    const QImage upright = portrait();
+    const QByteArray stored = encode(upright.transformed(QTransform().rotate(storedTurn)), format.constData());
+    const QByteArray block = orientationBlock(orientation);
+    const QByteArray camera = format == "png" ? stored.left(33) + chunk("eXIf", block) + stored.mid(33)
+                                              : stored.left(2) + segment(0xE1, "Exif\0\0"_ba + block) + stored.mid(2);
+
+    const auto after = PictureNotes::forSending(camera);
+    QVERIFY(after);
+    QBuffer buffer;
+    buffer.setData(*after);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QImage shared = reader.read();
+    QCOMPARE(shared.size(), QSize(32, 64));
+    for (const QPoint at : {QPoint(4, 4), QPoint(24, 8), QPoint(8, 24), QPoint(16, 48), QPoint(28, 60)}) {
+        const QColor want = upright.pixelColor(at), got = shared.pixelColor(at);
+        QVERIFY2(qAbs(want.red() - got.red()) < 40 && qAbs(want.green() - got.green()) < 40
+                     && qAbs(want.blue() - got.blue()) < 40,
+                 qPrintable(u"at %1,%2: %3 for %4"_s.arg(at.x()).arg(at.y()).arg(got.name(), want.name())));
+    }
+    QVERIFY(!after->contains("Exif"));
+    QCOMPARE(PictureNotes::forSending(*after), after);
+
+    if (QStandardPaths::findExecutable(u"exiftool"_s).isEmpty())
+        QSKIP("exiftool is not installed, so there is no independent reader to check with.");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"shared."_s + QString::fromLatin1(format)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(*after);
+    file.close();
+    for (const QString &tag : exifTags(file.fileName()))
+        QVERIFY2(!tag.endsWith(u":Orientation"_s), qPrintable(tag));
 }
 
 QTEST_GUILESS_MAIN(TestPictureNotes)

@@ -58,6 +58,10 @@ private slots:
     void flags();
     void flagWords();
     void machineNames();
+    void machineInfoQuoting_data();
+    void machineInfoQuoting();
+    void readingPlacesAreScrubbed();
+    void serialsStayOnThisMachine();
     void labels();
     void photosAreNumberedByPlace();
     void submissionIsWrittenByHand();
@@ -89,7 +93,7 @@ void TestShare::scrub_data()
     QTest::newRow("four-part version") << u"ROM 1.2.3.4 and 1.2.3"_s << none << u"ROM [removed] and 1.2.3"_s;
     QTest::newRow("full IPv6") << u"at 2001:0db8:85a3:0000:0000:8a2e:0370:7334."_s << none << u"at [removed]."_s;
     QTest::newRow("hardware address") << u"mac 00:1a:2b:3c:4d:5e"_s << none << u"mac [removed]"_s;
-    QTest::newRow("short IPv6 untouched") << u"fe80::1"_s << none << u"fe80::1"_s;
+    QTest::newRow("short IPv6") << u"fe80::1"_s << none << u"[removed]"_s;
     QTest::newRow("times") << u"9:05 pm, 09:05:33 and 9:05PM on 2024-05-01"_s << none
                            << u"[removed], [removed] and [removed] on 2024-05-01"_s;
     QTest::newRow("names in list order, ignoring case")
@@ -102,6 +106,44 @@ void TestShare::scrub_data()
                                        << u"host [removed] here"_s;
     QTest::newRow("home path before the name inside it")
         << u"/home/tech/x by tech"_s << QStringList{u"tech"_s} << u"[removed] by [removed]"_s;
+
+    // Text that is not well-formed UTF-16: an unpaired surrogate stands as U+FFFD, the rest is cleaned.
+    QTest::newRow("lone high surrogate") << u"/home/bob "_s + QChar(0xD800) + u" 10:30"_s << none << u"[removed] \uFFFD [removed]"_s;
+    QTest::newRow("lone low surrogate") << u"by bob at 192.168.1.20 "_s + QChar(0xDC00) << QStringList{u"bob"_s}
+                                        << u"by [removed] at [removed] \uFFFD"_s;
+
+    // Every IPv6 text form, compressed or not, with or without a zone.
+    QTest::newRow("link-local with a zone") << u"link fe80::1ff:fe23:4567:890a%eth0 up"_s << none
+                                            << u"link [removed] up"_s;
+    QTest::newRow("compressed in the middle") << u"hub at 2001:db8::42."_s << none << u"hub at [removed]."_s;
+    QTest::newRow("loopback") << u"on ::1: refused"_s << none << u"on [removed]: refused"_s;
+    QTest::newRow("IPv4 inside IPv6") << u"(::ffff:10.0.0.1)"_s << none << u"([removed])"_s;
+    QTest::newRow("trailing compression") << u"net fe80:: only"_s << none << u"net [removed] only"_s;
+    QTest::newRow("words with two colons stay") << u"std::vector, Foo::Bar and :: at 10:30"_s << none
+                                               << u"std::vector, Foo::Bar and :: at [removed]"_s;
+    QTest::newRow("not an address: two compressions") << u"1::2::3"_s << none << u"1::2::3"_s;
+
+    // IPv4 joined to a letter or an underscore; hardware addresses joined by dashes.
+    QTest::newRow("IPv4 joined to letters") << u"pc_10.20.30.40 and benchbox10.0.0.7"_s
+                                            << QStringList{u"benchbox"_s} << u"pc_[removed] and [removed][removed]"_s;
+    QTest::newRow("dash hardware address") << u"mac 00-1A-2B-3C-4D-5F."_s << none << u"mac [removed]."_s;
+    QTest::newRow("date is not a hardware address") << u"2024-05-01"_s << none << u"2024-05-01"_s;
+
+    // Names however they are spaced, removed in one pass, never inside a marker.
+    QTest::newRow("doubled spaces in the text") << u"by Tech  Bench\ttoday"_s << QStringList{u"Tech Bench"_s}
+                                                << u"by [removed]\ttoday"_s;
+    QTest::newRow("doubled spaces in the name") << u"by Tech Bench"_s << QStringList{u"Tech  Bench"_s}
+                                                << u"by [removed]"_s;
+    QTest::newRow("names that are part of the marker")
+        << u"/home/x by Remo, ove and love"_s << QStringList{u"ove"_s, u"Remo"_s}
+        << u"[removed] by [removed], [removed] and l[removed]"_s;
+    QTest::newRow("name written as the marker") << u"[removed] removed"_s << QStringList{u"removed"_s}
+                                                << u"[removed] [removed]"_s;
+    QTest::newRow("a name that reaches into a marker") << u"at 10:30 y, ed] and d] y"_s
+                                                       << QStringList{u"ed]"_s, u"d] y"_s}
+                                                       << u"at [removed], [removed] and [removed]"_s;
+    QTest::newRow("a removed name joins a time") << u"1BOB0:30"_s << QStringList{u"bob"_s}
+                                                 << u"1[removed][removed]"_s;
 }
 
 void TestShare::scrub()
@@ -109,7 +151,10 @@ void TestShare::scrub()
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     QFETCH(QString, expected);
-    QCOMPARE(Share::scrub(text, names, u"/srv/benchhome"_s), expected);
+    const QString once = Share::scrub(text, names, u"/srv/benchhome"_s);
+    QCOMPARE(once, expected);
+    // A second pass finds nothing more.
+    QCOMPARE(Share::scrub(once, names, u"/srv/benchhome"_s), once);
 }
 
 void TestShare::flags_data()
@@ -126,6 +171,8 @@ void TestShare::flags_data()
     QTest::newRow("street in lower case") << u"12 baker street"_s << QStringList{};
     QTest::newRow("all three") << u"12 Baker Street, 555-123-4567, me@example.org"_s
                                << QStringList{u"an email address"_s, u"a phone number"_s, u"a street address"_s};
+    QTest::newRow("lone surrogate") << u"lone "_s + QChar(0xDC00) + u" bob@example.com 555-123-4567 at 12 Baker Street "_s + QChar(0xD800)
+                                    << QStringList{u"an email address"_s, u"a phone number"_s, u"a street address"_s};
 }
 
 void TestShare::flags()
@@ -153,6 +200,30 @@ void TestShare::machineNames()
     QCOMPARE(MachineNames::prettyHostName("# set by hand\nPRETTY_HOSTNAME=\"Workshop Mac\"\nCHASSIS=desktop\n"),
              u"Workshop Mac"_s);
     QCOMPARE(MachineNames::prettyHostName("CHASSIS=desktop\n"), QString());
+}
+
+void TestShare::machineInfoQuoting_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("double quotes with escapes") << R"(PRETTY_HOSTNAME="Bob's \"Bench\" PC")"_ba
+                                                << uR"(Bob's "Bench" PC)"_s;
+    QTest::newRow("single quotes joined") << R"(PRETTY_HOSTNAME='Bob'\''s PC')"_ba << u"Bob's PC"_s;
+    QTest::newRow("backslashes unquoted") << R"(PRETTY_HOSTNAME=Bob\'s\ PC)"_ba << u"Bob's PC"_s;
+    QTest::newRow("only some escapes count in double quotes")
+        << R"(PRETTY_HOSTNAME="a\\b \$HOME \`x\` \q")"_ba << uR"(a\b $HOME `x` \q)"_s;
+    QTest::newRow("single quotes keep backslashes") << R"(PRETTY_HOSTNAME='C:\bench')"_ba << uR"(C:\bench)"_s;
+    QTest::newRow("plain, trailing blanks dropped") << "PRETTY_HOSTNAME=Workshop Mac  \t"_ba << u"Workshop Mac"_s;
+    QTest::newRow("quoted line break continued") << "PRETTY_HOSTNAME=\"Work\\\nshop\"\nX=1"_ba << u"Workshop"_s;
+    QTest::newRow("UTF-8") << "PRETTY_HOSTNAME=\"Bj\xc3\xb6rn's Mac\""_ba << u"Björn's Mac"_s;
+}
+
+void TestShare::machineInfoQuoting()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, expected);
+    QCOMPARE(MachineNames::prettyHostName("# set by the system\nCHASSIS=desktop\n" + line + "\nDEPLOYMENT=bench\n"),
+             expected);
 }
 
 void TestShare::labels()
@@ -183,6 +254,63 @@ void TestShare::labels()
     QCOMPARE(items[3].fields.last(), std::make_pair(u"note"_s, QString()));
     QCOMPARE(items[4].label, u"U1.3 to U2.4 (trace): under C5"_s);
     QVERIFY(items[0].id != items[1].id);
+}
+
+void TestShare::readingPlacesAreScrubbed()
+{
+    const Reading reading{u"2025-03-04"_s, u"A1"_s, u"benchbox:/home/tech/pins U5"_s, u"meter"_s, u"5.02"_s, u"V"_s,
+                          {}, u"pass"_s, {}};
+    const QList<Share::Item> items =
+        Share::gather(u"iici"_s, {}, {reading}, {}, {}, {}, {u"benchbox"_s, u"tech"_s});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].fields[2], std::make_pair(u"where"_s, u"[removed]:[removed] U5"_s));
+    QCOMPARE(items[0].label, u"2025-03-04 A1 [removed]:[removed] U5: 5.02 V (pass)"_s);
+}
+
+void TestShare::serialsStayOnThisMachine()
+{
+    // A log under the confirmed serial, whose capture also confirmed a barcode, and one under a tag.
+    const BoardLog bySerial(u"serial"_s, u"F91234567"_s, u"820-0281-A"_s, u"iici"_s,
+                            {{u"2025-03-04"_s, u"inspected"_s, 1, {},
+                              u"Pictures kept: 2. Read and confirmed: F91234567; 820-0281-A; 341S0789; "
+                              "C02XK1ABJG5J; U5. Could not be read: smudge."_s,
+                              {}, {}}});
+    const BoardLog byTag(u"tag"_s, u"VX-7K2M9Q4R"_s, {}, u"iici"_s,
+                         {{u"2025-03-05"_s, u"note"_s, 1, {}, u"tag vx-7k2m9q4r put on; was f91234567"_s, {}, {}}});
+    const Reading reading{u"2025-03-04"_s, u"A1"_s, u"C02XK1ABJG5J"_s, u"meter"_s, u"5.0"_s, {}, {}, u"pass"_s,
+                          u"serial F91234567 under the tag VX-7K2M9Q4R"_s};
+    const Schematic::Link link{u"U1.1"_s, u"U2.2"_s, u"meter"_s, u"on C02XK1ABJG5J"_s, {}, {}, {}};
+    const QList<Share::Item> items =
+        Share::gather(u"iici"_s, {bySerial, byTag}, {reading}, {link}, {{u"A1"_s, u"fail"_s, u"F91234567"_s}},
+                      {u"/logs/serial-F91234567-photos/2025-03-04-labels.jpg"_s,
+                       u"/logs/serial-F91234567-photos/2025-03-04-top.jpg"_s,
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labels (2).png"_s,
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labels-3.jpg"_s,
+                       u"/logs/tag-VX-7K2M9Q4R-photos/2025-03-05-labelsmith.jpg"_s},
+                      {});
+    QCOMPARE(items.size(), 10);
+    QCOMPARE(items[0].fields.last().second, u"[removed]"_s);
+    // Board numbers, maker's part numbers and references are printed on every such board: they stay.
+    QCOMPARE(items[1].fields.last().second,
+             u"Pictures kept: 2. Read and confirmed: [removed]; 820-0281-A; 341S0789; [removed]; U5. "
+             "Could not be read: smudge."_s);
+    QCOMPARE(items[2].fields.last().second, u"tag [removed] put on; was [removed]"_s);
+    QCOMPARE(items[3].fields[2].second, u"[removed]"_s);
+    QCOMPARE(items[3].fields.last().second, u"serial [removed] under the tag [removed]"_s);
+    QCOMPARE(items[4].fields.last().second, u"on [removed]"_s);
+
+    // The label pictures show the serial: offered unticked, with a warning of their own.
+    QCOMPARE(items[5].label, u"Photo 1 (2025-03-04-labels.jpg)"_s);
+    QVERIFY(!items[5].chosen);
+    QCOMPARE(items[5].warning(), Share::serialPicture);
+    QVERIFY(items[6].chosen);
+    QCOMPARE(items[6].warning(), QString());
+    QVERIFY(!items[7].chosen);
+    QCOMPARE(items[7].warning(), Share::serialPicture);
+    QVERIFY(!items[8].chosen);
+    QVERIFY(items[9].chosen);
+    for (const Share::Item &item : items.first(5))
+        QCOMPARE(item.warning(), QString());
 }
 
 void TestShare::photosAreNumberedByPlace()

@@ -1,0 +1,93 @@
+// Free text cleaned before it is shared. Text is built from the input with this machine's names and
+// addresses seeded into it, each standing between two separators; unpaired surrogates and markers
+// already written come in too. No seeded name or address is left standing between separators, and
+// cleaning the cleaned text changes nothing.
+#include "FuzzSupport.h"
+
+#include "OrduneKit/capture/Share.h"
+
+#include <QStringList>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList &names()
+{
+    static const QStringList list = {u"Workshop Mac"_s, u"benchbox"_s, u"tove"_s, u"Tove  Lindqvist"_s};
+    return list;
+}
+
+const QStringList &seeded()
+{
+    static const QStringList list = names() + QStringList{
+        u"10.20.30.40"_s, u"fe80::1ff:fe23:4567:890a%eth0"_s, u"2001:db8::42"_s, u"::1"_s, u"::ffff:10.0.0.7"_s,
+        u"00-1A-2B-3C-4D-5F"_s, u"00:1a:2b:3c:4d:5e"_s, u"2001:0db8:0000:0000:0000:0000:0000:0042"_s,
+        u"/home/tove/roms/a.bin"_s, u"/srv/benchhome/x"_s, u"C:\\Users\\tove\\a.txt"_s};
+    return list;
+}
+
+// What may stand on either side of a seeded value without making it part of a longer word or number.
+const QString separators = u" \n\t,;()\"!=<>"_s;
+
+// The text of the input: ASCII as it is, other bytes as characters of their own, and the bytes
+// from 0xF0 a seeded value between two separators (the next byte picks them).
+QString textOf(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        if (b >= 0xF0) {
+            const QChar separator = i + 1 < bytes.size() ? separators[quint8(bytes[++i]) % separators.size()] : u' ';
+            const QString &value = seeded()[(b - 0xF0) % seeded().size()];
+            // Names and addresses may come in either case; paths keep theirs.
+            const bool path = value.contains(u'/') || value.contains(u'\\');
+            const QString cased = (b & 1) && !path ? value.toUpper() : value;
+            text += separator + cased + separator;
+            continue;
+        }
+        switch (b) {
+        case 0xE0: text += QChar(0xD800); break; // unpaired surrogates
+        case 0xE1: text += QChar(0xDC00); break;
+        case 0xE2: text += Share::removed; break;
+        case 0xE3: text += QChar(0x00A0); break; // white space beyond ASCII
+        case 0xE4: text += QChar(0xFF11); break; // a digit beyond ASCII
+        case 0xE5: text += u"  "_s; break;
+        default: text += QChar(char16_t(b)); break; // ASCII and Latin-1
+        }
+    }
+    return text;
+}
+
+// True when `value` stands in the text between separators (or the text's ends), ignoring letter
+// case, with no marker inside it.
+bool standsIn(const QString &text, const QString &value)
+{
+    for (qsizetype at = text.indexOf(value, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(value, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + value.size();
+        const bool before = at == 0 || separators.contains(text[at - 1]);
+        const bool after = end == text.size() || separators.contains(text[end]);
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = textOf(Fuzz::bytes(data, size));
+    const QString once = Share::scrub(text, names(), u"/srv/benchhome"_s);
+    (void)Share::flags(text);
+    for (const QString &value : seeded()) {
+        FUZZ_CHECK(!standsIn(once, value));
+        // A name whose spaces were doubled or changed is the same name.
+        if (names().contains(value))
+            FUZZ_CHECK(!standsIn(once, value.simplified()));
+    }
+    FUZZ_CHECK(Share::scrub(once, names(), u"/srv/benchhome"_s) == once);
+    return 0;
+}
