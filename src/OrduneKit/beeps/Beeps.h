@@ -90,7 +90,9 @@ namespace Beeps {
 // time order, never overlapping. The recording is cut into 10 ms windows whose loudness is the
 // RMS of the sample-to-sample difference; a window is loud when it stands well above the quiet
 // floor of the recording; loud stretches closer than 40 ms are joined, and stretches of 40 ms or
-// more are beeps. Too short a recording (under ten windows), a rate under 200 per second or not a
+// more are beeps. Where loud windows are too rare to stand out among the loudest twentieth, a beep
+// must sound unbroken for 0.1 s, so that a lone beep is heard in a recording of any length and a
+// click is not. Too short a recording (under ten windows), a rate under 200 per second or not a
 // finite positive number, silence and steady noise all give no beeps.
 QList<Beep> detect(std::span<const double> samples, double rate);
 
