@@ -279,8 +279,11 @@ std::optional<LightPicture> LightsView::brightness(const QImage &image) { return
 
 void LightsView::showEvent(QShowEvent *event)
 {
-    // The tables are read afresh whenever the screen comes back, so an edited file shows.
+    // The tables are read afresh whenever the screen comes back, so an edited file shows in the
+    // picker, the codes looked up and the reading alike.
     refreshFamilies();
+    refreshMatches();
+    refreshResult();
     QScrollArea::showEvent(event);
 }
 

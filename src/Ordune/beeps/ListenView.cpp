@@ -233,6 +233,10 @@ void ListenView::fileRead()
         clearResult(Listen::wouldNotOpen + decoded.error);
         return;
     }
+    // A recording with channels but not one frame gives nothing to listen to: the screen stays as
+    // it was. One without channels is silence, and says that no beeps were heard.
+    if (decoded.recording->channels > 0 && decoded.recording->samples.isEmpty())
+        return;
     show(Beeps::pattern(Beeps::detect(decoded.recording->samples, decoded.recording->rate)), QString());
 }
 

@@ -40,7 +40,8 @@ public:
     void listen();
     // Asks for a recording and reads it.
     void open();
-    // Reads the recording at `path` on a worker thread, with its progress shown.
+    // Reads the recording at `path` on a worker thread, with its progress shown. A recording that
+    // holds not one frame of sound leaves the screen as it was.
     void openFile(const QString &path);
     // Looks up the typed pattern.
     void lookUp();

@@ -117,6 +117,33 @@ QPixmap glyph(Glyph glyph, const QColor &colour, int size)
         p.drawRect(QRectF(s * 0.1, s * 0.2, s * 0.8, s * 0.6));
         break;
     }
+    case Glyph::back:
+        p.setPen(QPen(colour, std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.64, s * 0.14}, {s * 0.3, s * 0.5}, {s * 0.64, s * 0.86}});
+        break;
+    case Glyph::startAgain: {
+        // Three quarters of a circle, open at the top, and at its upper right end a head pointing
+        // on round the circle against the clock, into the opening.
+        const QRectF round(s * 0.16, s * 0.2, s * 0.68, s * 0.68);
+        p.drawArc(round, 150 * 16, 270 * 16);
+        const qreal a = 60 * std::numbers::pi / 180;
+        const QPointF centre = round.center();
+        const QPointF end(centre.x() + round.width() / 2 * std::cos(a), centre.y() - round.height() / 2 * std::sin(a));
+        const QPointF along(-std::sin(a), -std::cos(a)); // the way round against the clock, on the screen
+        const QPointF out(std::cos(a), -std::sin(a));
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF{end + along * (s * 0.2), end + out * (s * 0.14), end - out * (s * 0.14)});
+        break;
+    }
+    case Glyph::hourglass:
+        p.drawLine(QPointF(s * 0.2, s * 0.1), QPointF(s * 0.8, s * 0.1));
+        p.drawLine(QPointF(s * 0.2, s * 0.9), QPointF(s * 0.8, s * 0.9));
+        p.drawPolygon(QPolygonF{{s * 0.28, s * 0.1}, {s * 0.72, s * 0.1}, {s * 0.53, s * 0.5},
+                                {s * 0.72, s * 0.9}, {s * 0.28, s * 0.9}, {s * 0.47, s * 0.5}});
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF{{s * 0.36, s * 0.88}, {s * 0.64, s * 0.88}, {s * 0.5, s * 0.66}});
+        break;
     }
     return pixmap;
 }
@@ -124,6 +151,13 @@ QPixmap glyph(Glyph glyph, const QColor &colour, int size)
 QIcon glyphIcon(Glyph which, const QColor &colour, int size)
 {
     return QIcon(glyph(which, colour, size));
+}
+
+QIcon desktopIcon(const QString &name, Glyph fallback, const QColor &colour, int size)
+{
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return glyphIcon(fallback, colour, size);
 }
 
 } // namespace Theme

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The small symbols of the Board screen's lists, tiles and buttons, drawn here in one place (as the
+// The small symbols of the screens' lists, tiles and buttons, drawn here in one place (as the
 // shared look draws its other symbols) so that they follow the palette and need no image files.
 namespace Theme {
 
@@ -20,11 +20,17 @@ enum class Glyph {
     photo,        // a framed landscape
     addPhoto,     // a framed landscape with a plus
     dashedBox,    // a dashed rectangle: placing part boxes
+    back,         // a chevron pointing left
+    startAgain,   // an arrow turning counter-clockwise
+    hourglass,    // an hourglass: waiting for a result
 };
 
 // The glyph in the colour, `size` points square, sharp on the screen's pixel ratio.
 QPixmap glyph(Glyph glyph, const QColor &colour, int size = 16);
 // The same as an icon for buttons.
 QIcon glyphIcon(Glyph glyph, const QColor &colour, int size = 16);
+// The desktop icon theme's icon of this freedesktop name, so that a button looks like the rest of
+// the desktop; the glyph in the colour where the theme has no such icon.
+QIcon desktopIcon(const QString &name, Glyph fallback, const QColor &colour, int size = 16);
 
 } // namespace Theme

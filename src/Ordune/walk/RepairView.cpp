@@ -1,6 +1,7 @@
 #include "walk/RepairView.h"
 
 #include "look/Card.h"
+#include "look/Symbols.h"
 #include "look/Theme.h"
 #include "model/Model.h"
 #include "walk/MeasureCard.h"
@@ -20,6 +21,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using OrduneKit::BoardProfile;
 using OrduneKit::FaultWalk;
@@ -27,23 +30,32 @@ namespace RepairText = OrduneKit::RepairText;
 
 namespace {
 
-// A line of text after a small symbol of the style's own, like a label with an icon.
-QWidget *symbolLine(QStyle::StandardPixmap symbol, const QString &words, Theme::TextStyle style, QWidget *parent,
-                    const QColor &colour = QColor())
+// A line of text after a small symbol, like a label with an icon; `symbol` makes the symbol at the
+// height of a line of the text.
+QWidget *symbolLine(const std::function<QPixmap(int size)> &symbol, const QString &words, Theme::TextStyle style,
+                    QWidget *parent, const QColor &colour = QColor())
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     auto *icon = new QLabel(line);
-    const int size = QFontMetrics(Theme::font(style)).height();
-    icon->setPixmap(line->style()->standardIcon(symbol).pixmap(size, size));
+    icon->setObjectName(u"symbol"_s);
+    icon->setPixmap(symbol(QFontMetrics(Theme::font(style)).height()));
     row->addWidget(icon, 0, Qt::AlignTop);
     QLabel *text = Theme::text(words, style, line);
     if (colour.isValid())
         Theme::paint(text, colour);
     row->addWidget(text, 1);
     return line;
+}
+
+// The same after a symbol of the style's own.
+QWidget *symbolLine(QStyle::StandardPixmap symbol, const QString &words, Theme::TextStyle style, QWidget *parent,
+                    const QColor &colour = QColor())
+{
+    const QIcon icon = parent->style()->standardIcon(symbol);
+    return symbolLine([&icon](int size) { return icon.pixmap(size, size); }, words, style, parent, colour);
 }
 
 // A large button as wide as the column whose words start at its leading edge, as answers read best.
@@ -103,6 +115,8 @@ RepairView::RepairView(AppModel &model, QWidget *parent)
     for (auto signal : {&AppModel::walkChanged, &AppModel::reportsChanged, &AppModel::linkStateChanged,
                         &AppModel::libraryChanged, &AppModel::boardIDChanged})
         connect(&m_model, signal, this, &RepairView::refresh);
+    // The drawn symbols take the palette's colours: a dark desktop draws them again.
+    Theme::followPalette(this, [this] { refresh(); });
     refresh();
 }
 
@@ -170,12 +184,15 @@ QWidget *RepairView::header(QWidget *parent)
     QLabel *title = Theme::text(RepairText::title(walk.board()), Theme::TextStyle::title2, line);
     row->addWidget(title, 1);
 
+    const QColor ink = line->palette().color(QPalette::ButtonText);
     auto *back = new QPushButton(u"Back"_s, line);
+    back->setIcon(Theme::desktopIcon(u"go-previous"_s, Theme::Glyph::back, ink));
     back->setAccessibleName(back->text());
     back->setEnabled(!walk.path().isEmpty());
     connect(back, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.back(); }); });
     row->addWidget(back);
     auto *again = new QPushButton(u"Start again"_s, line);
+    again->setIcon(Theme::desktopIcon(u"object-rotate-left"_s, Theme::Glyph::startAgain, ink));
     again->setAccessibleName(again->text());
     connect(again, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.restart(); }); });
     row->addWidget(again);
@@ -229,7 +246,9 @@ QWidget *RepairView::step(QWidget *parent)
 
     if (node.test) {
         const QString &test = *node.test;
-        QWidget *waiting = symbolLine(QStyle::SP_MediaPause, RepairText::waiting(test), Theme::TextStyle::title3, view);
+        const QColor ink = view->palette().color(QPalette::WindowText);
+        QWidget *waiting = symbolLine([&ink](int size) { return Theme::glyph(Theme::Glyph::hourglass, ink, size); },
+                                      RepairText::waiting(test), Theme::TextStyle::title3, view);
         waiting->findChildren<QLabel *>().last()->setFont(weighted(Theme::TextStyle::title3, QFont::Medium));
         column->addWidget(waiting);
         QLabel *title = Theme::text(m_model.title(test), Theme::TextStyle::body, view);
@@ -278,6 +297,7 @@ QWidget *RepairView::step(QWidget *parent)
         }
         if (node.then) {
             auto *carry = new QPushButton(u"Carry on"_s, view);
+            carry->setDefault(true); // the prominent button of the advice
             carry->setAccessibleName(carry->text());
             connect(carry, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.carryOn(); }); });
             column->addWidget(carry, 0, Qt::AlignLeft);

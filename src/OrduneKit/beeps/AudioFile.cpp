@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -188,8 +189,15 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         return fail(u"it is not a recording that Ordune can read"_s);
 
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0)
+    if (index < 0) {
+        // FFmpeg passes over a sound stream without channels; such a recording is silence.
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            const AVCodecParameters *sound = input->streams[i]->codecpar;
+            if (sound->codec_type == AVMEDIA_TYPE_AUDIO && sound->ch_layout.nb_channels < 1)
+                return MonoRecording{{}, double(std::max(sound->sample_rate, 0)), 0};
+        }
         return fail(u"it holds no sound"_s);
+    }
     const AVStream *stream = input->streams[index];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -199,7 +207,9 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         || avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return fail(u"its sound is in a form that Ordune cannot decode"_s);
     const int rate = decoder->sample_rate;
-    if (rate <= 0 || decoder->ch_layout.nb_channels < 1)
+    if (decoder->ch_layout.nb_channels < 1)
+        return MonoRecording{{}, double(std::max(rate, 0)), 0};
+    if (rate <= 0)
         return fail(u"it holds no sound"_s);
 
     // The length the file announces, when it does: refuse a recording too long before reading it,
@@ -214,6 +224,7 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
 
     MonoRecording recording;
     recording.rate = rate;
+    recording.channels = decoder->ch_layout.nb_channels;
     if (announced > 0)
         recording.samples.reserve(qsizetype(announced));
     Mixer mixer(recording.samples);
@@ -266,8 +277,11 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
     if (recording.samples.size() > maxFrames)
         return fail(tooLong(maxFrames));
 
-    if (recording.samples.isEmpty())
-        return fail(damaged ? u"its sound is damaged"_s : u"it holds no sound"_s);
+    if (recording.samples.isEmpty()) {
+        if (damaged)
+            return fail(u"its sound is damaged"_s);
+        return recording;
+    }
     // A file that ends well before the length its header gives was cut short (a copy that did not
     // finish, a recorder that stopped); the beeps in what is missing would be lost without a word.
     if ((announced > 0 && input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE

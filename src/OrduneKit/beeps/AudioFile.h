@@ -12,11 +12,13 @@
 namespace OrduneKit {
 
 // A whole recording mixed down to one channel: amplitudes at full scale ±1, at `rate` samples per
-// second.
+// second. `channels` is how many channels the file holds: a file with none is silence (no samples),
+// and a file with channels but no samples holds no sound at all.
 struct MonoRecording
 {
     QList<double> samples;
     double rate = 0;
+    int channels = 0;
 };
 
 // Reading recordings of beeps (WAV, AIFF, FLAC, MP3, Ogg, AAC/M4A and whatever else FFmpeg reads).
@@ -35,8 +37,9 @@ inline QStringList nameFilters()
 }
 
 // Decodes the first audio stream of the file whole, at its own rate, and mixes every frame to the
-// mean of its channels. Fails, with a plain description of what is wrong (no prefix), when the
-// file cannot be read, is not a recording, holds no sound, is cut short or damaged, has more than
+// mean of its channels. A recording without channels, or without a single frame, is read as such
+// (see MonoRecording). Fails, with a plain description of what is wrong (no prefix), when the file
+// cannot be read, is not a recording, has no sound stream, is cut short or damaged, has more than
 // `maxFrames` frames, or when `progress` returns false (the reader gave up). `progress` is called
 // now and then with the part done, 0 to 1, on the calling thread. Safe to run on any thread.
 Result<MonoRecording> read(const QString &path, qint64 maxFrames = mostFrames,

@@ -30,6 +30,7 @@ constexpr double windowSeconds = 0.01;
 constexpr qint64 shortestRecording = 10; // windows
 constexpr qint64 mergeGap = 3;           // windows of quiet that do not part a beep
 constexpr qint64 shortestBeep = 3;       // a beep is longer than this many windows
+constexpr qint64 shortestLoneBeep = 10;  // windows a beep lasts at least when beeps are rare
 constexpr qint64 burstSilence = 1500;    // ms
 constexpr qint64 groupGap = 250;         // ms
 
@@ -43,6 +44,18 @@ qsizetype percentileIndex(qsizetype n, qint64 p)
     if (rest > 50 || (rest == 50 && index % 2 == 1))
         ++index;
     return qsizetype(index);
+}
+
+// The level that every window of the loudest run of `length` windows reaches: the largest, over
+// all such runs, of the quietest window in the run.
+double loudestStretch(const std::vector<double> &energy, qint64 n, qint64 length)
+{
+    double best = 0;
+    for (qint64 start = 0; start + length <= n; ++start) {
+        const auto from = energy.begin() + start;
+        best = std::max(best, *std::min_element(from, from + length));
+    }
+    return best;
 }
 
 double nthSmallest(std::vector<double> &values, qsizetype index)
@@ -99,13 +112,16 @@ QList<Beep> detect(std::span<const double> samples, double rate)
     const double p20 = nthSmallest(sorted, percentileIndex(qsizetype(n), 20));
     double loud = nthSmallest(sorted, percentileIndex(qsizetype(n), 95));
     const auto heard = [p20](double level) { return level >= 0.0001 && level >= 4 * p20; };
+    qint64 shortestKept = shortestBeep + 1;
     if (!heard(loud)) {
         // Beeps that fill less than a twentieth of a long recording leave the 95th percentile on
-        // the quiet floor. Listen instead for the loudest stretch as long as the shortest beep, so
-        // that one short beep is heard in a recording of any length.
-        loud = nthSmallest(sorted, qsizetype(n - (shortestBeep + 1)));
+        // the quiet floor. Listen instead for the loudest unbroken stretch of a tenth of a second,
+        // so that one beep is heard in a recording of any length, while a knock or a click, which
+        // is over sooner, is not taken for one; nothing shorter counts as a beep here either.
+        loud = loudestStretch(energy, n, shortestLoneBeep);
         if (!heard(loud))
             return {};
+        shortestKept = shortestLoneBeep;
     }
     const double threshold = (loud - p20) * 0.35 + p20;
 
@@ -133,7 +149,7 @@ QList<Beep> detect(std::span<const double> samples, double rate)
 
     QList<Beep> beeps;
     for (const Run &run : runs) {
-        if (run.end - run.start > shortestBeep)
+        if (run.end - run.start >= shortestKept)
             beeps.append(Beep{windowTime(run.start), windowTime(run.end - run.start)});
     }
     return beeps;

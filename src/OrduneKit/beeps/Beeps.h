@@ -90,7 +90,9 @@ namespace Beeps {
 // time order, never overlapping. The recording is cut into 10 ms windows whose loudness is the
 // RMS of the sample-to-sample difference; a window is loud when it stands well above the quiet
 // floor of the recording; loud stretches closer than 40 ms are joined, and stretches of 40 ms or
-// more are beeps. Too short a recording (under ten windows), a rate under 200 per second or not a
+// more are beeps. Where loud windows are too rare to stand out among the loudest twentieth, a beep
+// must sound unbroken for 0.1 s, so that a lone beep is heard in a recording of any length and a
+// click is not. Too short a recording (under ten windows), a rate under 200 per second or not a
 // finite positive number, silence and steady noise all give no beeps.
 QList<Beep> detect(std::span<const double> samples, double rate);
 
@@ -127,11 +129,12 @@ Result<File> decode(const QByteArray &bytes, const QString &fileName);
 // The families of the file at `path`, in file order; empty when it cannot be read or decoded.
 QList<BeepFamily> load(const QString &path);
 
-// The families of "beeps.json" in the first of the data folders, in order, that gives a
-// non-empty list; empty when none does. Read afresh on every call.
+// The families of "beeps.json" in the first of the data folders, in order, that holds the file;
+// only that file is read, so one that holds no families (or does not decode) gives none. Empty
+// when no folder holds it. Read afresh on every call.
 QList<BeepFamily> families(const QStringList &dataFolders);
 // The same over the library's data folders (the resource folder's "Data", then "Data" under the
-// current directory).
+// current directory, and the source tree's "Data" only when neither of those holds the file).
 QList<BeepFamily> families();
 
 // The pattern text of what the technician typed: a number (3), groups (1-3-3, "1 3 3", "1,3,3";

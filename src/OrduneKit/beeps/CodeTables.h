@@ -13,7 +13,7 @@
 #include <QStringList>
 
 // What the beep-code and POST-code tables share: a library file {"families": [...]} of families
-// decoded one by one, read from the first data folder that holds a readable one.
+// decoded one by one, read from the first data folder that holds one.
 namespace OrduneKit::CodeTables {
 
 // The families of a table file's bytes, or the file's name, the key path and what was wrong there.
@@ -53,14 +53,17 @@ QList<Family> load(const QString &path, Decode decodeFamily)
     return decoded ? std::move(decoded).value() : QList<Family>();
 }
 
-// The families of the first data folder whose table file `name` gives any, in folder order.
+// The families of the table file `name` in the first data folder that holds such a file, in
+// folder order. That file is the only one read: when it holds no families, or cannot be read or
+// decoded, the answer is none, and a table further down the list never stands in for it. A folder
+// in the file's place is no file.
 template<typename Family, typename Decode>
 QList<Family> firstFound(const QStringList &dataFolders, const QString &name, Decode decodeFamily)
 {
     for (const QString &folder : dataFolders) {
-        QList<Family> found = load<Family>(QDir(folder).filePath(name), decodeFamily);
-        if (!found.isEmpty())
-            return found;
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            return load<Family>(path, decodeFamily);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/core/Numbers.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -334,8 +335,7 @@ QRectF boxRect(const QRectF &board, const QRectF &part)
 
 QString sizeCaption(QSizeF boardMM)
 {
-    return QString::number(boardMM.width(), 'g', 6) + u" by "_s
-           + QString::number(boardMM.height(), 'g', 6) + u" mm"_s;
+    return Numbers::general(boardMM.width()) + u" by "_s + Numbers::general(boardMM.height()) + u" mm"_s;
 }
 
 QDebug operator<<(QDebug debug, const Saved &layout)

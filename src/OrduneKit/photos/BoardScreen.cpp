@@ -1,5 +1,6 @@
 #include "OrduneKit/photos/BoardScreen.h"
 
+#include "OrduneKit/core/Numbers.h"
 #include "OrduneKit/core/Text.h"
 
 #include <QLocale>
@@ -31,7 +32,7 @@ QString longEdgeText(std::optional<double> longMM)
 {
     if (!longMM)
         return QString();
-    return QString::number(*longMM, 'g', 6);
+    return Numbers::general(*longMM);
 }
 
 std::optional<double> longEdge(const QString &typed)

@@ -1,6 +1,7 @@
 #include "OrduneKit/photos/PhotoView.h"
 
-#include <QLocale>
+#include "OrduneKit/core/Numbers.h"
+
 #include <QPolygonF>
 
 #include <algorithm>
@@ -12,20 +13,6 @@ using namespace Qt::StringLiterals;
 namespace OrduneKit::PhotoView {
 
 namespace {
-
-// A number rounded to `decimals` as C's "%.Nf" writes it, without a minus on zero.
-QString fixed(double value, int decimals)
-{
-    QString text = QLocale::c().toString(value, 'f', decimals);
-    bool allZero = true;
-    for (QChar c : text) {
-        if (c.isDigit() && c != u'0')
-            allZero = false;
-    }
-    if (allZero && text.startsWith(u'-'))
-        text.remove(0, 1);
-    return text;
-}
 
 QPointF mapped(const Transform &m, QPointF p)
 {
@@ -168,18 +155,18 @@ QString zoomWords(double zoom)
 
 QString angleWords(double angle)
 {
-    return fixed(angle, 1) + u"\u00B0"_s;
+    return Numbers::fixed(angle, 1) + u"\u00B0"_s;
 }
 
 QString brightnessWords(double brightness)
 {
-    const QString text = fixed(brightness * 100, 0);
+    const QString text = Numbers::fixed(brightness * 100, 0);
     return text.startsWith(u'-') ? text : u"+"_s + text;
 }
 
 QString contrastWords(double contrast)
 {
-    return fixed(contrast * 100, 0) + u" per cent"_s;
+    return Numbers::fixed(contrast * 100, 0) + u" per cent"_s;
 }
 
 QString helpLine(bool cropping)

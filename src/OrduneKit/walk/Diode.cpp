@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
+#include "OrduneKit/core/Numbers.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/schematic/Schematic.h"
@@ -187,14 +188,8 @@ std::optional<QString> value(const QString &text)
     const std::optional<double> read = number(typed);
     if (!read || std::isnan(*read) || *read < 0 || *read > 3000)
         return std::nullopt;
-    double volts = *read > 3 ? *read / 1000 : *read;
     // "-0" reads as a number not below zero; it is stored as 0.000, never "-0.000".
-    if (volts == 0)
-        volts = 0;
-    QString written = QString::number(volts, 'f', 3);
-    if (written.startsWith(u'-'))
-        written.remove(0, 1);
-    return written;
+    return Numbers::fixed(*read > 3 ? *read / 1000 : *read, 3);
 }
 
 std::optional<QString> cleanPin(const QString &pin)

@@ -85,8 +85,9 @@ inline const QString noPins = QStringLiteral(
 
 // The clean value of a typed meter reading: "OL" for an open reading (ol, open, o.l, o.l.), else
 // volts with three decimals from 0.000 to 3.000, a number above 3 (up to 3000) taken as millivolts.
-// A "v" anywhere is dropped. Numbers are read with a point, whatever the user's locale. None when
-// the text is not a reading.
+// A "v" anywhere is dropped. Numbers are read with a point, whatever the user's locale, and only in
+// decimal: "0x10" and the words for infinity are not readings, although the C library would read
+// them as numbers. None when the text is not a reading.
 std::optional<QString> value(const QString &text);
 
 // The clean pin of a typed pin name: the part before the first dot upper-cased, the pin after it

@@ -8,13 +8,17 @@
 #include "OrduneKit/walk/Readings.h"
 #include "support/FileFixtures.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -70,6 +74,37 @@ QImage photo(const QString &code)
     BoardPhotos::drawLight(p, QPointF(720, 700), 10, false, QColor(80, 255, 90));
     p.end();
     return BoardPhotos::blurAndNoise(image, 1, 8, 7);
+}
+
+// What a screen reader finds under the widget, depth first: the name of every visible static text,
+// once the event loop has shown the lines that a redraw added.
+QStringList spokenTexts(QWidget *root)
+{
+    QCoreApplication::processEvents();
+    QStringList texts;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        if (!node || node->state().invisible)
+            return;
+        if (node->role() == QAccessible::StaticText && !node->text(QAccessible::Name).isEmpty())
+            texts << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(root));
+    return texts;
+}
+
+// Presses the button as a screen reader does, through its press action, and waits for the click
+// (the press is shown on the button before it clicks).
+void press(QWidget *root, const QString &name)
+{
+    QPushButton *found = button(root, name);
+    QVERIFY2(found, qPrintable(name));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(found);
+    QVERIFY(face && face->actionInterface());
+    QSignalSpy clicked(found, &QPushButton::clicked);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(clicked.count() == 1 || clicked.wait(2000));
 }
 
 const QByteArray tables = R"({"families": [
@@ -225,6 +260,41 @@ private slots:
         view.keep(QString(), {});
         QVERIFY2(b->model->notice() && b->model->notice()->startsWith(u"Not kept: "_s),
                  qPrintable(b->model->notice().value_or(QString())));
+    }
+
+    // Coming back to the screen after the tables changed shows the new meanings everywhere: in the
+    // list of the code looked up and in the reading of the photo.
+    void returningRereadsTheTables()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"Data/postcodes.json"_s);
+        writeFile(file, tables);
+        ScreenBench b(folder.path());
+        LightsView view(*b.model);
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QAccessibleInterface *code = QAccessible::queryAccessibleInterface(view.findChild<QLineEdit *>(u"code"_s));
+        QVERIFY(code && code->editableTextInterface());
+        code->editableTextInterface()->insertText(0, u"5a"_s);
+        press(&view, u"Look Up"_s);
+        view.load(m_folder.filePath(u"photo.jpg"_s));
+        const double s = 760.0 / 1600.0;
+        drag(view.findChild<LightsCanvas *>(u"picture"_s), QPointF(600, 300) * s, QPointF(760, 444) * s);
+        QCOMPARE(view.boxes().size(), 1);
+        press(&view, u"Read"_s);
+        QVERIFY2(view.result(), qPrintable(b.model->notice().value_or(QString())));
+        QVERIFY2(spokenTexts(&view).contains(u"Display: 5A"_s), qPrintable(spokenTexts(&view).join(u" | "_s)));
+        QCOMPARE(spokenTexts(&view).count(u"First BIOS, 5A: Setup prompt"_s), 2);
+
+        view.hide();
+        writeFile(file, QByteArray(tables).replace("Setup prompt", "Waiting for the keyboard"));
+        view.show();
+        const QStringList spoken = spokenTexts(&view);
+        QVERIFY2(!spoken.contains(u"First BIOS, 5A: Setup prompt"_s), qPrintable(spoken.join(u" | "_s)));
+        QCOMPARE(spoken.count(u"First BIOS, 5A: Waiting for the keyboard"_s), 2);
+        QCOMPARE(spoken.count(u"Second BIOS, 5A: Memory"_s), 2);
     }
 
     void titleNamesTheBoard()

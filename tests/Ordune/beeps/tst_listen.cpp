@@ -182,6 +182,10 @@ private slots:
         QTest::newRow("text renamed .wav")
             << u"notes.wav"_s << QByteArray("1 long 2 short\n").repeated(50)
             << Listen::wouldNotOpen + u"it is not a recording that Ordune can read"_s << false;
+        // No channels is silence; channels without a frame hold no sound, and the typed 3 stays.
+        QTest::newRow("no channels") << u"none.wav"_s << TestWav::wav(44100, {}) << Beeps::nothing << false;
+        QTest::newRow("an empty data chunk")
+            << u"empty.wav"_s << TestWav::wav(44100, {{}, {}}) << u"Heard: 3 short beeps"_s << true;
     }
 
     void files()

@@ -5,6 +5,8 @@
 
 #include "Ordune/ScreenBench.h"
 
+#include "look/Symbols.h"
+#include "look/Theme.h"
 #include "model/CaptureStore.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
@@ -14,6 +16,12 @@
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -134,6 +142,57 @@ private slots:
         // Final advice: no way on but Back and Start again.
         QVERIFY(!button(&screen, u"Carry on"_s));
         QVERIFY(button(&screen, u"Back"_s)->isEnabled());
+    }
+
+    // Back and Start again carry the desktop icon theme's symbols, or drawn ones where the theme has
+    // none; a waiting test shows an hourglass; Carry on is the prominent button.
+    void symbols()
+    {
+        QTemporaryDir themes;
+        QImage arrow(16, 16, QImage::Format_ARGB32);
+        arrow.fill(Qt::red);
+        QVERIFY(QDir().mkpath(themes.filePath(u"bench/actions/16"_s)));
+        QVERIFY(arrow.save(themes.filePath(u"bench/actions/16/go-previous.png"_s)));
+        QFile index(themes.filePath(u"bench/index.theme"_s));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=bench\nDirectories=actions/16\n\n[actions/16]\nSize=16\nType=Fixed\n");
+        index.close();
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(u"bench"_s);
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeName(themeName);
+            QIcon::setThemeSearchPaths(searchPaths);
+        });
+
+        ScreenBench bench;
+        RepairView screen(*bench.model);
+        const QColor buttonInk = screen.palette().color(QPalette::ButtonText);
+        QCOMPARE(button(&screen, u"Back"_s)->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QCOMPARE(button(&screen, u"Start again"_s)->icon().pixmap(16, 16).toImage(),
+                 Theme::glyph(Theme::Glyph::startAgain, buttonInk).toImage());
+
+        walkToFirstTest(&screen);
+        QLabel *waiting = nullptr;
+        for (QLabel *label : screen.findChildren<QLabel *>()) {
+            if (label->text() == u"Waiting for Ordune's test A1"_s)
+                waiting = label;
+        }
+        QVERIFY(waiting);
+        const QLabel *symbol = waiting->parentWidget()->findChild<QLabel *>(u"symbol"_s);
+        QVERIFY(symbol);
+        const int size = QFontMetrics(Theme::font(Theme::TextStyle::title3)).height();
+        QCOMPARE(symbol->pixmap().toImage(),
+                 Theme::glyph(Theme::Glyph::hourglass, screen.palette().color(QPalette::WindowText), size).toImage());
+
+        // With no icon theme at all, Back draws its chevron.
+        QIcon::setThemeName(u"none-at-all"_s);
+        press(&screen, u"Start again"_s);
+        press(&screen, u"Nothing: no fan, no light"_s);
+        QCOMPARE(button(&screen, u"Back"_s)->icon().pixmap(16, 16).toImage(),
+                 Theme::glyph(Theme::Glyph::back, buttonInk).toImage());
+        QVERIFY(button(&screen, u"Carry on"_s)->isDefault());
     }
 
     void measuredByHand()

@@ -33,6 +33,15 @@ QByteArray wav(const QList<QList<double>> &channels, qint64 declaredFrames = -1)
     return TestWav::wav(rate, channels, declaredFrames);
 }
 
+// A WAV file whose header ends its data chunk empty, given `count` bytes of zeros as data after all.
+QByteArray withData(QByteArray wav, int count)
+{
+    wav.chop(4);
+    for (int shift = 0; shift < 32; shift += 8)
+        wav.append(char((count >> shift) & 0xFF));
+    return wav + QByteArray(count, '\0');
+}
+
 QString save(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
@@ -61,6 +70,7 @@ private slots:
         QVERIFY2(mono, qPrintable(mono ? QString() : mono.error()));
         QCOMPARE(mono->rate, double(rate));
         QCOMPARE(mono->samples.size(), qsizetype(rate * 10));
+        QCOMPARE(mono->channels, 1);
         QCOMPARE(heard(*mono), (BeepPattern{u"L-S-S"_s, 3}));
 
         // Stereo is the mean of the two channels: beeps on the left only come out at half height.
@@ -69,6 +79,30 @@ private slots:
         const qsizetype at = qsizetype(0.3 * rate) + 5;
         QCOMPARE(stereo->samples.at(at), mono->samples.at(at) / 2);
         QCOMPARE(heard(*stereo), (BeepPattern{u"L-S-S"_s, 3}));
+    }
+
+    // Recordings that hold nothing are read, not refused: without channels they are silence, and
+    // with channels but no frame they hold no samples at all.
+    void emptyRecordings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("no channels") << wav({}) << 0;
+        QTest::newRow("no channels, yet data") << withData(wav({}), 100) << 0;
+        QTest::newRow("mono, an empty data chunk") << wav({{}}) << 1;
+        QTest::newRow("stereo, an empty data chunk") << wav({{}, {}}) << 2;
+    }
+    void emptyRecordings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, channels);
+        QTemporaryDir dir;
+        const Result<MonoRecording> recording = AudioFile::read(save(dir, u"empty.wav"_s, bytes));
+        QVERIFY2(recording, qPrintable(recording ? QString() : recording.error()));
+        QCOMPARE(recording->channels, channels);
+        QVERIFY(recording->samples.isEmpty());
+        QCOMPARE(recording->rate, double(rate));
+        QCOMPARE(heard(*recording), std::nullopt);
     }
 
     // The same beeps through FFmpeg's own encoders, where this machine has them.
@@ -132,7 +166,6 @@ private slots:
                                                     << u"it holds no sound"_s;
         QTest::newRow("truncated WAV") << u"cut.wav"_s << full.left(full.size() / 3) << AudioFile::mostFrames
                                        << u"it is cut short: the file ends before the sound it announces"_s;
-        QTest::newRow("no frames") << u"empty.wav"_s << wav({{}}) << AudioFile::mostFrames << u"it holds no sound"_s;
         QTest::newRow("empty file") << u"nothing.wav"_s << QByteArray() << AudioFile::mostFrames
                                     << u"it is not a recording that Ordune can read"_s;
         QTest::newRow("too long for the buffer") << u"long.wav"_s << full << qint64(rate * 10 - 1)

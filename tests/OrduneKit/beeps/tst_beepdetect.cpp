@@ -72,6 +72,16 @@ private slots:
         QTest::newRow("steady noise") << 44100.0 << 3.0 << none << 0.2 << none;
         QTest::newRow("a click of three windows in 10 s") << 44100.0 << 10.0 << QList<Beep>{{5.0, 0.03}} << 0.002
                                                          << none;
+        // Where beeps are rare, a loud stretch must last a tenth of a second to be a beep.
+        QTest::newRow("a 50 ms click in 10 s of faint noise") << 44100.0 << 10.0 << QList<Beep>{{5.0, 0.05}} << 0.002
+                                                             << none;
+        QTest::newRow("a 50 ms click across six windows") << 44100.0 << 10.0 << QList<Beep>{{5.005, 0.05}} << 0.002
+                                                          << none;
+        QTest::newRow("a 90 ms sound in 10 s") << 44100.0 << 10.0 << QList<Beep>{{5.0, 0.09}} << 0.002 << none;
+        QTest::newRow("a 0.1 s beep in 10 s") << 44100.0 << 10.0 << QList<Beep>{{5.0, 0.1}} << 0.002
+                                              << QList<Beep>{{5.0, 0.1}};
+        QTest::newRow("a 0.2 s beep and a 50 ms click in 10 s")
+            << 44100.0 << 10.0 << QList<Beep>{{2.0, 0.05}, {5.0, 0.2}} << 0.002 << QList<Beep>{{5.0, 0.2}};
         QTest::newRow("no samples") << 44100.0 << 0.0 << none << 0.0 << none;
         QTest::newRow("under ten windows") << 44100.0 << 0.099 << QList<Beep>{{0.0, 0.099}} << 0.0 << none;
         QTest::newRow("rate 199") << 199.0 << 30.0 << tone << 0.0 << none;

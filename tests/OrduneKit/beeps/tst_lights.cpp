@@ -199,35 +199,65 @@ private slots:
         QCOMPARE(decoded.error().left(error.size()), error);
     }
 
-    void familiesTryEachDataFolder()
+    // Three data folders in search order: the resource folder's, the current directory's and, last,
+    // the source tree's. Each holds no file (empty), a folder in the file's place, or these bytes.
+    void familiesFromTheFirstFolderWithTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QStringList>("ids");
+
+        const QByteArray a = R"({"families": [{"id": "a", "title": "A", "codes": []}]})";
+        const QByteArray b = R"({"families": [{"id": "b", "title": "B", "codes": []}]})";
+        const QByteArray c = R"({"families": [{"id": "c", "title": "C", "codes": []}, {"id": "d", "title": "D", "codes": []}]})";
+        const QByteArray none = R"({"families": []})";
+        const QByteArray broken = R"({"families": [{"id": "x", "title": "X", "codes": [{"code": "10", "trust": 1}]}]})";
+        const QByteArray folder = "<folder>";
+        QTest::newRow("the first folder's file") << a << b << c << QStringList{u"a"_s};
+        QTest::newRow("the first holds no families: nothing, not the second's") << none << b << c << QStringList();
+        QTest::newRow("the first does not decode: nothing") << broken << b << c << QStringList();
+        QTest::newRow("no file in the first: the second's") << QByteArray() << b << c << QStringList{u"b"_s};
+        QTest::newRow("a folder in the file's place is no file") << folder << b << c << QStringList{u"b"_s};
+        QTest::newRow("the second holds no families: not the source tree's") << QByteArray() << none << c << QStringList();
+        QTest::newRow("neither named folder has it: the source tree's") << QByteArray() << QByteArray() << c
+                                                                        << QStringList{u"c"_s, u"d"_s};
+        QTest::newRow("no folder has it") << QByteArray() << QByteArray() << QByteArray() << QStringList();
+    }
+
+    void familiesFromTheFirstFolderWithTheFile()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, last);
+        QFETCH(QStringList, ids);
+        QTemporaryDir dir;
+        QStringList folders;
+        for (const QByteArray &content : {first, second, last}) {
+            folders << dir.filePath(QString::number(folders.size()));
+            QVERIFY(QDir().mkpath(folders.last()));
+            const QString file = folders.last() + u"/postcodes.json"_s;
+            if (content == "<folder>")
+                QVERIFY(QDir().mkpath(file));
+            else if (!content.isEmpty())
+                writeFile(file, content);
+        }
+        QStringList got;
+        for (const PostFamily &family : Lights::families(folders))
+            got << family.id;
+        QCOMPARE(got, ids);
+    }
+
+    // An edit of the file shows on the next call: nothing is kept between calls.
+    void familiesAreReadAfresh()
     {
         QTemporaryDir dir;
-        const QString first = dir.filePath(u"first"_s);
-        const QString second = dir.filePath(u"second"_s);
-        writeFile(second + u"/postcodes.json"_s, twoFamilies);
-        const QStringList folders{first, second};
-
-        // Missing, a folder in the file's place, undecodable, and decoded but empty: each gives way.
-        QCOMPARE(Lights::families(folders).size(), 2);
-        QVERIFY(QDir().mkpath(first + u"/postcodes.json"_s));
-        QCOMPARE(Lights::families(folders).size(), 2);
-        QVERIFY(QDir(first).rmdir(u"postcodes.json"_s));
-        writeFile(first + u"/postcodes.json"_s,
-                  R"({"families": [{"id": "a", "title": "A", "codes": [{"code": "10", "trust": 1}]}]})");
-        QVERIFY(Lights::load(first + u"/postcodes.json"_s).isEmpty());
-        QCOMPARE(Lights::families(folders).size(), 2);
-        writeFile(first + u"/postcodes.json"_s, R"({"families": []})");
-        QCOMPARE(Lights::families(folders).size(), 2);
-
-        // A good first file wins, and an edit shows on the next call.
-        writeFile(first + u"/postcodes.json"_s, R"({"families": [{"id": "a", "title": "A", "codes": []}]})");
-        QCOMPARE(Lights::families(folders).size(), 1);
-        writeFile(first + u"/postcodes.json"_s,
-                  R"({"families": [{"id": "a", "title": "A", "codes": []}, {"id": "b", "title": "B", "codes": []}]})");
-        QCOMPARE(Lights::families(folders).size(), 2);
-        QCOMPARE(Lights::families(folders).at(1).id, u"b"_s);
-
-        QVERIFY(Lights::families({dir.filePath(u"none"_s)}).isEmpty());
+        const QString file = dir.filePath(u"postcodes.json"_s);
+        writeFile(file, R"({"families": [{"id": "a", "title": "A", "codes": []}]})");
+        QCOMPARE(Lights::families({dir.path()}).size(), 1);
+        writeFile(file, R"({"families": [{"id": "a", "title": "A", "codes": []}, {"id": "b", "title": "B", "codes": []}]})");
+        QCOMPARE(Lights::families({dir.path()}).size(), 2);
+        QCOMPARE(Lights::families({dir.path()}).at(1).id, u"b"_s);
     }
 
     // The bundled tables: they load, every bound is two strict hex digits with the range the

@@ -312,6 +312,7 @@ private slots:
         QTest::newRow("whole numbers") << QSizeF(300, 200) << u"300 by 200 mm"_s;
         QTest::newRow("tenths") << QSizeF(212.5, 141.7) << u"212.5 by 141.7 mm"_s;
         QTest::newRow("six significant digits") << QSizeF(1234567, 0.5) << u"1.23457e+06 by 0.5 mm"_s;
+        QTest::newRow("an exact half past six digits, to even") << QSizeF(254.5625, 180.0625) << u"254.562 by 180.062 mm"_s;
     }
     void sizeCaptions()
     {

@@ -49,6 +49,7 @@ private slots:
     {
         QCOMPARE(longEdgeText(254.0), u"254"_s);
         QCOMPARE(longEdgeText(254.5), u"254.5"_s);
+        QCOMPARE(longEdgeText(254.5625), u"254.562"_s);
         QCOMPARE(longEdgeText(std::nullopt), QString());
     }
 

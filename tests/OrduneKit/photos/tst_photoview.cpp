@@ -116,6 +116,11 @@ private slots:
         QTest::newRow("angle 0") << angleWords(0) << u"0.0\u00B0"_s;
         QTest::newRow("angle -2.5") << angleWords(-2.5) << u"-2.5\u00B0"_s;
         QTest::newRow("angle -0.01") << angleWords(-0.01) << u"0.0\u00B0"_s;
+        // Stored adjustments whose words fall on an exact half round it to the even digit.
+        QTest::newRow("contrast 1.125 to even") << contrastWords(1.125) << u"112 per cent"_s;
+        QTest::newRow("angle 0.25 to even") << angleWords(0.25) << u"0.2\u00B0"_s;
+        QTest::newRow("brightness 0.125 to even") << brightnessWords(0.125) << u"+12"_s;
+        QTest::newRow("brightness 0.005 to even") << brightnessWords(0.005) << u"+0"_s;
         QTest::newRow("help while cropping") << helpLine(true) << u"Drag across the part of the picture to keep."_s;
     }
     void words()

@@ -69,6 +69,14 @@ private slots:
         QTest::newRow("3000 millivolts") << u"3000"_s << u"3.000"_s;
         QTest::newRow("above 3000") << u"3000.1"_s << QString();
         QTest::newRow("zero") << u"0"_s << u"0.000"_s;
+        // Exact halves in binary round to the even digit, as "%.3f" writes them.
+        QTest::newRow("0.0625 to even") << u"0.0625"_s << u"0.062"_s;
+        QTest::newRow("2.0625 to even") << u"2.0625"_s << u"2.062"_s;
+        QTest::newRow("0.3125 to even") << u"0.3125"_s << u"0.312"_s;
+        QTest::newRow("0.5625 to even") << u"0.5625"_s << u"0.562"_s;
+        QTest::newRow("62.5 millivolts to even") << u"62.5"_s << u"0.062"_s;
+        QTest::newRow("812.5 millivolts to even") << u"812.5"_s << u"0.812"_s;
+        QTest::newRow("0.0635 lies above the half") << u"0.0635"_s << u"0.064"_s;
         QTest::newRow("minus zero stored as zero") << u"-0"_s << u"0.000"_s;
         QTest::newRow("exponent") << u"1e-1"_s << u"0.100"_s;
         QTest::newRow("trailing point") << u"5."_s << u"0.005"_s;
@@ -88,7 +96,10 @@ private slots:
         QTest::newRow("inner blank") << u"0. 5"_s << QString();
         QTest::newRow("infinity") << u"inf"_s << QString();
         QTest::newRow("not a number") << u"nan"_s << QString();
+        // Decimal only, although the C library reads these as numbers.
         QTest::newRow("hexadecimal") << u"0x1"_s << QString();
+        QTest::newRow("hexadecimal sixteen") << u"0x10"_s << QString();
+        QTest::newRow("infinity in words") << u"INFINITY"_s << QString();
         QTest::newRow("words") << u"abc"_s << QString();
         QTest::newRow("line break is not trimmed") << u"0.5\n"_s << QString();
     }
