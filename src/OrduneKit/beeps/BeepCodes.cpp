@@ -181,12 +181,12 @@ QList<BeepFamily> load(const QString &path)
     return CodeTables::load<BeepFamily>(path, decodeFamily);
 }
 
-QList<BeepFamily> families(const QStringList &dataFolders)
+QList<BeepFamily> families(const QStringList &dataFolders, const QString &fallback)
 {
-    return CodeTables::firstFound<BeepFamily>(dataFolders, u"beeps.json"_s, decodeFamily);
+    return CodeTables::firstFound<BeepFamily>(dataFolders, fallback, u"beeps.json"_s, decodeFamily);
 }
 
-QList<BeepFamily> families() { return families(DataFolders::standard()); }
+QList<BeepFamily> families() { return families(DataFolders::named(), DataFolders::sourceTree()); }
 
 std::optional<QString> typed(const QString &text)
 {

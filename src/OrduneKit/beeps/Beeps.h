@@ -129,12 +129,13 @@ Result<File> decode(const QByteArray &bytes, const QString &fileName);
 // The families of the file at `path`, in file order; empty when it cannot be read or decoded.
 QList<BeepFamily> load(const QString &path);
 
-// The families of "beeps.json" in the first of the data folders, in order, that holds the file;
-// only that file is read, so one that holds no families (or does not decode) gives none. Empty
-// when no folder holds it. Read afresh on every call.
-QList<BeepFamily> families(const QStringList &dataFolders);
-// The same over the library's data folders (the resource folder's "Data", then "Data" under the
-// current directory, and the source tree's "Data" only when neither of those holds the file).
+// The families of "beeps.json" in the first of the data folders, in order, whose file gives a
+// non-empty list (a missing, unreadable or undecodable file, or one with no families, gives way to
+// the next); `fallback`, when given, is read only when none of the folders holds the file. Read
+// afresh on every call.
+QList<BeepFamily> families(const QStringList &dataFolders, const QString &fallback = QString());
+// The same over the library's data folders: the resource folder's "Data", then "Data" under the
+// current directory, and the source tree's "Data" only when neither of those holds the file.
 QList<BeepFamily> families();
 
 // The pattern text of what the technician typed: a number (3), groups (1-3-3, "1 3 3", "1,3,3";

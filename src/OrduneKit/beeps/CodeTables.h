@@ -13,7 +13,7 @@
 #include <QStringList>
 
 // What the beep-code and POST-code tables share: a library file {"families": [...]} of families
-// decoded one by one, read from the first data folder that holds one.
+// decoded one by one, read from the first data folder whose file lists any.
 namespace OrduneKit::CodeTables {
 
 // The families of a table file's bytes, or the file's name, the key path and what was wrong there.
@@ -53,19 +53,25 @@ QList<Family> load(const QString &path, Decode decodeFamily)
     return decoded ? std::move(decoded).value() : QList<Family>();
 }
 
-// The families of the table file `name` in the first data folder that holds such a file, in
-// folder order. That file is the only one read: when it holds no families, or cannot be read or
-// decoded, the answer is none, and a table further down the list never stands in for it. A folder
-// in the file's place is no file.
+// The families of the table file `name` in the first of `named` folders whose file gives any, in
+// folder order; a missing, unreadable or undecodable file, or one that lists no family, gives way
+// to the next folder. `fallback` (the source tree's data) is read only when no named folder holds
+// the file at all. A folder in the file's place is no file.
 template<typename Family, typename Decode>
-QList<Family> firstFound(const QStringList &dataFolders, const QString &name, Decode decodeFamily)
+QList<Family> firstFound(const QStringList &named, const QString &fallback, const QString &name,
+                         Decode decodeFamily)
 {
-    for (const QString &folder : dataFolders) {
+    bool held = false;
+    for (const QString &folder : named) {
         const QString path = QDir(folder).filePath(name);
-        if (QFileInfo(path).isFile())
-            return load<Family>(path, decodeFamily);
+        held = held || QFileInfo(path).isFile();
+        QList<Family> found = load<Family>(path, decodeFamily);
+        if (!found.isEmpty())
+            return found;
     }
-    return {};
+    if (held || fallback.isEmpty())
+        return {};
+    return load<Family>(QDir(fallback).filePath(name), decodeFamily);
 }
 
 } // namespace OrduneKit::CodeTables

@@ -132,12 +132,12 @@ QList<PostFamily> load(const QString &path)
     return CodeTables::load<PostFamily>(path, decodeFamily);
 }
 
-QList<PostFamily> families(const QStringList &dataFolders)
+QList<PostFamily> families(const QStringList &dataFolders, const QString &fallback)
 {
-    return CodeTables::firstFound<PostFamily>(dataFolders, u"postcodes.json"_s, decodeFamily);
+    return CodeTables::firstFound<PostFamily>(dataFolders, fallback, u"postcodes.json"_s, decodeFamily);
 }
 
-QList<PostFamily> families() { return families(DataFolders::standard()); }
+QList<PostFamily> families() { return families(DataFolders::named(), DataFolders::sourceTree()); }
 
 std::optional<QString> cleanCode(const QString &code)
 {

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace OrduneKit::DataFolders {
 
-QStringList standard()
+QStringList named()
 {
     QStringList folders;
     if (QCoreApplication::instance()) {
@@ -17,8 +17,17 @@ QStringList standard()
             folders.append(QDir::cleanPath(resources + u"/Data"_s));
     }
     folders.append(QDir::current().absoluteFilePath(u"Data"_s));
-    folders.append(QStringLiteral(ORDUNE_BUILD_DATA));
     return folders;
+}
+
+QString sourceTree()
+{
+    return QStringLiteral(ORDUNE_BUILD_DATA);
+}
+
+QStringList standard()
+{
+    return named() << sourceTree();
 }
 
 } // namespace OrduneKit::DataFolders

@@ -12,4 +12,9 @@ namespace OrduneKit::DataFolders {
 // tree finds its library. A candidate counts only when it holds "TESTS.md".
 QStringList standard();
 
+// The two named candidates of standard(), without the source tree's "Data".
+QStringList named();
+// The source tree's "Data" this build was made from: the last of standard().
+QString sourceTree();
+
 } // namespace OrduneKit::DataFolders

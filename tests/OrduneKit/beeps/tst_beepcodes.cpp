@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(Beeps::load(dir.filePath(u"beeps.json"_s)).size(), std::max(families, 0));
     }
 
-    void firstPlaceWithTheFile()
+    void firstPlaceWithFamilies()
     {
         QTemporaryDir dir;
         const QString first = dir.filePath(u"first"_s);
@@ -272,9 +272,11 @@ private slots:
         write(second + u"/beeps.json"_s, R"({"families": [{"id": "b", "title": "B", "style": "", "codes": []}]})");
         QCOMPARE(Beeps::families({first, second}).value(0).id, u"b"_s); // the first place has no file
 
-        // A file in the first place is the only one read, even when it holds no family.
         write(first + u"/beeps.json"_s, R"({"families": []})");
-        QVERIFY(Beeps::families({first, second}).isEmpty());
+        QCOMPARE(Beeps::families({first, second}).value(0).id, u"b"_s); // nor any family
+        // The source tree's table stands in only when no named place holds the file.
+        QCOMPARE(Beeps::families({first}, second), QList<BeepFamily>());
+        QCOMPARE(Beeps::families({dir.filePath(u"none"_s)}, second).value(0).id, u"b"_s);
 
         write(first + u"/beeps.json"_s, R"({"families": [{"id": "a", "title": "A", "style": "", "codes": []}]})");
         QCOMPARE(Beeps::families({first, second}).value(0).id, u"a"_s);

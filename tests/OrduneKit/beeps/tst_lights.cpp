@@ -201,7 +201,7 @@ private slots:
 
     // Three data folders in search order: the resource folder's, the current directory's and, last,
     // the source tree's. Each holds no file (empty), a folder in the file's place, or these bytes.
-    void familiesFromTheFirstFolderWithTheFile_data()
+    void familiesFromTheFirstFolderThatGivesAny_data()
     {
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
@@ -215,17 +215,18 @@ private slots:
         const QByteArray broken = R"({"families": [{"id": "x", "title": "X", "codes": [{"code": "10", "trust": 1}]}]})";
         const QByteArray folder = "<folder>";
         QTest::newRow("the first folder's file") << a << b << c << QStringList{u"a"_s};
-        QTest::newRow("the first holds no families: nothing, not the second's") << none << b << c << QStringList();
-        QTest::newRow("the first does not decode: nothing") << broken << b << c << QStringList();
+        QTest::newRow("the first holds no families: the second's") << none << b << c << QStringList{u"b"_s};
+        QTest::newRow("the first does not decode: the second's") << broken << b << c << QStringList{u"b"_s};
         QTest::newRow("no file in the first: the second's") << QByteArray() << b << c << QStringList{u"b"_s};
         QTest::newRow("a folder in the file's place is no file") << folder << b << c << QStringList{u"b"_s};
         QTest::newRow("the second holds no families: not the source tree's") << QByteArray() << none << c << QStringList();
+        QTest::newRow("neither gives families: not the source tree's") << none << broken << c << QStringList();
         QTest::newRow("neither named folder has it: the source tree's") << QByteArray() << QByteArray() << c
                                                                         << QStringList{u"c"_s, u"d"_s};
         QTest::newRow("no folder has it") << QByteArray() << QByteArray() << QByteArray() << QStringList();
     }
 
-    void familiesFromTheFirstFolderWithTheFile()
+    void familiesFromTheFirstFolderThatGivesAny()
     {
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
@@ -243,7 +244,7 @@ private slots:
                 writeFile(file, content);
         }
         QStringList got;
-        for (const PostFamily &family : Lights::families(folders))
+        for (const PostFamily &family : Lights::families(folders.mid(0, 2), folders.last()))
             got << family.id;
         QCOMPARE(got, ids);
     }
