@@ -13,8 +13,8 @@ seconds="${2:-}"
 jobs="${3:-1}"
 fixed=()
 case "$mode" in
-  smoke) seconds="${seconds:-5}"; fixed=(-seed=1) ;;
-  campaign) seconds="${seconds:-1800}"; fixed=(-runs="${FUZZ_RUNS:-10000000}") ;;
+  smoke) seconds="${seconds:-5}"; fixed=(-seed=1); unit="${FUZZ_TIMEOUT:-2}" ;;
+  campaign) seconds="${seconds:-1800}"; fixed=(-runs="${FUZZ_RUNS:-10000000}"); unit="${FUZZ_TIMEOUT:-10}" ;;
   *) echo "fuzz: mode is smoke or campaign" >&2; exit 2 ;;
 esac
 
@@ -38,8 +38,9 @@ export QT_QPA_PLATFORM=offscreen
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
-# Qt keeps a few allocations for the life of the process; they are not the decoders' leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# Leaks are looked for, except the libraries' own blocks that the tests leave alone too.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 run() {
@@ -48,10 +49,9 @@ run() {
   mkdir -p "$corpus" "$out/$name/found"
   local seeds=("fuzz/corpus/$name")
   local status=0
-  # A unit of more than 30 s (FUZZ_TIMEOUT) is reported as a hang; under ASan a picture declaring a
-  # huge chunk or size takes a second or two to allocate, scale and free, far more when a niced
-  # campaign shares a busy machine.
-  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-30}" \
+  # One input taking more than 2 s in the smoke, 10 s in a campaign (FUZZ_TIMEOUT) is reported as
+  # a hang: a picture or file that stalls the program for seconds is a fault to find.
+  "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout="$unit" \
     -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/$name/found/" "${fixed[@]}" \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"

@@ -18,6 +18,9 @@ using OrduneKit::TestResult;
 namespace {
 
 const QChar kStages[] = {u'A', u'B', u'C'};
+// New rows made in one refresh; the rest follow in later turns of the event loop. A row costs
+// far more to lay out and draw than to make, so the bound is a count, not a time.
+constexpr int kNewRowsPerTurn = 8;
 
 } // namespace
 
@@ -121,6 +124,8 @@ void ReportsView::refresh()
     // The widgets in the order they should stand: each stage's header, then its tests.
     QList<QWidget *> wanted;
     QSet<QString> kept;
+    int made = 0;
+    bool more = false;
     for (const QChar stage : kStages) {
         QStringList ids;
         for (const QString &test : m_model.reportOrder()) {
@@ -135,6 +140,11 @@ void ReportsView::refresh()
         header->setContentsMargins(0, wanted.isEmpty() ? 0 : 12, 0, 2);
         wanted << header;
         for (const QString &test : ids) {
+            // A burst of new tests is drawn a few rows a turn, so that the window keeps answering.
+            if (!m_rows.contains(test) && made++ >= kNewRowsPerTurn) {
+                more = true;
+                continue;
+            }
             Row &shown = row(test);
             fill(shown, test, reports.value(test));
             wanted << shown.widget;
@@ -173,5 +183,12 @@ void ReportsView::refresh()
     if (moved) {
         for (QWidget *widget : std::as_const(wanted))
             widget->raise();
+    }
+    if (more && !m_moreQueued) {
+        m_moreQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_moreQueued = false;
+            refresh();
+        }, Qt::QueuedConnection);
     }
 }

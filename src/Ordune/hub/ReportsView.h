@@ -44,4 +44,5 @@ private:
     QVBoxLayout *m_column;
     QMap<QChar, QLabel *> m_headers;
     QMap<QString, Row> m_rows;
+    bool m_moreQueued = false; // a refresh for rows not yet made is waiting in the event loop
 };

@@ -1,5 +1,7 @@
 #include "model/HubSession.h"
 
+#include <utility>
+
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
@@ -21,6 +23,7 @@ HubSession::HubSession(QObject *parent)
         emit linkStateChanged();
     });
     connect(m_link, &HubLink::eventReceived, this, &HubSession::handle);
+    connect(m_link, &HubLink::eventsDelivered, this, &HubSession::tellChanges);
 }
 
 void HubSession::setHost(const QString &host)
@@ -164,12 +167,14 @@ void HubSession::handle(const HubEvent &event)
         if (!m_reports.contains(r->test))
             m_reportOrder.append(r->test);
         m_reports.insert(r->test, *r);
-        emit reportsChanged();
+        m_reportsToTell = true;
     } else if (const auto *start = event.as<HubEvent::BootStart>()) {
-        if (start->slot == 0)
-            clearReports();
+        if (start->slot == 0) {
+            m_reports.clear();
+            m_reportOrder.clear();
+        }
         m_bootSlot = start->slot;
-        emit reportsChanged();
+        m_reportsToTell = true;
     } else if (const auto *ok = event.as<HubEvent::Ok>()) {
         if (ok->kind == Wire::rawValue(Wire::Kind::interrupt))
             emit noticed(u"The hub accepted the interrupt."_s);
@@ -187,14 +192,24 @@ void HubSession::handle(const HubEvent &event)
         m_cardUnknown = !info->record.has_value();
         m_cardReadings.clear();
         m_cardLines.clear();
-        emit cardChanged();
+        m_cardToTell = true;
     } else if (const auto *reading = event.as<CardReading>()) {
         m_cardReadings.insert(reading->channel, *reading);
-        emit cardChanged();
+        m_cardToTell = true;
     } else if (const auto *text = event.as<HubEvent::CardText>()) {
         m_cardLines.append(text->text);
         if (m_cardLines.size() > kCardLines)
             m_cardLines = m_cardLines.mid(m_cardLines.size() - kCardLines);
-        emit cardChanged();
+        m_cardToTell = true;
     }
+}
+
+void HubSession::tellChanges()
+{
+    // The hub may send thousands of frames in one read; the screens redraw from the session's
+    // state once the read is handled, not once per frame.
+    if (std::exchange(m_reportsToTell, false))
+        emit reportsChanged();
+    if (std::exchange(m_cardToTell, false))
+        emit cardChanged();
 }

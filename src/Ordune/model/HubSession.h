@@ -16,8 +16,9 @@
 // reports of the current power-on with their order and boot slot, the start choice, the fault
 // record, and the plug-in card's record, readings and text lines. It sends what the Start-up screen
 // and the card panel ask for. Messages for the user leave through `noticed`; a greeting that names
-// a board leaves through `greeted`, since choosing the board is not the session's business.
-// Main thread only.
+// a board leaves through `greeted`, since choosing the board is not the session's business. What
+// the hub's reports and card change is told once per read of the link (reportsChanged,
+// cardChanged), however many frames the read held. Main thread only.
 class HubSession : public QObject
 {
     Q_OBJECT
@@ -96,12 +97,16 @@ signals:
 
 private:
     void handle(const OrduneKit::HubEvent &event);
+    // Tells once what the frames of one read changed in the reports and the card.
+    void tellChanges();
 
     QString m_host;
     QString m_port;
     OrduneKit::HubLink::State m_linkState;
     std::optional<OrduneKit::Hello> m_hello;
     bool m_greetingTaken = false;
+    bool m_reportsToTell = false;
+    bool m_cardToTell = false;
     ReportMap m_reports;
     QStringList m_reportOrder;
     std::optional<quint8> m_bootSlot;

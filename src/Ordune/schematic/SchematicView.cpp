@@ -481,6 +481,6 @@ void SchematicView::exportText(const QString &text, const QString &name, const Q
     const std::optional<QString> path = m_panel->chooseExportFile(name, filter);
     if (!path)
         return;
-    const Result<void> written = Files::writeAtomically(*path, text.toUtf8());
+    const Result<void> written = Files::writeToChosenFolder(*path, text.toUtf8());
     m_model.setNotice(written ? SchematicWords::exported : written.error());
 }

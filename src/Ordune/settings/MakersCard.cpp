@@ -93,6 +93,6 @@ void MakersCard::save(const QString &text)
 
 void MakersCard::saveCopy(const QString &path, const QString &text)
 {
-    const OrduneKit::Result<void> written = OrduneKit::Files::writeAtomically(path, text.toUtf8());
+    const OrduneKit::Result<void> written = OrduneKit::Files::writeToChosenFolder(path, text.toUtf8());
     m_model.setNotice(written.has_value() ? u"Saved."_s : u"Not saved: "_s + written.error());
 }

@@ -158,7 +158,7 @@ QString cardName(const BoardLog &log)
 
 Result<void> saveSVG(const QString &path, const QString &svg)
 {
-    return Files::writeAtomically(path, svg.toUtf8());
+    return Files::writeToChosenFolder(path, svg.toUtf8());
 }
 
 } // namespace OrduneKit::BoardLogPage

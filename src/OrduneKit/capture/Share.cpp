@@ -7,6 +7,8 @@
 #include "OrduneKit/core/Text.h"
 
 #include <QDir>
+#include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -563,6 +565,30 @@ QString submission(const QList<Item> &items, const QString &model, const QString
     return lines.join(u'\n') + u'\n';
 }
 
+int removeStaleShares(const QString &folder, qint64 age)
+{
+    static const QRegularExpression pattern(
+        u"^\\.ordune-share-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-age);
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !pattern.match(entry.fileName()).hasMatch())
+            continue;
+        // A save under way keeps changing the folder or what is in it; a killed one changes nothing.
+        bool stale = entry.metadataChangeTime().toUTC() <= before;
+        QDirIterator inside(entry.filePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+        while (stale && inside.hasNext()) {
+            const QFileInfo file(inside.next());
+            stale = file.metadataChangeTime().toUTC() <= before;
+        }
+        if (stale && QDir(entry.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 Result<QString> save(const QString &folder, QList<Item> &items, const QString &model,
                      const QString &boardNumber, const QString &date, const QString &app)
 {
@@ -573,7 +599,8 @@ Result<QString> save(const QString &folder, QList<Item> &items, const QString &m
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" does not exist."_s);
 
     // Built under a hidden temporary name beside the target and renamed into place at the end, so
-    // the chosen folder never holds half a share.
+    // the chosen folder never holds half a share. What a killed save left there goes first.
+    removeStaleShares(folder);
     const QString temporary =
         parent.filePath(u".ordune-share-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const auto discard = [&] { QDir(temporary).removeRecursively(); };

@@ -123,7 +123,13 @@ QString folderName(const QString &model, const QString &date);
 QString submission(const QList<Item> &items, const QString &model, const QString &boardNumber,
                    const QString &date, const QString &app);
 
-// Writes a new share folder inside `folder`: the chosen photos without camera notes in "photos",
+// Removes from `folder` the hidden folders of share saves that were killed before they finished
+// (".ordune-share-" and a UUID) where neither the folder nor anything in it changed in the last
+// `age` seconds; links are left alone. Returns the number removed.
+int removeStaleShares(const QString &folder, qint64 age = 60);
+
+// Writes a new share folder inside `folder`, first removing killed saves' leftovers there
+// (removeStaleShares): the chosen photos without camera notes in "photos",
 // and "submission.json". The folder is built under a temporary name beside its final one and
 // renamed into place at the end, so a failure leaves nothing behind. A chosen photo that cannot be
 // read or is neither JPEG nor PNG is unticked in `items` and left out. Returns the new folder's

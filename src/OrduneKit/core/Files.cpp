@@ -165,6 +165,12 @@ int removeStaleTemporaries(const QStringList &folders, bool recursive, qint64 ag
     return removed;
 }
 
+Result<void> writeToChosenFolder(const QString &path, const QByteArray &bytes, qint64 age)
+{
+    removeStaleTemporaries({QFileInfo(path).absolutePath()}, false, age);
+    return writeAtomically(path, bytes);
+}
+
 Result<QString> moveAside(const QString &path, const QDate &today)
 {
     const QString base = path + u".unreadable-"_s + today.toString(u"yyyy-MM-dd");

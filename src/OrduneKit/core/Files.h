@@ -41,6 +41,11 @@ bool isTemporaryName(const QString &fileName);
 // removed. Returns the number removed.
 int removeStaleTemporaries(const QStringList &folders, bool recursive, qint64 age = 60);
 
+// Writes a file the user saves into a folder of their choosing (an export, a printed tag) as
+// writeAtomically does, first removing from that folder the program's own temporaries that a killed
+// write left there at least `age` seconds ago (removeStaleTemporaries, without subfolders).
+Result<void> writeToChosenFolder(const QString &path, const QByteArray &bytes, qint64 age = 60);
+
 // Moves a file that exists but cannot be read or decoded out of the way, so that a new save never
 // overwrites it: it becomes "<name>.unreadable-<yyyy-MM-dd>", with " 2", " 3"… added when that name
 // is taken. Returns the new path, or the reason it could not be moved.

@@ -144,10 +144,13 @@ void HubLink::deliverPending()
 {
     // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
     // still sees them in stream order. A receiver that drops the connection drops its frames.
+    if (m_pending.isEmpty())
+        return;
     while (!m_pending.isEmpty()) {
         const FrameReader::Frame frame = m_pending.takeFirst();
         emit eventReceived(HubEvent::decode(frame.type, frame.payload));
     }
+    emit eventsDelivered();
 }
 
 void HubLink::watchWaitingStart()

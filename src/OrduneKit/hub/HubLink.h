@@ -68,6 +68,9 @@ signals:
     // Every frame received, decoded, in stream order. Frames received while nothing is connected
     // to this signal are dropped without decoding.
     void eventReceived(const OrduneKit::HubEvent &event);
+    // After the frames of one turn's reading have all gone out through eventReceived, so that a
+    // receiver can tell the screens once what thousands of frames changed.
+    void eventsDelivered();
 
 private:
     void dropSocket();

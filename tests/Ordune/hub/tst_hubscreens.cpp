@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void reportsByStage();
     void reportsOfNoStage();
     void rowsStayInPlace();
+    void burstOfNewTests();
     void emptyStateFollowsThePalette();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
@@ -158,6 +160,35 @@ void tst_hubscreens::reportsOfNoStage()
 
 // Rows are kept and changed where they stand; a long record line stays one line within the column;
 // ids and start-up numbers have digits of equal width; titles follow a library reload.
+// Hundreds of new tests in one read are drawn a few rows a turn, and all end up in stage order.
+void tst_hubscreens::burstOfNewTests()
+{
+    ScreenBench bench;
+    ReportsView view(*bench.model);
+    QVERIFY(bench.connectHub());
+    QByteArray burst;
+    for (const char stage : {'C', 'B', 'A'}) {
+        for (int number = 0; number < 100; ++number)
+            burst += FakeHub::frame(0x05, FakeHub::reportPayload(stage, quint8(number), quint8(number % 3)));
+    }
+    bool firstDrawing = true;
+    int rowsAtFirst = 0;
+    connect(bench.model.get(), &AppModel::reportsChanged, &view, [&] {
+        if (std::exchange(firstDrawing, false))
+            rowsAtFirst = int(view.findChildren<QWidget *>(QRegularExpression(u"^report-"_s)).size());
+    }, Qt::QueuedConnection);
+    bench.hub.write(burst);
+    QTRY_COMPARE(view.findChildren<QWidget *>(QRegularExpression(u"^report-"_s)).size(), 300);
+    QVERIFY2(rowsAtFirst > 0 && rowsAtFirst < 300, qPrintable(QString::number(rowsAtFirst) + u" rows at once"_s));
+    QStringList order;
+    for (const QLabel *label : view.findChildren<QLabel *>(u"id"_s))
+        order << label->text();
+    QCOMPARE(order.size(), 300);
+    QCOMPARE(order.first(), u"A0"_s);
+    QCOMPARE(order.at(100), u"B0"_s);
+    QCOMPARE(order.last(), u"C99"_s);
+}
+
 void tst_hubscreens::rowsStayInPlace()
 {
     QTemporaryDir library;

@@ -65,6 +65,31 @@ private slots:
         QVERIFY(!session.hello());
         QVERIFY(!session.cardUnknown());
     }
+
+    // A burst of reports in one write is told to the screens a few times, not once per report,
+    // and keeps one report per test.
+    void burstOfReportsIsToldOnce()
+    {
+        FakeHub hub;
+        HubSession session;
+        session.setPort(QString::number(hub.port()));
+        session.connectToHub();
+        QVERIFY(hub.waitForClient());
+        QSignalSpy told(&session, &HubSession::reportsChanged);
+        constexpr int rounds = 200;
+        QByteArray burst;
+        for (int round = 0; round < rounds; ++round) {
+            for (quint8 number = 1; number <= 20; ++number)
+                burst += FakeHub::frame(0x05, FakeHub::reportPayload('A', number, quint8(round % 2)));
+        }
+        hub.write(burst);
+        QTRY_VERIFY(session.reports().size() == 20
+                    && session.reports().value(u"A20"_s).result == TestResult::fail);
+        QCOMPARE(session.reportOrder().size(), 20);
+        // However the bytes were split into reads, far fewer times than the 4,000 reports.
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.count() <= 40, qPrintable(QString::number(told.count()) + u" times"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHubSession)

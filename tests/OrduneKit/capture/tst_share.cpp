@@ -1,6 +1,8 @@
 #include "OrduneKit/capture/MachineNames.h"
 #include "OrduneKit/capture/Share.h"
 
+#include "support/FileFixtures.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -66,6 +68,7 @@ private slots:
     void photosAreNumberedByPlace();
     void submissionIsWrittenByHand();
     void saveNamesEachShareAnew();
+    void staleSharesAreCleared();
     void saveLeavesOutPhotosItCannotClean();
     void saveFailureLeavesNothing();
     void nothingPrivateLeavesTheMachine();
@@ -378,6 +381,25 @@ void TestShare::saveNamesEachShareAnew()
              dir.filePath(u"Ordune share mac 2025-03-04 (2)"_s));
     // Only the shares and the file: no temporary folder is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// The hidden folders of killed share saves go; the user's own folders and links stay.
+void TestShare::staleSharesAreCleared()
+{
+    QTemporaryDir dir;
+    const QString killed = u".ordune-share-0f8c2d4e-1a2b-4c3d-8e9f-001122334455"_s;
+    FileFixtures::writeFile(dir.filePath(killed + u"/photos/top.jpg"_s), "half a photo");
+    FileFixtures::writeFile(dir.filePath(u".ordune-share-not-a-uuid/keep.txt"_s), "the user's");
+    FileFixtures::writeFile(dir.filePath(u"elsewhere/keep.txt"_s), "the user's");
+    QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), dir.filePath(u".ordune-share-ffffffff-1a2b-4c3d-8e9f-001122334455"_s)));
+
+    // Young leftovers may be a save going on now.
+    QCOMPARE(Share::removeStaleShares(dir.path()), 0);
+    QCOMPARE(Share::removeStaleShares(dir.path(), 0), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(killed)));
+    QVERIFY(QFileInfo::exists(dir.filePath(u".ordune-share-not-a-uuid/keep.txt"_s)));
+    QVERIFY(QFileInfo::exists(dir.filePath(u"elsewhere/keep.txt"_s)));
+    QVERIFY(QFileInfo(dir.filePath(u".ordune-share-ffffffff-1a2b-4c3d-8e9f-001122334455"_s)).isSymLink());
 }
 
 void TestShare::saveLeavesOutPhotosItCannotClean()

@@ -124,6 +124,21 @@ private slots:
         QCOMPARE(filesUnder(app), left);
         QCOMPARE(readFile(dir.filePath(u"outside/a.json.ordune-tmp-abcdef"_s)), QByteArray("the user's"));
     }
+
+    // Saving into a folder the user chose clears what killed saves left there, and nothing else.
+    void chosenFolderIsClearedOnWrite()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Ordune tag VX-ABCDEFGH.svg.ordune-tmp-k3Ld9Q"_s), "half a tag");
+        writeFile(dir.filePath(u"below/netlist.net.ordune-tmp-Ab12Cd"_s), "another folder's");
+        writeFile(dir.filePath(u"notes.txt"_s), "the user's");
+        // A recent temporary may be another write's, going on now.
+        QVERIFY(Files::writeToChosenFolder(dir.filePath(u"first.svg"_s), "<svg/>"));
+        QCOMPARE(filesUnder(dir.path()).size(), 4);
+        QVERIFY(Files::writeToChosenFolder(dir.filePath(u"second.svg"_s), "<svg/>", 0));
+        QCOMPARE(filesUnder(dir.path()), (QStringList{u"below/netlist.net.ordune-tmp-Ab12Cd"_s, u"first.svg"_s,
+                                                      u"notes.txt"_s, u"second.svg"_s}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFiles)
