@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -292,9 +294,27 @@ void LightsView::open()
 
 void LightsView::load(const QString &path)
 {
-    Result<QImage> thumbnail = PictureFile::load(path, LightsWords::pictureSide);
+    // Decoded on the thread pool; a later picture asked for wins over one still decoding.
+    const quint64 ticket = ++m_loads;
+    auto *watcher = new QFutureWatcher<Result<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket == m_loads)
+            loaded(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return PictureFile::load(path, LightsWords::pictureSide); }));
+}
+
+bool LightsView::loading() const
+{
+    return m_loads != m_loaded;
+}
+
+void LightsView::loaded(Result<QImage> thumbnail)
+{
+    m_loaded = m_loads;
     if (!thumbnail) {
-        m_model.setNotice(LightsWords::wouldNotOpen);
+        m_model.setNotice(PictureFile::notice(thumbnail.error(), LightsWords::wouldNotOpen));
         return;
     }
     m_image = std::move(thumbnail.value());
