@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStaticText>
 #include <QTimer>
@@ -160,6 +161,7 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
 
     connect(m_model, &AppModel::selectedPartChanged, m_area, qOverload<>(&QWidget::update));
     connect(m_model, &AppModel::localAreasChanged, this, &PhotoBoard::refresh);
+    connect(&m_tones, &ToneCache::changed, this, &PhotoBoard::refreshPicture);
 
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -341,10 +343,20 @@ PhotoView::Transform PhotoBoard::viewMap() const
 
 void PhotoBoard::refresh()
 {
-    const PhotoAdjust a = current();
     const std::optional<BoardProfile> board = m_model->board();
     m_areas = board ? LocalAreas::merged(*board, m_model->localAreas()) : QMap<QString, PartArea>();
 
+    refreshPicture();
+    refreshControls();
+}
+
+void PhotoBoard::refreshPicture()
+{
+    const PhotoAdjust a = current();
+    // The first picture decoded is as large as the photo area is on the screen, or the screen when
+    // the area is not laid out yet.
+    const QSize area = m_area->isVisible() ? m_area->size() : screen()->size();
+    m_tones.setPreviewSide(int(std::ceil(qMax(area.width(), area.height()) * devicePixelRatioF())));
     std::optional<ToneCache::Shown> shown;
     if (const std::optional<QString> file = m_model->imageURL(m_photo))
         shown = m_tones.image(*file, m_photo, a.brightness, a.contrast);
@@ -355,7 +367,6 @@ void PhotoBoard::refresh()
     m_help->setVisible(visible);
     m_missing->setVisible(!visible);
     m_missingName->setText(m_photo);
-    refreshControls();
     m_area->update();
 }
 
