@@ -78,8 +78,8 @@ inline QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive =
     return bytes;
 }
 
-// An MNG animation of one 8 × 8 frame shown over and over: a format Ordune does not open, whose
-// reader would decode frames for as long as the loop lasts.
+// An MNG animation of one `side` × `side` frame shown over and over: a format Ordune does not open,
+// whatever the file is named.
 inline QByteArray mng(quint32 side = 8, quint32 loops = 0x7fffffff)
 {
     const QByteArray ihdr = be32(side) + be32(side) + QByteArray("\x08\x02\x00\x00\x00", 5);
