@@ -253,7 +253,9 @@ QWidget *PhotoBoard::makePanel()
                 storeAdjust(edited);
                 return;
             }
-            refresh();
+            // A held slider changes only the picture and the controls.
+            refreshPicture();
+            refreshControls();
         });
         connect(slider, &QSlider::sliderReleased, this, [this] {
             if (!m_draft)
@@ -362,6 +364,11 @@ void PhotoBoard::refreshPicture()
         shown = m_tones.image(*file, m_photo, a.brightness, a.contrast);
     m_image = shown ? shown->image : QImage();
     m_photoSize = shown ? shown->size : QSizeF();
+    // Halvings made with the picture off the window's thread are taken as they are.
+    if (shown && shown->levels.size() > 1 && m_image.cacheKey() != m_levelsOf) {
+        m_levels = shown->levels;
+        m_levelsOf = m_image.cacheKey();
+    }
     const bool visible = shown.has_value();
     m_area->setVisible(visible);
     m_help->setVisible(visible);

@@ -3,7 +3,13 @@
 #include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +27,12 @@ bool neutral(double brightness, double contrast) { return brightness == 0 && con
 
 } // namespace
 
-ToneCache::ToneCache(QObject *parent) : QObject(parent) {}
+ToneCache::ToneCache(QObject *parent) : QObject(parent)
+{
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(restMs);
+    connect(&m_rest, &QTimer::timeout, this, &ToneCache::startToning);
+}
 
 void ToneCache::setPreviewSide(int side)
 {
@@ -35,38 +46,108 @@ QImage ToneCache::toned(const QImage &picture, double brightness, double contras
     if (out.isNull())
         return out;
     const std::array<quint8, 256> table = PhotoAdjust::toneTable(brightness, contrast);
-    for (int y = 0; y < out.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb pixel = row[x];
-            row[x] = qRgb(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))], table[size_t(qBlue(pixel))]);
+    // In bands of rows on the thread pool, the calling thread taking its share.
+    const int height = out.height();
+    const int bands = qBound(1, height / 64, qMax(1, QThread::idealThreadCount()));
+    QList<int> starts;
+    for (int b = 0; b < bands; ++b)
+        starts.append(int(qint64(height) * b / bands));
+    const qsizetype stride = out.bytesPerLine();
+    uchar *bits = out.bits();
+    const int width = out.width();
+    QtConcurrent::blockingMap(starts, [&](int start) {
+        const auto at = std::find(starts.cbegin(), starts.cend(), start);
+        const int end = at + 1 == starts.cend() ? height : *(at + 1);
+        for (int y = start; y < end; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(bits + stride * y);
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = row[x];
+                row[x] = qRgb(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))], table[size_t(qBlue(pixel))]);
+            }
         }
-    }
+    });
     return out;
 }
 
-void ToneCache::decode(const QString &path, int side, QImage &into)
+QList<QImage> ToneCache::halvings(const QImage &picture)
 {
-    auto *watcher = new QFutureWatcher<Result<QImage>>(this);
+    QList<QImage> levels{picture};
+    while (levels.constLast().width() > 64) {
+        const QImage &last = levels.constLast();
+        const QImage half = last.scaled(last.width() / 2, qMax(1, last.height() / 2), Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation);
+        if (half.isNull())
+            break;
+        levels.append(half);
+    }
+    return levels;
+}
+
+namespace {
+
+// A decoded picture with its halvings, or why it could not be decoded.
+struct Decoded
+{
+    std::optional<QString> error;
+    QList<QImage> levels;
+};
+
+Decoded decodeWithLevels(const QString &path, int side, bool withLevels)
+{
+    Result<QImage> picture = PictureFile::load(path, side);
+    if (!picture)
+        return Decoded{picture.error(), {}};
+    return Decoded{std::nullopt, withLevels ? ToneCache::halvings(*picture) : QList<QImage>{*picture}};
+}
+
+} // namespace
+
+void ToneCache::decodePreview(const QString &path)
+{
+    auto *watcher = new QFutureWatcher<Decoded>(this);
     const quint64 generation = m_generation;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &into] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, path] {
         watcher->deleteLater();
         if (generation != m_generation || m_failed)
             return;
-        const Result<QImage> picture = watcher->result();
-        if (!picture) {
+        const Decoded decoded = watcher->result();
+        if (decoded.error) {
+            m_failed = true;
+        } else {
+            m_preview = decoded.levels.constFirst();
+            // The thumbnail only once the preview is in, so that the two never share the processor.
+            decodeThumbnail(path);
+        }
+        emit changed();
+    });
+    watcher->setFuture(QtConcurrent::run(&decodeWithLevels, path, m_previewSide, false));
+}
+
+void ToneCache::decodeThumbnail(const QString &path)
+{
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    const quint64 generation = m_generation;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation || m_failed)
+            return;
+        const Decoded decoded = watcher->result();
+        if (decoded.error) {
             m_failed = true;
             m_preview = m_base = m_previewToned = m_toned = QImage();
+            m_baseLevels.clear();
+            m_tonedLevels.clear();
         } else {
-            into = picture.value();
+            m_baseLevels = decoded.levels;
+            m_base = m_baseLevels.constFirst();
             // A photo no larger than the preview is decoded once, as the thumbnail.
-            if (m_preview.isNull() && &into == &m_base && qMax(m_size.width(), m_size.height()) <= m_previewSide)
+            if (m_preview.isNull())
                 m_preview = m_base;
             startToning();
         }
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run([path, side] { return PictureFile::load(path, side); }));
+    watcher->setFuture(QtConcurrent::run(&decodeWithLevels, path, int(thumbnailSide), true));
 }
 
 void ToneCache::startToning()
@@ -74,7 +155,7 @@ void ToneCache::startToning()
     if (m_toning || m_base.isNull() || neutral(m_brightness, m_contrast) || m_tonedKey == m_key)
         return;
     m_toning = true;
-    auto *watcher = new QFutureWatcher<QImage>(this);
+    auto *watcher = new QFutureWatcher<QList<QImage>>(this);
     const quint64 generation = m_generation;
     const QString key = m_key;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, key] {
@@ -82,13 +163,16 @@ void ToneCache::startToning()
         if (generation != m_generation)
             return;
         m_toning = false;
-        m_toned = watcher->result();
+        m_tonedLevels = watcher->result();
+        m_toned = m_tonedLevels.value(0);
         m_tonedKey = key; // a toning that could not be made is not tried again for this tone
         // The slider may have moved on while this toning ran.
         startToning();
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run(&ToneCache::toned, m_base, m_brightness, m_contrast));
+    watcher->setFuture(QtConcurrent::run([base = m_base, brightness = m_brightness, contrast = m_contrast] {
+        return halvings(toned(base, brightness, contrast));
+    }));
 }
 
 std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QString &name, double brightness,
@@ -100,6 +184,8 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
         m_failed = false;
         m_size = QSizeF();
         m_preview = m_base = m_previewToned = m_toned = QImage();
+        m_baseLevels.clear();
+        m_tonedLevels.clear();
         m_previewKey.clear();
         m_tonedKey.clear();
         m_toning = false;
@@ -112,28 +198,35 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
         }
         m_size = QSizeF(header->upright);
         if (qMax(m_size.width(), m_size.height()) > m_previewSide)
-            decode(path, m_previewSide, m_preview);
-        decode(path, thumbnailSide, m_base);
+            decodePreview(path);
+        else
+            decodeThumbnail(path);
     }
     if (m_failed)
         return std::nullopt;
 
-    m_key = toneKey(brightness, contrast);
+    const QString key = toneKey(brightness, contrast);
+    const bool moved = key != m_key;
+    m_key = key;
     m_brightness = brightness;
     m_contrast = contrast;
     if (neutral(brightness, contrast))
-        return Shown{m_base.isNull() ? m_preview : m_base, m_size};
+        return m_base.isNull() ? Shown{m_preview, m_size, {}} : Shown{m_base, m_size, m_baseLevels};
     if (!m_toned.isNull() && m_tonedKey == m_key)
-        return Shown{m_toned, m_size};
-    startToning();
-    // Until the thumbnail is toned, the preview toned at once.
+        return Shown{m_toned, m_size, m_tonedLevels};
+    // The thumbnail is toned once the tone has rested a moment, so that a moving slider's steps do
+    // not share the processor with tonings about to be outdated; till then, the preview toned at once.
+    if (moved)
+        m_rest.start();
+    else if (!m_rest.isActive())
+        startToning();
     if (m_preview.isNull())
-        return Shown{QImage(), m_size};
+        return Shown{QImage(), m_size, {}};
     if (m_previewKey != m_key) {
         m_previewToned = toned(m_preview, brightness, contrast);
         m_previewKey = m_key;
     }
-    return Shown{m_previewToned.isNull() ? m_preview : m_previewToned, m_size};
+    return Shown{m_previewToned.isNull() ? m_preview : m_previewToned, m_size, {}};
 }
 
 bool ToneCache::settled() const

@@ -2,9 +2,11 @@
 
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -12,11 +14,11 @@ namespace OrduneKit {
 
 // The photo board's companion that keeps the photo on show ready to draw without ever decoding or
 // toning the whole photo on the window's thread. Asked for a photo, it reads the photo's header at
-// once (its full upright size), then decodes two pictures on the thread pool: a screen-sized
-// preview (at most previewSide() pixels a side), which arrives first, and the thumbnail (at most
-// `thumbnailSide` pixels a side). For a brightness and contrast other than the neutral ones it
-// tones the preview at once and the thumbnail on the thread pool, keeping one toned thumbnail for
-// the last tone asked. changed() says a better picture is ready; ask image() again.
+// once (its full upright size), then decodes two pictures on the thread pool, one after the other:
+// a screen-sized preview (at most previewSide() pixels a side), then the thumbnail (at most
+// `thumbnailSide` pixels a side) with its halvings for drawing small. For a brightness and contrast other than the neutral ones it
+// tones the preview at once and, once the tone has rested restMs, the thumbnail on the thread pool,
+// keeping one toned thumbnail for the last tone asked. changed() says a better picture is ready; ask image() again.
 //
 // It holds one photo at a time; asking for another drops what it held and what was under way. A
 // photo that cannot be read is remembered by its name: asking again for that name gives nothing at
@@ -27,6 +29,8 @@ class ToneCache : public QObject
 
 public:
     static constexpr int thumbnailSide = 4096;
+    // How long a tone must rest before the thumbnail is toned, in milliseconds.
+    static constexpr int restMs = 100;
 
     // What to draw: the best picture ready now (QImage::Format_RGB32, or Format_ARGB32_Premultiplied
     // for an untoned picture with transparency), null while nothing is decoded yet, and the photo's
@@ -35,6 +39,10 @@ public:
     {
         QImage image;
         QSizeF size;
+        // The image halved again and again while wider than 64 pixels, made off the window's thread
+        // with the thumbnail (levels[0] is the image); empty for the preview, whose halvings are
+        // cheap enough to make when drawn.
+        QList<QImage> levels;
     };
 
     explicit ToneCache(QObject *parent = nullptr);
@@ -52,6 +60,10 @@ public:
     // Whether the thumbnail, toned as last asked, is what image() gives: nothing is left to refine.
     bool settled() const;
 
+    // The picture and its halvings, each half the last one's width and height (smooth), while the
+    // last is wider than 64 pixels. Callable from any thread.
+    static QList<QImage> halvings(const QImage &picture);
+
     // A picture toned by brightness and contrast through PhotoAdjust::toneTable, in
     // QImage::Format_RGB32 (transparency dropped). Callable from any thread.
     static QImage toned(const QImage &picture, double brightness, double contrast);
@@ -61,7 +73,8 @@ signals:
     void changed();
 
 private:
-    void decode(const QString &path, int side, QImage &into);
+    void decodePreview(const QString &path);
+    void decodeThumbnail(const QString &path);
     void startToning();
 
     int m_previewSide = 1024;
@@ -71,6 +84,7 @@ private:
     QSizeF m_size;                 // its full upright size in pixels
     QImage m_preview;              // the screen-sized picture; null until decoded
     QImage m_base;                 // the thumbnail; null until decoded
+    QList<QImage> m_baseLevels;    // its halvings
     QString m_key;                 // "brightness,contrast" last asked
     double m_brightness = 0;
     double m_contrast = 1;
@@ -78,7 +92,9 @@ private:
     QImage m_previewToned;
     QString m_tonedKey;            // the tone of m_toned
     QImage m_toned;
+    QList<QImage> m_tonedLevels;
     bool m_toning = false;         // a toning of the thumbnail is under way
+    QTimer m_rest;                 // starts the toning of the thumbnail once the tone rests
 };
 
 } // namespace OrduneKit
