@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         }
     }
     const QString convert = QStandardPaths::findExecutable(u"convert"_s);
-    const int rounds = qMax(5, qEnvironmentVariableIntValue("ROUNDS"));
+    const int rounds = qEnvironmentVariableIntValue("ROUNDS") >= 5 ? qEnvironmentVariableIntValue("ROUNDS") : 7;
     const QSize full(4000, 3000);
     // Never enlarged, as Ordune decodes.
     const auto fitted = [&](int side) {
