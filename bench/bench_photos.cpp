@@ -6,12 +6,19 @@
 // The floor of each is a scaled QImageReader decode of the same file to the same size (one
 // thread, as Ordune's); the second figure is ImageMagick's convert told the same size
 // (`-define jpeg:size=…`, `-resize 'N×N>'`, one thread, no file written). Prints min and median.
+// First, before anything large is decoded, it opens small files declaring huge pictures (and an
+// MNG) as the Board screen would, and prints the longest time one took and the process's peak
+// memory after them (goal: each opened or refused in at most 1 s, at most 256 MB).
 #include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/BoardLayout.h"
+#include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/photos/PhotoFile.h"
 #include "OrduneKit/photos/ToneCache.h"
 
+#include "support/PictureBombs.h"
 #include "support/TiltedBoard.h"
+
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -52,13 +60,25 @@ bool timed(Times &into, const std::function<bool()> &job)
     return ok;
 }
 
-// The scaled decode the floor does: the reader told the size Ordune decodes to.
-bool scaledDecode(const QString &photo, QSize size)
+// The scaled decode the floor does: the reader told the size Ordune decodes to; `tone` then passes
+// once over the pixels through the same tone table, in place, on this one thread.
+bool scaledDecode(const QString &photo, QSize size, bool tone)
 {
     QImageReader reader(photo);
     reader.setAutoTransform(true);
     reader.setScaledSize(size);
-    return !reader.read().isNull();
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (tone) {
+        const std::array<quint8, 256> table = PhotoAdjust::toneTable(0.1, 1.25);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = qRgb(table[qRed(row[x])], table[qGreen(row[x])], table[qBlue(row[x])]);
+        }
+    }
+    return true;
 }
 
 QStringList magickArguments(const QString &photo, QSize size, int side, const QStringList &more)
@@ -106,6 +126,35 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    {
+        const QList<std::pair<const char *, QByteArray>> bombs{
+            {"MNG animation", PictureBombs::mng()},
+            {"progressive JPEG declaring 46000 x 46000", PictureBombs::jpegClaiming(46000, 46000)},
+            {"progressive JPEG declaring 65500 x 30000", PictureBombs::jpegClaiming(65500, 30000)},
+            {"progressive JPEG declaring 7300 x 5480, colour at full size", PictureBombs::jpegClaiming(7300, 5480)},
+            {"progressive JPEG declaring 6000 x 4000, colour at half size", PictureBombs::jpegClaiming(6000, 4000, true, true)},
+            {"progressive JPEG declaring 5400 x 4000, colour at full size", PictureBombs::jpegClaiming(5400, 4000)},
+            {"baseline JPEG declaring 8000 x 6000", PictureBombs::jpegClaiming(8000, 6000, false)},
+            {"PNG declaring 50000 x 50000", PictureBombs::pngClaiming(50000, 50000)},
+            {"PNG declaring 5000 x 5000", PictureBombs::pngClaiming(5000, 5000)},
+        };
+        std::printf("small files declaring huge pictures, each opened as the Board screen's thumbnail (4096 px)\n");
+        for (const auto &[what, bytes] : bombs) {
+            const QString path = dir.filePath(u"bomb"_s);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return 1;
+            file.close();
+            QElapsedTimer timer;
+            timer.start();
+            const Result<QImage> image = PictureFile::load(path, ToneCache::thumbnailSide);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("  %s (%lld bytes): %s in %.1f ms; peak memory so far %ld MB\n", what, qlonglong(bytes.size()),
+                        image ? "opened" : "refused", ms, usage.ru_maxrss / 1024);
+        }
+    }
     const QString convert = QStandardPaths::findExecutable(u"convert"_s);
     const int rounds = qEnvironmentVariableIntValue("ROUNDS") >= 5 ? qEnvironmentVariableIntValue("ROUNDS") : 7;
     const QSize full(4000, 3000);
@@ -143,7 +192,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         for (Job &job : jobs) {
             const QSize size = fitted(job.side);
-            if (!timed(job.oursTimes, job.ours) || !timed(job.floorTimes, [&] { return scaledDecode(photo, size); }))
+            const bool tone = !job.magickMore.isEmpty();
+            if (!timed(job.oursTimes, job.ours) || !timed(job.floorTimes, [&] { return scaledDecode(photo, size, tone); }))
                 return 1;
             if (magickWorks)
                 magickWorks = timed(job.magickTimes,
@@ -157,7 +207,8 @@ int main(int argc, char **argv)
         if (!magickWorks)
             job.magickTimes.ms.clear();
         report(job.what, job.oursTimes,
-               u"QImageReader(PHOTO), setAutoTransform(true), setScaledSize(%1 x %2), read()"_s.arg(size.width()).arg(size.height()),
+               u"QImageReader(PHOTO), setAutoTransform(true), setScaledSize(%1 x %2), read()"_s.arg(size.width()).arg(size.height())
+                   + (job.magickMore.isEmpty() ? QString() : u", then one pass of the tone table over its pixels"_s),
                job.floorTimes, u"convert "_s + magickArguments(u"PHOTO"_s, size, job.side, job.magickMore).join(u' '),
                job.magickTimes);
     }
