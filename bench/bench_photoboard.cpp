@@ -237,8 +237,10 @@ int main(int argc, char **argv)
     if (!brightness || !contrast)
         return 1;
     std::vector<double> stepTimes;
-    heart.reset();
+    double sliderStall = 0;
+    double releaseStall = 0;
     for (QSlider *s : {brightness, contrast}) {
+        heart.reset();
         s->setSliderDown(true);
         for (int i = 1; i <= 20; ++i) {
             QElapsedTimer timer;
@@ -248,9 +250,13 @@ int main(int argc, char **argv)
             stepTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
             runFor(16);
         }
+        sliderStall = std::max(sliderStall, heart.longestMs());
+        // Letting go stores the adjustment and saves the board's areas.
+        heart.reset();
         s->setSliderDown(false);
+        runFor(300);
+        releaseStall = std::max(releaseStall, heart.longestMs());
     }
-    const double sliderStall = heart.longestMs();
     runFor(2000, [&] { return board.settled(); });
     std::vector<double> toneTimes;
     {
@@ -268,7 +274,8 @@ int main(int argc, char **argv)
     std::printf("(2) 40 slider steps, 16 ms apart\n");
     line("  step shown (value set to area drawn)", stepTimes);
     std::printf("  (goal: median at most 16 ms)\n");
-    std::printf("  longest window stall during the steps: %.1f ms\n", sliderStall);
+    std::printf("  longest window stall while the sliders are held: %.1f ms\n", sliderStall);
+    std::printf("  longest window stall on letting go (the adjustment stored and saved): %.1f ms\n", releaseStall);
     line("  beside: toning the 4096 x 3072 thumbnail, the work each step did on the window's thread before", toneTimes);
     brightness->setValue(0);
     contrast->setValue(100);
