@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +27,11 @@ using LightsWords::Line;
 
 namespace {
 
-// The open panel for one picture of any format the program reads.
+// The open panel for one picture of a format the program reads (JPEG, PNG, HEIC).
 std::optional<QString> askForPicture(QWidget *parent)
 {
-    QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns << u"*."_s + QString::fromLatin1(format);
-    patterns << u"*.heic"_s << u"*.heif"_s;
-    patterns.removeDuplicates();
+    const QStringList patterns{u"*.jpg"_s, u"*.jpeg"_s, u"*.png"_s, u"*.heic"_s, u"*.heif"_s,
+                               u"*.JPG"_s, u"*.JPEG"_s, u"*.PNG"_s, u"*.HEIC"_s, u"*.HEIF"_s};
     const QString path = QFileDialog::getOpenFileName(parent, u"Open a Picture"_s, QString(),
                                                       u"Pictures ("_s + patterns.join(u' ') + u");;All files (*)"_s);
     if (path.isEmpty())
