@@ -1,6 +1,8 @@
 // Times what the Lights screen does for a 12-megapixel phone photo of a board: open it as a
 // 1200-pixel thumbnail (upright, in sRGB), make the grey picture, read a display box and four light
-// boxes. Beside it, ImageMagick making a 1200-pixel thumbnail of the same photo, in the same run.
+// boxes. Beside it, alternating round by round, the floor: a scaled QImageReader decode of the same
+// photo to the same size (one thread, as Ordune's), and as a second figure ImageMagick's convert
+// told that size (`-define jpeg:size=…`, one thread, no file written). Prints min and median.
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/core/PictureFile.h"
 
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,10 +57,22 @@ int main(int argc, char **argv)
     }
     const double s = 1200.0 / 4000.0;
 
-    const int rounds = 7;
-    std::vector<double> ours;
+    const int rounds = qEnvironmentVariableIntValue("ROUNDS") >= 5 ? qEnvironmentVariableIntValue("ROUNDS") : 7;
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    // The photo is stored turned (3000 × 4000) and decoded at 900 × 1200 before it is turned upright.
+    const QSize stored(3000, 4000);
+    const QSize decoded = stored.scaled(1200, 1200, Qt::KeepAspectRatio);
+    const QStringList magick{QStringLiteral("-define"),
+                             QStringLiteral("jpeg:size=%1x%2").arg(decoded.width()).arg(decoded.height()),
+                             photo,
+                             QStringLiteral("-auto-orient"),
+                             QStringLiteral("-resize"),
+                             QStringLiteral("1200x1200>"),
+                             QStringLiteral("null:")};
+    std::vector<double> ours, floor, theirs;
     QString code;
     int lit = 0;
+    bool magickWorks = !convert.isEmpty();
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -77,33 +92,41 @@ int main(int argc, char **argv)
             lit += Lights::lightOn(*picture, x, y, int(66 * s), int(66 * s)) ? 1 : 0;
         }
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
 
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    std::vector<double> theirs;
-    for (int round = 0; !convert.isEmpty() && round < rounds; ++round) {
-        QElapsedTimer timer;
+        timer.start();
+        QImageReader reader(photo);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(decoded);
+        if (reader.read().isNull())
+            return 1;
+        floor.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        if (!magickWorks)
+            continue;
         timer.start();
         QProcess process;
-        process.start(convert, {photo, QStringLiteral("-thumbnail"), QStringLiteral("1200x1200"),
-                                dir.filePath(QStringLiteral("out.png"))});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "convert failed: %s\n", process.readAllStandardError().constData());
-            return 1;
-        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.start(convert, magick);
+        magickWorks = process.waitForFinished(60000) && process.exitCode() == 0;
         theirs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
-    const double oursMs = median(ours);
-    std::printf("Lights: open a 4000 x 3000 JPEG as a 1200-pixel thumbnail, grey picture, read display and 4 lights: "
-                "%.1f ms (median of %d; read \"%s\", %d lights on)\n",
-                oursMs, rounds, qPrintable(code), lit);
-    if (theirs.empty()) {
-        std::printf("ImageMagick's convert is not installed: no baseline (scripts/install-deps.sh installs it)\n");
+    const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("Lights: open a 4000 x 3000 JPEG (stored turned, orientation 6) as a 1200-pixel thumbnail, grey "
+                "picture, read display and 4 lights (read \"%s\", %d lights on), %d rounds alternating\n",
+                qPrintable(code), lit, rounds);
+    std::printf("  Ordune: min %.1f ms, median %.1f ms\n", least(ours), median(ours));
+    std::printf("  floor, QImageReader(PHOTO), setAutoTransform(true), setScaledSize(%d x %d), read(): min %.1f ms, "
+                "median %.1f ms; ratio %.2f\n",
+                decoded.width(), decoded.height(), least(floor), median(floor), median(ours) / median(floor));
+    if (!magickWorks || theirs.empty()) {
+        std::printf("  convert: not run (ImageMagick's convert was not found or failed; scripts/install-deps.sh installs it)\n");
         return 0;
     }
-    const double theirsMs = median(theirs);
-    std::printf("ImageMagick: convert PHOTO -thumbnail 1200x1200 out.png: %.1f ms (median of %d)\n", theirsMs, rounds);
-    std::printf("ratio: %.2f x (goal: at most 1 x)\n", oursMs / theirsMs);
+    std::printf("  MAGICK_THREAD_LIMIT=1 convert %s: min %.1f ms, median %.1f ms; ratio %.2f\n",
+                qPrintable(QStringList(magick).replaceInStrings(photo, QStringLiteral("PHOTO")).join(u' ')), least(theirs),
+                median(theirs), median(ours) / median(theirs));
     return 0;
 }

@@ -10,7 +10,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,14 +27,11 @@ using LightsWords::Line;
 
 namespace {
 
-// The open panel for one picture of any format the program reads.
+// The open panel for one picture of a format the program reads (JPEG, PNG, HEIC).
 std::optional<QString> askForPicture(QWidget *parent)
 {
-    QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns << u"*."_s + QString::fromLatin1(format);
-    patterns << u"*.heic"_s << u"*.heif"_s;
-    patterns.removeDuplicates();
+    const QStringList patterns{u"*.jpg"_s, u"*.jpeg"_s, u"*.png"_s, u"*.heic"_s, u"*.heif"_s,
+                               u"*.JPG"_s, u"*.JPEG"_s, u"*.PNG"_s, u"*.HEIC"_s, u"*.HEIF"_s};
     const QString path = QFileDialog::getOpenFileName(parent, u"Open a Picture"_s, QString(),
                                                       u"Pictures ("_s + patterns.join(u' ') + u");;All files (*)"_s);
     if (path.isEmpty())
@@ -295,9 +293,27 @@ void LightsView::open()
 
 void LightsView::load(const QString &path)
 {
-    Result<QImage> thumbnail = PictureFile::load(path, LightsWords::pictureSide);
+    // Decoded on the thread pool; a later picture asked for wins over one still decoding.
+    const quint64 ticket = ++m_loads;
+    auto *watcher = new QFutureWatcher<Result<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket == m_loads)
+            loaded(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return PictureFile::load(path, LightsWords::pictureSide); }));
+}
+
+bool LightsView::loading() const
+{
+    return m_loads != m_loaded;
+}
+
+void LightsView::loaded(Result<QImage> thumbnail)
+{
+    m_loaded = m_loads;
     if (!thumbnail) {
-        m_model.setNotice(LightsWords::wouldNotOpen);
+        m_model.setNotice(PictureFile::notice(thumbnail.error(), LightsWords::wouldNotOpen));
         return;
     }
     m_image = std::move(thumbnail.value());

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/beeps/LightsWords.h"
+#include "OrduneKit/core/Result.h"
 
 #include <QImage>
 #include <QList>
@@ -72,9 +73,12 @@ public:
 
     // Opens the picture the user chooses.
     void open();
-    // Opens a picture file as a thumbnail of at most 1200 pixels a side; the boxes and the result
-    // go. A file that does not open leaves everything as it was and says so in the notice.
+    // Opens a picture file as a thumbnail of at most 1200 pixels a side, decoded off the window's
+    // thread; once it is decoded the boxes and the result go. A file that does not open leaves
+    // everything as it was and says so in the notice (a picture too large to open, with its size).
     void load(const QString &path);
+    // Whether a picture asked for is still being decoded.
+    bool loading() const;
     // Reads every box off the picture.
     void read();
     // Keeps the code and the lights that are on as a bench reading of the current board.
@@ -90,6 +94,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void loaded(OrduneKit::Result<QImage> thumbnail);
     void refreshTitle();
     void refreshFamilies();
     void refreshMatches();
@@ -105,6 +110,8 @@ private:
     QString m_mark = QStringLiteral("display2");
     QString m_looked;
     QImage m_image;
+    quint64 m_loads = 0;  // pictures asked for
+    quint64 m_loaded = 0; // the last of them decoded or refused
     std::optional<OrduneKit::LightPicture> m_picture;
     QList<OrduneKit::LightsWords::Box> m_boxes;
     std::optional<OrduneKit::LightsWords::Result> m_result;

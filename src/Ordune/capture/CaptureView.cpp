@@ -5,10 +5,12 @@
 #include "model/Appearance.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
+#include "window/Awaited.h"
 
 #include "OrduneKit/capture/CaptureReader.h"
 #include "OrduneKit/capture/CaptureScreen.h"
 #include "OrduneKit/capture/CaptureWork.h"
+#include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -296,9 +299,9 @@ void CaptureView::add(const Capture::Shot &shot)
     const std::optional<QString> file = m_dialogs.choosePicture(shot.title + u". "_s + shot.hint);
     if (!file || file->isEmpty())
         return;
-    const std::optional<CaptureReader::Grey> grey = CaptureReader::loadGrey(*file);
+    const Result<CaptureReader::Grey> grey = awaited(QtConcurrent::run(&CaptureReader::loadGrey, *file));
     if (!grey) {
-        m_model.setNotice(CaptureScreen::notOpened);
+        m_model.setNotice(PictureFile::notice(grey.error(), CaptureScreen::notOpened));
         return;
     }
     QList<Capture::Check> checks = Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, shot.whole);

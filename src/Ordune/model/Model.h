@@ -12,6 +12,7 @@
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PartListing.h"
 #include "OrduneKit/library/WorkKinds.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
@@ -218,8 +219,12 @@ public:
     // Finds the board's outline in the photo on show and saves the layout, keeping the long edge
     // typed before (whatever photo it belonged to); the notice tells the outcome, and a layout that
     // could not be written is never announced as found. Does nothing when no photo is on show, its
-    // file is missing or it cannot be read.
+    // file is missing or it cannot be read; a photo too large to open says so in the notice. The
+    // photo is decoded and searched on the thread pool; the layout is saved back on this thread,
+    // unless the board or the photo on show changed meanwhile.
     void findOutline();
+    // Whether a search started by findOutline() is still under way.
+    bool findingOutline() const { return m_outlineAsked != m_outlineDone; }
 
     // The board log whose lines the Board screen shows beside the parts: the log in use of the
     // capture store, else the first readable log of the logs folder; no history when that log
@@ -268,6 +273,7 @@ private:
     void libraryLoaded(bool loaded);
     void greeted(const QString &board);
     bool autosaveOn() const;
+    void outlineFound(const std::optional<OrduneKit::BoardLayout::Outline> &outline, QSize upright);
 
     FilePanels *m_panels = nullptr;
     const Appearance *m_look = nullptr;
@@ -276,6 +282,8 @@ private:
     std::optional<QString> m_notice;
     QString m_tab;
     std::optional<QString> m_selectedPart;
+    quint64 m_outlineAsked = 0; // searches for the outline started
+    quint64 m_outlineDone = 0;  // the last of them finished
 
     BoardLibrary *m_library;
     HubSession *m_hub;

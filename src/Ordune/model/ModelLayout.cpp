@@ -2,8 +2,12 @@
 #include "Model.h"
 
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -13,6 +17,29 @@ QString AppModel::layoutURL() const
     return Files::appFolder() + u"/layout-"_s + boardID() + u".json"_s;
 }
 
+namespace {
+
+// What the search of a photo gave: the outline and the photo's upright size, or why the photo
+// would not open.
+struct Search
+{
+    std::optional<QString> error;
+    std::optional<BoardLayout::Outline> outline;
+    QSize upright;
+};
+
+Search search(const QString &file)
+{
+    const Result<PhotoFile::Picture> picture = PhotoFile::load(file, BoardLayout::outlineSide);
+    if (!picture)
+        return Search{picture.error(), std::nullopt, {}};
+    const QImage &image = picture->image;
+    return Search{std::nullopt, BoardLayout::findOutline(image.width(), image.height(), image.constBits(), 4),
+                  picture->upright};
+}
+
+} // namespace
+
 void AppModel::findOutline()
 {
     if (!photoName() || !Files::isPlainFileName(boardID()))
@@ -20,12 +47,27 @@ void AppModel::findOutline()
     const std::optional<QString> file = imageURL(*photoName());
     if (!file)
         return;
-    const Result<PhotoFile::Picture> picture = PhotoFile::load(*file, BoardLayout::outlineSide);
-    if (!picture)
-        return;
-    const QImage &image = picture->image;
-    const std::optional<BoardLayout::Outline> outline =
-        BoardLayout::findOutline(image.width(), image.height(), image.constBits(), 4);
+    const quint64 ticket = ++m_outlineAsked;
+    auto *watcher = new QFutureWatcher<Search>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, ticket, board = boardID(), photo = *photoName()] {
+                watcher->deleteLater();
+                if (ticket != m_outlineAsked)
+                    return;
+                m_outlineDone = ticket;
+                if (board != boardID() || photoName() != photo)
+                    return;
+                const Search found = watcher->result();
+                if (!found.error)
+                    outlineFound(found.outline, found.upright);
+                else if (const std::optional<QString> reason = PictureFile::tooLargeReason(*found.error))
+                    setNotice(u"The photo would not open: "_s + *reason);
+            });
+    watcher->setFuture(QtConcurrent::run(&search, *file));
+}
+
+void AppModel::outlineFound(const std::optional<BoardLayout::Outline> &outline, QSize upright)
+{
     if (!outline) {
         setNotice(u"No board was found in this photo. Use a whole-board picture, taken straight down, "
                   "with the board on a plain background."_s);
@@ -36,7 +78,7 @@ void AppModel::findOutline()
     layout.model = boardID();
     layout.photo = *photoName();
     layout.outline = *outline;
-    layout.shape = BoardLayout::boardShape(*outline, picture->upright.width(), picture->upright.height());
+    layout.shape = BoardLayout::boardShape(*outline, upright.width(), upright.height());
     if (const std::optional<BoardLayout::Saved> before = BoardLayout::load(layoutURL()))
         layout.longMM = before->longMM;
     const Result<void> saved = BoardLayout::save(layout, layoutURL());

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStaticText>
 #include <QTimer>
@@ -160,6 +161,7 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
 
     connect(m_model, &AppModel::selectedPartChanged, m_area, qOverload<>(&QWidget::update));
     connect(m_model, &AppModel::localAreasChanged, this, &PhotoBoard::refresh);
+    connect(&m_tones, &ToneCache::changed, this, &PhotoBoard::refreshPicture);
 
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -251,7 +253,9 @@ QWidget *PhotoBoard::makePanel()
                 storeAdjust(edited);
                 return;
             }
-            refresh();
+            // A held slider changes only the picture and the controls.
+            refreshPicture();
+            refreshControls();
         });
         connect(slider, &QSlider::sliderReleased, this, [this] {
             if (!m_draft)
@@ -341,21 +345,35 @@ PhotoView::Transform PhotoBoard::viewMap() const
 
 void PhotoBoard::refresh()
 {
-    const PhotoAdjust a = current();
     const std::optional<BoardProfile> board = m_model->board();
     m_areas = board ? LocalAreas::merged(*board, m_model->localAreas()) : QMap<QString, PartArea>();
 
+    refreshPicture();
+    refreshControls();
+}
+
+void PhotoBoard::refreshPicture()
+{
+    const PhotoAdjust a = current();
+    // The first picture decoded is as large as the photo area is on the screen, or the screen when
+    // the area is not laid out yet.
+    const QSize area = m_area->isVisible() ? m_area->size() : screen()->size();
+    m_tones.setPreviewSide(int(std::ceil(qMax(area.width(), area.height()) * devicePixelRatioF())));
     std::optional<ToneCache::Shown> shown;
     if (const std::optional<QString> file = m_model->imageURL(m_photo))
         shown = m_tones.image(*file, m_photo, a.brightness, a.contrast);
     m_image = shown ? shown->image : QImage();
     m_photoSize = shown ? shown->size : QSizeF();
+    // Halvings made with the picture off the window's thread are taken as they are.
+    if (shown && shown->levels.size() > 1 && m_image.cacheKey() != m_levelsOf) {
+        m_levels = shown->levels;
+        m_levelsOf = m_image.cacheKey();
+    }
     const bool visible = shown.has_value();
     m_area->setVisible(visible);
     m_help->setVisible(visible);
     m_missing->setVisible(!visible);
     m_missingName->setText(m_photo);
-    refreshControls();
     m_area->update();
 }
 

@@ -54,8 +54,11 @@ public:
     bool cropping() const { return m_cropping; }
     bool showsAdjust() const { return m_showAdjust; }
     const std::optional<OrduneKit::PhotoAdjust> &draft() const { return m_draft; }
-    // Whether the photo could be shown (else "The photo is missing" stands in its place).
+    // Whether a picture of the photo is drawn (else the photo is still being decoded, or could not
+    // be read and "The photo is missing" stands in its place).
     bool showsPhoto() const;
+    // Whether the photo is drawn from its thumbnail toned as asked, with nothing left to refine.
+    bool settled() const { return m_tones.settled(); }
     QWidget *photoArea() const { return m_area; }
     BoardInput *input() const { return m_input; }
     QString helpText() const;
@@ -69,6 +72,7 @@ public:
 
 private:
     void refresh();
+    void refreshPicture();
     void refreshControls();
     void setPlacement(const OrduneKit::PhotoView::Placement &place);
     void onDrag(QPointF start, QPointF current, bool done);
@@ -88,7 +92,7 @@ private:
     bool m_placing = false;
 
     OrduneKit::ToneCache m_tones;
-    QImage m_image;      // the toned thumbnail to draw
+    QImage m_image;      // the toned picture to draw: the preview, then the thumbnail
     QSizeF m_photoSize;  // the photo's full upright size in pixels
     QList<QImage> m_levels; // the thumbnail halved again and again, for drawing small without shimmer
     qint64 m_levelsOf = 0;  // cacheKey of the image the levels were made from

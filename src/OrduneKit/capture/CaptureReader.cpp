@@ -17,11 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace OrduneKit::CaptureReader {
 
-std::optional<Grey> loadGrey(const QString &path)
+Result<Grey> loadGrey(const QString &path)
 {
     const Result<PhotoFile::Picture> picture = PhotoFile::load(path, Capture::analysisSide);
-    if (!picture || picture->image.isNull())
-        return std::nullopt;
+    if (!picture)
+        return fail(picture.error());
     const QImage &image = picture->image; // red, green, blue and an unused byte a pixel
     Grey out;
     out.width = image.width();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrduneKit/core/Result.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QImage>
@@ -36,9 +38,9 @@ struct RGB
     int pictureHeight = 0;
 };
 
-// The grey thumbnail of a picture file, or none when the file cannot be read as a picture.
-// Main thread or any other.
-std::optional<Grey> loadGrey(const QString &path);
+// The grey thumbnail of a picture file, or the picture reader's worded reason when the file cannot
+// be read as a picture (see PictureFile). Any thread; it decodes, so not the window's.
+Result<Grey> loadGrey(const QString &path);
 
 // The colour thumbnail with its longest side at most `side` pixels (at least 1), or none when the
 // file cannot be read as a picture.

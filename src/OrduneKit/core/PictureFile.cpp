@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,10 +31,166 @@ QSize fitted(QSize size, int side)
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-bool overLimit(qint64 width, qint64 height)
+// The words of every refusal for size; notice() finds them again.
+const QString tooLarge = u": it is too large to open"_s;
+
+QString megapixels(qint64 pixels) { return QString::number(double(pixels) / 1e6, 'f', 1); }
+
+QString sized(QSize size)
 {
-    const int limitMB = QImageReader::allocationLimit();
-    return limitMB > 0 && width * height * 4 > qint64(limitMB) * 1024 * 1024;
+    return QString::number(size.width()) + u" \u00d7 "_s + QString::number(size.height()) + u" pixels"_s;
+}
+
+Failure overPixels(const QString &path, QSize size)
+{
+    return fail(named(path) + tooLarge + u": "_s + sized(size) + u" ("_s
+                + megapixels(qint64(size.width()) * size.height()) + u" megapixels), and Ordune opens pictures of at most "_s
+                + QString::number(pixelLimit / 1'000'000) + u" megapixels."_s);
+}
+
+Failure overMemory(const QString &path, QSize size)
+{
+    return fail(named(path) + tooLarge + u": decoding its "_s + sized(size) + u" would take more than "_s
+                + QString::number(memoryLimit() / (1024 * 1024)) + u" MB of memory."_s);
+}
+
+Failure overWork(const QString &path, QSize size, qint64 scans)
+{
+    return fail(named(path) + tooLarge + u": its "_s + sized(size) + u" are stored in "_s + QString::number(scans)
+                + u" passes, more than Ordune decodes at that size."_s);
+}
+
+// What a JPEG's frame header and scans declare, read by walking its markers.
+struct JpegFacts
+{
+    QSize size;
+    qint64 blocks = 0; // 8 × 8 blocks of all components, as the decoder lays them out
+    qint64 scans = 0;
+};
+
+std::optional<JpegFacts> jpegFacts(const QByteArray &bytes)
+{
+    const auto byte = [&](qsizetype i) { return quint8(bytes.at(i)); };
+    const qsizetype n = bytes.size();
+    qsizetype i = 2;
+    std::optional<JpegFacts> facts;
+    while (i + 4 <= n) {
+        if (byte(i) != 0xff) { // stray bytes between segments, skipped as the JPEG library does
+            ++i;
+            continue;
+        }
+        const quint8 marker = byte(i + 1);
+        if (marker == 0xff || marker == 0x00 || (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xd9)
+            break;
+        const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && !facts && i + 10 <= n) {
+            JpegFacts f;
+            const int height = (int(byte(i + 5)) << 8) | byte(i + 6);
+            const int width = (int(byte(i + 7)) << 8) | byte(i + 8);
+            const int components = byte(i + 9);
+            f.size = QSize(width, height);
+            int hMax = 1, vMax = 1;
+            for (int c = 0; c < components && i + 12 + 3 * c <= n; ++c) {
+                hMax = qMax(hMax, byte(i + 11 + 3 * c) >> 4);
+                vMax = qMax(vMax, byte(i + 11 + 3 * c) & 15);
+            }
+            for (int c = 0; c < components && i + 12 + 3 * c <= n; ++c) {
+                const int h = qMax(1, byte(i + 11 + 3 * c) >> 4);
+                const int v = qMax(1, byte(i + 11 + 3 * c) & 15);
+                // Each component's blocks, its rows and columns rounded up to whole MCUs.
+                const qint64 across = (qint64(width) * h / hMax + 7) / 8;
+                const qint64 down = (qint64(height) * v / vMax + 7) / 8;
+                f.blocks += ((across + h - 1) / h * h) * ((down + v - 1) / v * v);
+            }
+            facts = f;
+        }
+        if (marker == 0xda) {
+            if (!facts)
+                return std::nullopt;
+            // Entropy-coded data escapes every 0xFF, so each start of scan is a marker of its own.
+            facts->scans = bytes.count("\xff\xda");
+            return facts;
+        }
+        i += 2 + length;
+    }
+    return facts;
+}
+
+// Bytes a pixel takes in the picture Qt's PNG reader makes from the header's bit depth and colour
+// type: one for grey of at most 8 bits, eight for 16 bits a sample, four otherwise.
+int pngPixelBytes(quint8 depth, quint8 colourType)
+{
+    if (colourType == 0 && depth <= 8)
+        return 1;
+    return depth == 16 ? 8 : 4;
+}
+
+// Which of the three formats the bytes start like.
+enum class Sniffed { jpeg, png, other };
+
+Sniffed sniff(const QByteArray &head)
+{
+    if (head.startsWith("\xff\xd8\xff"))
+        return Sniffed::jpeg;
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return Sniffed::png;
+    return Sniffed::other;
+}
+
+// The checked header of a JPEG or PNG picture held in memory.
+Result<Header> examine(const QString &path, const QByteArray &bytes, Sniffed kind)
+{
+    Header header;
+    header.format = kind == Sniffed::jpeg ? Header::Format::jpeg : Header::Format::png;
+    if (kind == Sniffed::jpeg) {
+        const std::optional<JpegFacts> facts = jpegFacts(bytes);
+        if (!facts)
+            return cannot(path, u"the picture is cut short."_s);
+        header.stored = facts->size;
+        if (header.stored.isEmpty())
+            return cannot(path, u"the picture has no pixels."_s);
+        if (qint64(header.stored.width()) * header.stored.height() > pixelLimit)
+            return overPixels(path, header.stored);
+        // A picture in several scans keeps two bytes of every coefficient until the last scan.
+        if (facts->scans > 1) {
+            if (facts->blocks * 128 > memoryLimit())
+                return overMemory(path, header.stored);
+            if (facts->blocks * facts->scans > scanWorkLimit)
+                return overWork(path, header.stored, facts->scans);
+        }
+    } else {
+        // The signature, then the IHDR chunk: length, type, width, height, depth, colour type.
+        if (bytes.size() < 8 + 8 + 13 || bytes.mid(12, 4) != "IHDR")
+            return cannot(path, u"the picture is cut short."_s);
+        const auto be32 = [&](qsizetype i) {
+            return (quint32(quint8(bytes[i])) << 24) | (quint32(quint8(bytes[i + 1])) << 16)
+                   | (quint32(quint8(bytes[i + 2])) << 8) | quint32(quint8(bytes[i + 3]));
+        };
+        const quint32 width = be32(16);
+        const quint32 height = be32(20);
+        if (width == 0 || height == 0)
+            return cannot(path, u"the picture has no pixels."_s);
+        if (width > 0x7fffffffu || height > 0x7fffffffu || qint64(width) * qint64(height) > pixelLimit)
+            return overPixels(path, QSize(int(qMin(width, 0x7fffffffu)), int(qMin(height, 0x7fffffffu))));
+        header.stored = QSize(int(width), int(height));
+        // The PNG reader decodes the whole picture before it is scaled.
+        const qint64 pictureBytes = qint64(width) * height * pngPixelBytes(quint8(bytes[24]), quint8(bytes[25]));
+        if (pictureBytes > memoryLimit())
+            return overMemory(path, header.stored);
+    }
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, kind == Sniffed::jpeg ? "jpeg" : "png");
+    reader.setAutoDetectImageFormat(false);
+    header.upright =
+        reader.transformation() & QImageIOHandler::TransformationRotate90 ? header.stored.transposed() : header.stored;
+    return header;
 }
 
 // The image in one of the two formats of the contract, in sRGB, without a colour space of its own.
@@ -144,8 +302,10 @@ Result<QImage> loadHeif(const HeifLibrary::Functions &heif, const QString &path,
     const int height = heif.image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0)
         return cannot(path, u"the picture has no pixels."_s);
-    if (overLimit(width, height))
-        return cannot(path, u"the picture is too large to open."_s);
+    if (qint64(width) * height > pixelLimit)
+        return overPixels(path, QSize(width, height));
+    if (qint64(width) * height * 4 > memoryLimit())
+        return overMemory(path, QSize(width, height));
 
     const bool alpha = heif.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image *rawImage = nullptr;
@@ -172,55 +332,133 @@ Result<QImage> loadHeif(const HeifLibrary::Functions &heif, const QString &path,
     return normalised(std::move(image));
 }
 
-} // namespace
-
-Result<QImage> load(const QString &path, int longestSide)
+// The checked header of a HEIF picture: the size of its primary picture after its own rotation.
+Result<Header> heifHeader(const HeifLibrary::Functions &heif, const QString &path)
 {
-    Q_ASSERT(longestSide >= 1);
+    const HeifFree free{&heif};
+    std::unique_ptr<heif_context, HeifFree> context(heif.context_alloc(), free);
+    const QByteArray local = QFile::encodeName(path);
+    if (!context)
+        return cannot(path, u"there is not enough memory to open it."_s);
+    const heif_error error = heif.context_read_from_file(context.get(), local.constData(), nullptr);
+    if (error.code != heif_error_Ok)
+        return cannot(path, u"the HEIF picture is damaged ("_s + QString::fromUtf8(error.message) + u")."_s);
+    heif_image_handle *raw = nullptr;
+    if (heif.context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok || !raw)
+        return cannot(path, u"the HEIF file holds no picture."_s);
+    std::unique_ptr<const heif_image_handle, HeifFree> handle(raw, free);
+    const QSize size(heif.image_handle_get_width(handle.get()), heif.image_handle_get_height(handle.get()));
+    if (size.isEmpty())
+        return cannot(path, u"the picture has no pixels."_s);
+    if (qint64(size.width()) * size.height() > pixelLimit)
+        return overPixels(path, size);
+    if (qint64(size.width()) * size.height() * 4 > memoryLimit())
+        return overMemory(path, size);
+    return Header{Header::Format::heif, size, size};
+}
+
+// The file opened, and what its first bytes say it is; fails for a file that is no picture.
+struct Opened
+{
+    QByteArray bytes; // the whole file, for a JPEG or PNG picture
+    std::optional<Sniffed> kind; // none for a HEIF picture
+};
+
+Result<Opened> open(const QString &path)
+{
     if (!QFileInfo(path).isFile())
         return cannot(path, u"there is no such file."_s);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return cannot(path, file.errorString() + u'.');
-    switch (HeifLibrary::kind(file.peek(12))) {
+    const QByteArray head = file.peek(12);
+    switch (HeifLibrary::kind(head)) {
     case HeifLibrary::Kind::heif:
-        file.close();
-        return loadHeif(*HeifLibrary::functions(), path, longestSide);
+        return Opened{{}, std::nullopt};
     case HeifLibrary::Kind::heifWithoutReader:
         return cannot(path, u"it may be a HEIF picture, and the HEIF reader would not open ("_s
                                 + HeifLibrary::problem() + u")."_s);
     case HeifLibrary::Kind::other:
         break;
     }
+    const Sniffed kind = sniff(head);
+    if (kind == Sniffed::other)
+        return cannot(path, u"it is not a picture Ordune can read."_s);
+    return Opened{file.readAll(), kind};
+}
 
-    QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n") && !pngComplete(bytes))
+} // namespace
+
+qint64 memoryLimit()
+{
+    return qint64(qMax(0, QImageReader::allocationLimit())) * 1024 * 1024;
+}
+
+Result<Header> header(const QString &path)
+{
+    Result<Opened> opened = open(path);
+    if (!opened)
+        return fail(opened.error());
+    if (!opened->kind)
+        return heifHeader(*HeifLibrary::functions(), path);
+    return examine(path, opened->bytes, *opened->kind);
+}
+
+std::optional<QString> tooLargeReason(const QString &error)
+{
+    const qsizetype at = error.lastIndexOf(tooLarge);
+    if (at < 0)
+        return std::nullopt;
+    return error.mid(at + 2);
+}
+
+QString notice(const QString &error, const QString &usual)
+{
+    const std::optional<QString> reason = tooLargeReason(error);
+    if (!reason || !usual.endsWith(u'.'))
+        return usual;
+    return usual.chopped(1) + u": "_s + *reason;
+}
+
+Result<QImage> load(const QString &path, int longestSide)
+{
+    Q_ASSERT(longestSide >= 1);
+    Result<Opened> opened = open(path);
+    if (!opened)
+        return fail(opened.error());
+    if (!opened->kind)
+        return loadHeif(*HeifLibrary::functions(), path, longestSide);
+
+    QByteArray &bytes = opened->bytes;
+    const Sniffed kind = *opened->kind;
+    if (kind == Sniffed::png && !pngComplete(bytes))
         return cannot(path, u"the picture is cut short."_s);
+    if (kind == Sniffed::jpeg && !jpegComplete(bytes))
+        return cannot(path, u"the picture is cut short."_s);
+    const Result<Header> checked = examine(path, bytes, kind);
+    if (!checked)
+        return fail(checked.error());
+
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Only the reader of the format the content names, never one guessed by another plugin.
+    QImageReader reader(&buffer, kind == Sniffed::jpeg ? "jpeg" : "png");
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    // The stored size is before the orientation is applied; a square bound does not care.
-    const QSize stored = reader.size();
     if (!reader.canRead())
         return cannot(path, u"it is not a picture Ordune can read."_s);
-    if (reader.format() == "jpeg" && !jpegComplete(bytes))
-        return cannot(path, u"the picture is cut short."_s);
-    if (stored.isValid()) {
-        if (stored.isEmpty())
-            return cannot(path, u"the picture has no pixels."_s);
-        const QSize target = fitted(stored, longestSide);
-        if (target != stored)
-            reader.setScaledSize(target);
-    }
+    // The stored size is before the orientation is applied; a square bound does not care.
+    const QSize stored = checked->stored;
+    const QSize target = fitted(stored, longestSide);
+    if (target != stored)
+        reader.setScaledSize(target);
     QImage image = reader.read();
     if (image.isNull())
         return cannot(path, reader.errorString() + u'.');
-    // A reader that cannot scale while decoding (or did not know the size beforehand) gave more.
-    const QSize target = fitted(image.size(), longestSide);
-    if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A reader that cannot scale while decoding gave more.
+    const QSize shown = fitted(image.size(), longestSide);
+    if (shown != image.size())
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return normalised(std::move(image));
 }
 

@@ -27,7 +27,8 @@ struct Picture
 
 // The photo's upright size in pixels, read from its stored size and orientation tag without
 // decoding the pixels: a tag that swaps the axes (5 to 8) gives (height, width); a HEIC photo's
-// size is after its own rotation. None when the file cannot be opened or is not a picture.
+// size is after its own rotation. None when the file cannot be opened, is not a picture, or is too
+// large to open (see PictureFile::header).
 std::optional<QSize> uprightSize(const QString &path);
 
 // Decodes the photo upright with its longest side at most `side` pixels (never enlarged). Fails

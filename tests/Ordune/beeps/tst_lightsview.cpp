@@ -7,6 +7,7 @@
 
 #include "OrduneKit/walk/Readings.h"
 #include "support/FileFixtures.h"
+#include "support/PictureBombs.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -176,6 +177,7 @@ private slots:
 
         view.setPictureChooser([this] { return std::optional(m_folder.filePath(u"photo.jpg"_s)); });
         button(&view, u"Open a Picture…"_s)->click();
+        QTRY_VERIFY(!view.loading());
         QCOMPARE(view.image().size(), QSize(1200, 825));
         auto *canvas = view.findChild<LightsCanvas *>(u"picture"_s);
         QVERIFY(canvas->isVisibleTo(&view));
@@ -218,8 +220,16 @@ private slots:
 
         // A picture that will not open changes nothing but the notice.
         view.load(m_folder.filePath(u"broken.jpg"_s));
+        QTRY_VERIFY(!view.loading());
         QCOMPARE(b->model->notice(), u"That picture would not open."_s);
+        // A picture too large to open says so, and changes nothing else.
+        writeFile(m_folder.filePath(u"huge.png"_s), PictureBombs::pngClaiming(50000, 50000));
+        view.load(m_folder.filePath(u"huge.png"_s));
+        QTRY_VERIFY(!view.loading());
+        QCOMPARE(b->model->notice(), u"That picture would not open: it is too large to open: 50000 \u00d7 50000 pixels "
+                                     "(2500.0 megapixels), and Ordune opens pictures of at most 50 megapixels."_s);
         view.load(m_folder.filePath(u"missing.jpg"_s));
+        QTRY_VERIFY(!view.loading());
         QCOMPARE(view.boxes().size(), 3);
         QVERIFY(view.result());
         QCOMPARE(view.image().size(), QSize(1200, 825));
@@ -229,6 +239,7 @@ private slots:
         code->setText(u"05"_s);
         QTest::keyClick(code, Qt::Key_Return);
         view.load(m_folder.filePath(u"second.jpg"_s));
+        QTRY_VERIFY(!view.loading());
         QVERIFY(view.boxes().isEmpty());
         QVERIFY(!view.result());
         QCOMPARE(code->text(), u"05"_s);

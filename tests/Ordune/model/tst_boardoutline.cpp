@@ -73,6 +73,7 @@ private slots:
 
         m_model->setPhotoName(u"iici-top.jpg"_s);
         m_model->findOutline();
+        QTRY_VERIFY(!m_model->findingOutline());
         QCOMPARE(m_model->notice(), std::optional<QString>(found));
         const std::optional<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
         QVERIFY(layout);
@@ -97,6 +98,7 @@ private slots:
 
         m_model->setPhotoName(u"iici-bench.jpg"_s);
         m_model->findOutline();
+        QTRY_VERIFY(!m_model->findingOutline());
         QCOMPARE(m_model->notice(), std::optional<QString>(notFound));
         QCOMPARE(readFile(m_model->layoutURL()), bytes);
     }
@@ -107,6 +109,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_model->layoutURL())); // a folder stands where the file goes
         m_model->setPhotoName(u"iici-top.jpg"_s);
         m_model->findOutline();
+        QTRY_VERIFY(!m_model->findingOutline());
         QVERIFY(m_model->notice());
         QVERIFY2(m_model->notice()->startsWith(u"The board was found, but its layout could not be saved: "
                                                "layout-iici.json could not be written"_s),
@@ -131,6 +134,7 @@ private slots:
         if (!showing.isEmpty())
             m_model->setPhotoName(showing);
         m_model->findOutline();
+        QTRY_VERIFY(!m_model->findingOutline());
         QCOMPARE(m_model->notice(), std::optional<QString>());
         QVERIFY(!QFileInfo::exists(m_model->layoutURL()));
     }

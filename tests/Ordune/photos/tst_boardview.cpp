@@ -123,6 +123,7 @@ private slots:
         choosePicker(view->showPicker(), photoName);
         QTRY_VERIFY(view->content() == view->photoBoard());
         PhotoBoard *board = view->photoBoard();
+        QTRY_VERIFY(board->settled());
         QVERIFY(board->showsPhoto());
         const QPointF corner = PhotoAdjust::apply(board->viewMap(), 0.4 * 800, 0.3 * 600);
         const QImage shown = board->photoArea()->grab().toImage();

@@ -115,6 +115,8 @@ private slots:
         m_board->setContent(photoName, m_parts, {{u"rom"_s, {PartState::Status::suspect, {}}}}, true);
         m_board->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+        // The photo is decoded off the window's thread.
+        QTRY_VERIFY(m_board->settled());
     }
     void cleanup()
     {

@@ -3,6 +3,7 @@
 #include "OrduneKit/core/PictureFile.h"
 
 #include "support/BoardPhotos.h"
+#include "support/PictureBombs.h"
 #include "support/HeifFixture.h"
 #include "support/FileFixtures.h"
 
@@ -42,36 +43,6 @@ void checkMarked(const QImage &image)
     const QColor blue = at(image, 0.9, 0.9);
     QVERIFY2(red.red() > 180 && red.blue() < 70, qPrintable(red.name()));
     QVERIFY2(blue.blue() > 180 && blue.red() < 70, qPrintable(blue.name()));
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray be32(quint32 v)
-{
-    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
-}
-
-// A PNG whose header claims the given size, with a few bytes of image data.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
-        + chunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", {});
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -202,8 +173,9 @@ private slots:
         QTest::newRow("JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3) << u"cut.jpg"_s;
         QTest::newRow("JPEG headers only") << jpeg.left(200) << u"head.jpg"_s;
         QTest::newRow("PNG cut short") << png.left(png.size() / 2) << u"cut.png"_s;
-        QTest::newRow("PNG of 0 x 0 pixels") << pngClaiming(0, 0) << u"zero.png"_s;
-        QTest::newRow("PNG beyond the allocation limit") << pngClaiming(40000, 40000) << u"huge.png"_s;
+        QTest::newRow("PNG of 0 x 0 pixels") << PictureBombs::pngClaiming(0, 0) << u"zero.png"_s;
+        QTest::newRow("PNG beyond the allocation limit") << PictureBombs::pngClaiming(40000, 40000) << u"huge.png"_s;
+        QTest::newRow("BMP named .png") << encoded(marked(30, 20), "bmp") << u"bitmap.png"_s;
     }
 
     void refused()
@@ -216,6 +188,77 @@ private slots:
         const Result<QImage> image = PictureFile::load(path, 1200);
         QVERIFY(!image);
         QVERIFY2(image.error().startsWith(QDir::toNativeSeparators(path) + u": "_s), qPrintable(image.error()));
+    }
+
+    // Small files declaring huge pictures, and formats Ordune does not open, are refused from
+    // their headers, with a reason that says which.
+    void bombsRefusedBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = u": it is too large to open: "_s;
+        QTest::newRow("MNG animation") << PictureBombs::mng() << u": it is not a picture Ordune can read."_s;
+        QTest::newRow("progressive JPEG of 46000 x 46000") << PictureBombs::jpegClaiming(46000, 46000)
+                                                          << tooLarge + u"46000 \u00d7 46000 pixels"_s;
+        QTest::newRow("progressive JPEG of 65500 x 30000") << PictureBombs::jpegClaiming(65500, 30000)
+                                                          << tooLarge + u"65500 \u00d7 30000 pixels"_s;
+        QTest::newRow("PNG of 50000 x 50000") << PictureBombs::pngClaiming(50000, 50000)
+                                             << tooLarge + u"50000 \u00d7 50000 pixels"_s;
+        QTest::newRow("baseline JPEG of 10000 x 6000")
+            << PictureBombs::jpegClaiming(10000, 6000, false) << tooLarge + u"10000 \u00d7 6000 pixels"_s;
+        // Under the pixel limit, but its coefficients alone would take some 240 MB.
+        QTest::newRow("progressive JPEG of 40 megapixels, colour at full size")
+            << PictureBombs::jpegClaiming(7300, 5480) << tooLarge + u"decoding its 7300 \u00d7 5480 pixels"_s;
+        QTest::newRow("PNG of 40 megapixels") << PictureBombs::pngClaiming(8000, 5000)
+                                             << tooLarge + u"decoding its 8000 \u00d7 5000 pixels"_s;
+    }
+
+    void bombsRefusedBeforeDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(bytes.size() <= 1024);
+        const QString path = m_dir.filePath(u"bomb.jpg"_s);
+        writeFile(path, bytes);
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY(!image);
+        QVERIFY2(image.error().startsWith(QDir::toNativeSeparators(path) + reason), qPrintable(image.error()));
+        const Result<PictureFile::Header> header = PictureFile::header(path);
+        QVERIFY(!header);
+        QCOMPARE(header.error(), image.error());
+    }
+
+    // The largest pictures within the bounds still open, scaled as usual.
+    void largestAllowedOpen_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("baseline JPEG of 48 megapixels") << PictureBombs::jpegClaiming(8000, 6000, false) << QSize(1200, 900);
+        QTest::newRow("progressive JPEG of 12 megapixels") << PictureBombs::jpegClaiming(4000, 3000) << QSize(1200, 900);
+        QTest::newRow("progressive JPEG of 24 megapixels, colour at half size")
+            << PictureBombs::jpegClaiming(6000, 4000, true, true) << QSize(1200, 800);
+    }
+
+    void largestAllowedOpen()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, shown);
+        const QString path = m_dir.filePath(u"large.jpg"_s);
+        writeFile(path, bytes);
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error()));
+        QCOMPARE(image->size(), shown);
+    }
+
+    void noticeSaysTooLarge()
+    {
+        const QString usual = u"That picture would not open."_s;
+        QCOMPARE(PictureFile::notice(u"/tmp/a.png: the picture is cut short."_s, usual), usual);
+        const QString path = m_dir.filePath(u"huge.png"_s);
+        writeFile(path, PictureBombs::pngClaiming(50000, 50000));
+        QCOMPARE(PictureFile::notice(PictureFile::load(path, 100).error(), usual),
+                 u"That picture would not open: it is too large to open: 50000 \u00d7 50000 pixels (2500.0 megapixels), "
+                 "and Ordune opens pictures of at most 50 megapixels."_s);
     }
 
     void folderIsNoPicture() { QVERIFY(!PictureFile::load(m_dir.path(), 1200)); }

@@ -3,9 +3,11 @@
 
 #include "support/TiltedBoard.h"
 #include "support/FileFixtures.h"
+#include "support/PictureBombs.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,16 @@ QByteArray png(QSize size, QColor colour)
     return bytes;
 }
 
+// The picture once every decode and toning asked for has finished.
+std::optional<ToneCache::Shown> settled(ToneCache &cache, const QString &path, const QString &name, double brightness,
+                                        double contrast)
+{
+    cache.image(path, name, brightness, contrast);
+    if (!QTest::qWaitFor([&] { return cache.settled(); }, 10000))
+        qWarning("the tone cache did not settle");
+    return cache.image(path, name, brightness, contrast);
+}
+
 } // namespace
 
 class TestToneCache : public QObject
@@ -43,25 +55,25 @@ private slots:
     {
         writeFile(path(u"a.png"_s), png(QSize(30, 20), QColor(100, 150, 200)));
         ToneCache cache;
-        const std::optional<ToneCache::Shown> plain = cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1);
+        const std::optional<ToneCache::Shown> plain = settled(cache, path(u"a.png"_s), u"a.png"_s, 0, 1);
         QVERIFY(plain);
         QCOMPARE(plain->size, QSizeF(30, 20));
         QCOMPARE(plain->image.pixel(5, 5), qRgb(100, 150, 200));
 
-        const std::optional<ToneCache::Shown> toned = cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1);
+        const std::optional<ToneCache::Shown> toned = settled(cache, path(u"a.png"_s), u"a.png"_s, 0.1, 1);
         QVERIFY(toned);
         const auto table = PhotoAdjust::toneTable(0.1, 1);
         QCOMPARE(toned->image.pixel(5, 5), qRgb(table[100], table[150], table[200]));
         QCOMPARE(toned->size, QSizeF(30, 20));
         // The same brightness and contrast again: the same toned picture, not a new toning.
-        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1)->image.cacheKey(), toned->image.cacheKey());
+        QCOMPARE(settled(cache, path(u"a.png"_s), u"a.png"_s, 0.1, 1)->image.cacheKey(), toned->image.cacheKey());
 
         // Another key replaces the toned copy; the neutral tone shows the thumbnail itself and
         // keeps that copy for later.
-        const qint64 second = cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey();
+        const qint64 second = settled(cache, path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey();
         QVERIFY(second != toned->image.cacheKey());
-        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0, 1)->image.cacheKey(), plain->image.cacheKey());
-        QCOMPARE(cache.image(path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey(), second);
+        QCOMPARE(settled(cache, path(u"a.png"_s), u"a.png"_s, 0, 1)->image.cacheKey(), plain->image.cacheKey());
+        QCOMPARE(settled(cache, path(u"a.png"_s), u"a.png"_s, 0.1, 1.5)->image.cacheKey(), second);
         // The thumbnail itself was never toned in place.
         QCOMPARE(plain->image.pixel(5, 5), qRgb(100, 150, 200));
     }
@@ -71,7 +83,7 @@ private slots:
     {
         writeFile(path(u"wide.png"_s), png(QSize(5000, 100), Qt::gray));
         ToneCache cache;
-        const std::optional<ToneCache::Shown> wide = cache.image(path(u"wide.png"_s), u"wide.png"_s, 0, 1);
+        const std::optional<ToneCache::Shown> wide = settled(cache, path(u"wide.png"_s), u"wide.png"_s, 0, 1);
         QVERIFY(wide);
         QCOMPARE(wide->size, QSizeF(5000, 100));
         QCOMPARE(wide->image.width(), 4096);
@@ -80,7 +92,7 @@ private slots:
         QImage shown(30, 40, QImage::Format_RGB32); // stored as 40 × 30, turned a quarter by the tag
         shown.fill(Qt::white);
         writeFile(path(u"turned.jpg"_s), TiltedBoard::jpeg(TiltedBoard::stored(shown, 6), 6));
-        const std::optional<ToneCache::Shown> turned = cache.image(path(u"turned.jpg"_s), u"turned.jpg"_s, 0.2, 1);
+        const std::optional<ToneCache::Shown> turned = settled(cache, path(u"turned.jpg"_s), u"turned.jpg"_s, 0.2, 1);
         QVERIFY(turned);
         QCOMPARE(turned->size, QSizeF(30, 40));
         QCOMPARE(turned->image.size(), QSize(30, 40));
@@ -109,12 +121,51 @@ private slots:
         if (!bytes.isEmpty())
             writeFile(bad, bytes);
         ToneCache cache;
-        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!settled(cache, bad, u"bad.jpg"_s, 0, 1));
         writeFile(bad, png(QSize(8, 8), Qt::red));
-        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0, 1));
-        QVERIFY(!cache.image(bad, u"bad.jpg"_s, 0.1, 1));
-        QVERIFY(cache.image(good, u"good.png"_s, 0, 1));
-        QVERIFY(cache.image(bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!settled(cache, bad, u"bad.jpg"_s, 0, 1));
+        QVERIFY(!settled(cache, bad, u"bad.jpg"_s, 0.1, 1));
+        QVERIFY(settled(cache, good, u"good.png"_s, 0, 1));
+        QVERIFY(settled(cache, bad, u"bad.jpg"_s, 0, 1));
+    }
+
+    // The window's thread never decodes: the photo's size comes from its header at once, a
+    // screen-sized preview first, then the thumbnail; a tone step shows the preview toned at once and
+    // the thumbnail toned once it is made off the thread.
+    void previewFirstThenThumbnail()
+    {
+        writeFile(path(u"big.png"_s), png(QSize(2000, 1000), QColor(100, 150, 200)));
+        ToneCache cache;
+        cache.setPreviewSide(500);
+        QSignalSpy changed(&cache, &ToneCache::changed);
+        const std::optional<ToneCache::Shown> first = cache.image(path(u"big.png"_s), u"big.png"_s, 0, 1);
+        QVERIFY(first);
+        QCOMPARE(first->size, QSizeF(2000, 1000));
+        QVERIFY(first->image.isNull());
+        QVERIFY(!cache.settled());
+
+        QVERIFY(changed.wait(10000));
+        QTRY_VERIFY(cache.settled());
+        QCOMPARE(cache.image(path(u"big.png"_s), u"big.png"_s, 0, 1)->image.size(), QSize(2000, 1000));
+
+        const auto table = PhotoAdjust::toneTable(0.1, 1.2);
+        const std::optional<ToneCache::Shown> step = cache.image(path(u"big.png"_s), u"big.png"_s, 0.1, 1.2);
+        QCOMPARE(step->image.size(), QSize(500, 250));
+        QCOMPARE(step->image.pixel(5, 5), qRgb(table[100], table[150], table[200]));
+        QVERIFY(!cache.settled());
+        QTRY_VERIFY(cache.settled());
+        const std::optional<ToneCache::Shown> refined = cache.image(path(u"big.png"_s), u"big.png"_s, 0.1, 1.2);
+        QCOMPARE(refined->image.size(), QSize(2000, 1000));
+        QCOMPARE(refined->image.pixel(1500, 900), qRgb(table[100], table[150], table[200]));
+    }
+
+    // A photo too large to open is refused from its header, before anything is decoded.
+    void tooLargeRefusedAtOnce()
+    {
+        writeFile(path(u"huge.png"_s), PictureBombs::pngClaiming(50000, 50000));
+        ToneCache cache;
+        QVERIFY(!cache.image(path(u"huge.png"_s), u"huge.png"_s, 0, 1));
+        QVERIFY(cache.settled());
     }
 
     // Only one photo is held: asking for two in turn decodes each every time.
@@ -123,13 +174,13 @@ private slots:
         writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(10, 20, 30)));
         writeFile(path(u"two.png"_s), png(QSize(8, 8), QColor(40, 50, 60)));
         ToneCache cache;
-        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(10, 20, 30));
-        QCOMPARE(cache.image(path(u"two.png"_s), u"two.png"_s, 0, 1)->image.pixel(0, 0), qRgb(40, 50, 60));
+        QCOMPARE(settled(cache, path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(10, 20, 30));
+        QCOMPARE(settled(cache, path(u"two.png"_s), u"two.png"_s, 0, 1)->image.pixel(0, 0), qRgb(40, 50, 60));
         writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(70, 80, 90)));
-        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
+        QCOMPARE(settled(cache, path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
         // The same name again keeps what was decoded.
         writeFile(path(u"one.png"_s), png(QSize(8, 8), QColor(1, 2, 3)));
-        QCOMPARE(cache.image(path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
+        QCOMPARE(settled(cache, path(u"one.png"_s), u"one.png"_s, 0, 1)->image.pixel(0, 0), qRgb(70, 80, 90));
     }
 };
 
