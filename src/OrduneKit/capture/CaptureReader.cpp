@@ -2,6 +2,7 @@
 
 #include "OrduneKit/capture/Capture.h"
 #include "OrduneKit/core/LateLibrary.h"
+#include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
 #include <QPromise>
@@ -11,6 +12,7 @@
 #include <tesseract/capi.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -214,10 +216,10 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
 std::optional<QStringList> readText(const QString &path, const std::function<void(int)> &progress,
                                     const std::function<bool()> &cancelled)
 {
-    const Result<PhotoFile::Picture> picture = PhotoFile::load(path, readingSide);
-    if (!picture || picture->image.isNull())
+    const Result<QImage> picture = PictureFile::load(path, std::numeric_limits<int>::max());
+    if (!picture || picture->isNull())
         return QStringList();
-    return readImage(picture->image, progress, cancelled);
+    return readImage(*picture, progress, cancelled);
 }
 
 QFuture<QStringList> readTextLater(const QString &path)
