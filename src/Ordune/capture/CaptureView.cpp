@@ -165,32 +165,29 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
         rebuild();
     });
     connect(&m_reading, &QFutureWatcher<QStringList>::progressValueChanged, m_progress, &QProgressBar::setValue);
-    connect(&m_reading, &QFutureWatcher<QStringList>::finished, this, &CaptureView::readingDone);
+    connect(&m_reading, &QFutureWatcher<QStringList>::finished, this, [this] {
+        const bool done = !m_reading.isCanceled() && m_reading.future().resultCount() > 0;
+        const QStringList lines = done ? m_reading.result() : QStringList();
+        std::optional<qsizetype> firstNew;
+        if (done) {
+            // The lines go to the capture the store holds for that board now, so edits made while
+            // the picture was read are kept.
+            CaptureWork &target = m_store.work(m_readingBoard);
+            const qsizetype before = target.readings().size();
+            for (const QString &line : lines)
+                target.addReading(line, m_readingShot);
+            if (lines.isEmpty())
+                m_model.setNotice(CaptureScreen::nothingRead);
+            else if (target.readings().size() > before && m_readingBoard == m_model.boardID())
+                firstNew = before;
+        }
+        m_store.setReading(false);
+        m_store.bump();
+        // The rows just made are shown and laid out once the events queued for them have run.
+        if (firstNew)
+            QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
+    });
     rebuild();
-}
-
-void CaptureView::readingDone()
-{
-    const bool done = !m_reading.isCanceled() && m_reading.future().resultCount() > 0;
-    const QStringList lines = done ? m_reading.result() : QStringList();
-    std::optional<qsizetype> firstNew;
-    if (done) {
-        // The lines go to the capture the store holds for that board now, so edits made while
-        // the picture was read are kept.
-        CaptureWork &target = m_store.work(m_readingBoard);
-        const qsizetype before = target.readings().size();
-        for (const QString &line : lines)
-            target.addReading(line, m_readingShot);
-        if (lines.isEmpty())
-            m_model.setNotice(CaptureScreen::nothingRead);
-        else if (target.readings().size() > before && m_readingBoard == m_model.boardID())
-            firstNew = before;
-    }
-    m_store.setReading(false);
-    m_store.bump();
-    // The rows just made are shown and laid out once the events queued for them have run.
-    if (firstNew)
-        QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
 }
 
 void CaptureView::showReading(qsizetype position)

@@ -74,7 +74,6 @@ private:
     void rebuildReadings(OrduneKit::CaptureWork &work);
     void changed();
     void placeProgress(QBoxLayout *into);
-    void readingDone();
     void showReading(qsizetype position);
 
     AppModel &m_model;
