@@ -147,6 +147,7 @@ int main(int argc, char **argv)
     std::printf("tesseract, one process, four turned pictures, %d runs: min %.0f ms, median %.0f ms\n", runs,
                 *std::min_element(theirs.begin(), theirs.end()), median(theirs));
     std::printf("%s\n", qPrintable(oursLines));
-    std::printf("ratio of medians: %.2f (goal: at most 1)\n", median(ours) / median(theirs));
+    std::printf("ratio of medians: %.2f (goal: at most 1); of the least: %.2f\n", median(ours) / median(theirs),
+                *std::min_element(ours.begin(), ours.end()) / *std::min_element(theirs.begin(), theirs.end()));
     return 0;
 }
