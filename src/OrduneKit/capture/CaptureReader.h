@@ -58,8 +58,9 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
                                      const std::function<bool()> &cancelled = {});
 
 // The same for a picture file, decoded upright at its full size, so that the small print of a label
-// photographed from a hand's length keeps every stroke; an empty list when the file cannot be read
-// as a picture. Blocks: run it off the window's thread.
+// photographed from a hand's length keeps every stroke (a picture of more pixels than the picture
+// reader holds at once, at the largest half, quarter or eighth that it holds); an empty list when
+// the file cannot be read as a picture. Blocks: run it off the window's thread.
 std::optional<QStringList> readText(const QString &path, const std::function<void(int)> &progress = {},
                                     const std::function<bool()> &cancelled = {});
 

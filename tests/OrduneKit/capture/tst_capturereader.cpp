@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -86,6 +87,7 @@ private slots:
     void phonePhotosAreChecked();
     void readsPhoneLabelsAtFullSize_data();
     void readsPhoneLabelsAtFullSize();
+    void aPictureTooLargeToHoldIsReadSmaller();
     void readingCanBeCancelled();
 };
 
@@ -294,6 +296,21 @@ void TestCaptureReader::readsPhoneLabelsAtFullSize()
         QVERIFY2(read->contains(line), qPrintable(u"missing "_s + line + u" in "_s + read->join(u" | "_s)));
         QVERIFY(Capture::classify(line).kind != u"text"_s);
     }
+}
+
+void TestCaptureReader::aPictureTooLargeToHoldIsReadSmaller()
+{
+    // A picture of more pixels than the picture reader holds at once (here, with its limit set to
+    // two megabytes, anything over 524,288 pixels) is read at a smaller size that it holds.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(2);
+    QTemporaryDir dir;
+    const QString path = write(dir, u"label.jpg"_s,
+                               BoardPhotos::jpegWithOrientation(label({u"SERIAL NO. F4201HK7ZX9"_s}, u"DejaVu Sans"_s, 72, 0), 6));
+    const auto read = CaptureReader::readText(path);
+    QImageReader::setAllocationLimit(limit);
+    QVERIFY(read);
+    QVERIFY2(read->contains(u"SERIAL NO. F4201HK7ZX9"_s), qPrintable(read->join(u" | "_s)));
 }
 
 void TestCaptureReader::readingCanBeCancelled()
