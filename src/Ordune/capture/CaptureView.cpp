@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -52,6 +54,14 @@ QFrame *divider(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// The picture as a small grey image for its shot's row, at most 120 by 80 pixels.
+QImage refusedThumbnail(const CaptureReader::Grey &grey)
+{
+    const QImage whole(reinterpret_cast<const uchar *>(grey.grey.constData()), grey.width, grey.height, grey.width,
+                       QImage::Format_Grayscale8);
+    return whole.scaled(QSize(120, 80), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void clear(QVBoxLayout *layout)
@@ -83,6 +93,9 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
 
     auto *pictures = new ::Card(host);
     pictures->add(Theme::label(u"Pictures"_s, Theme::TextStyle::headline, pictures));
+    m_progressHome = new QVBoxLayout;
+    m_progressHome->setContentsMargins(0, 0, 0, 0);
+    pictures->add(m_progressHome);
     m_shots = new QWidget(pictures);
     m_shotRows = new QVBoxLayout(m_shots);
     m_shotRows->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +112,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     entry->addWidget(m_typed, 1);
     entry->addWidget(addButton);
     readings->add(entry);
-    m_progressRow = new QWidget(readings);
+    m_progressRow = new QWidget(pictures);
     auto *progressLine = new QHBoxLayout(m_progressRow);
     progressLine->setContentsMargins(0, 0, 0, 0);
     progressLine->addWidget(Theme::label(u"Reading…"_s, Theme::TextStyle::caption, m_progressRow));
@@ -110,7 +123,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     QPushButton *cancel = button(u"Cancel"_s, m_progressRow);
     progressLine->addWidget(cancel);
     m_progressRow->hide();
-    readings->add(m_progressRow);
+    m_progressHome->addWidget(m_progressRow);
     m_readings = new QWidget(readings);
     m_readingRows = new QVBoxLayout(m_readings);
     m_readingRows->setContentsMargins(0, 0, 0, 0);
@@ -158,19 +171,38 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     connect(&m_reading, &QFutureWatcher<QStringList>::finished, this, [this] {
         const bool done = !m_reading.isCanceled() && m_reading.future().resultCount() > 0;
         const QStringList lines = done ? m_reading.result() : QStringList();
+        std::optional<qsizetype> firstNew;
         if (done) {
             // The lines go to the capture the store holds for that board now, so edits made while
             // the picture was read are kept.
             CaptureWork &target = m_store.work(m_readingBoard);
+            const qsizetype before = target.readings().size();
             for (const QString &line : lines)
                 target.addReading(line, m_readingShot);
             if (lines.isEmpty())
                 m_model.setNotice(CaptureScreen::nothingRead);
+            else if (target.readings().size() > before && m_readingBoard == m_model.boardID())
+                firstNew = before;
         }
         m_store.setReading(false);
         m_store.bump();
+        // The rows just made are shown and laid out once the events queued for them have run.
+        if (firstNew)
+            QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
     });
     rebuild();
+}
+
+void CaptureView::showReading(qsizetype position)
+{
+    QWidget *row = m_readings->findChild<QWidget *>(u"reading-"_s + QString::number(position), Qt::FindDirectChildrenOnly);
+    if (!row)
+        return;
+    widget()->layout()->activate();
+    ensureWidgetVisible(row);
+    // The line of text takes the keyboard, so it is what a screen reader says first.
+    if (QLabel *text = row->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        text->setFocus(Qt::OtherFocusReason);
 }
 
 CaptureView::~CaptureView()
@@ -208,14 +240,17 @@ void CaptureView::rebuild()
     m_key = Capture::boardKey(capture.readings());
     m_keyLine->setText(CaptureScreen::keyLine(m_key));
     m_tag->setVisible(!m_key);
-    m_progressRow->setVisible(m_store.reading());
     rebuildShots(capture);
     rebuildReadings(capture);
+    m_progressRow->setVisible(m_store.reading());
 }
 
 void CaptureView::rebuildShots(CaptureWork &capture)
 {
+    // The progress goes back under the heading before the rows it may sit in are deleted.
+    placeProgress(m_progressHome);
     clear(m_shotRows);
+    const bool readingHere = m_store.reading() && m_readingBoard == capture.model();
     std::optional<BoardProfile> board;
     if (const auto &library = m_model.library())
         board = library->board(m_model.boardID());
@@ -235,7 +270,20 @@ void CaptureView::rebuildShots(CaptureWork &capture)
         QLabel *status = Theme::text(CaptureScreen::status(state), Theme::TextStyle::caption, row);
         if (!(state && state->kept))
             Theme::paint(status, Theme::secondary());
-        texts->addWidget(status);
+        const auto refused = m_refused.constFind(capture.model() + u'/' + shot.id);
+        if (state && !state->kept && refused != m_refused.cend()) {
+            // The refused picture beside the words, so the user sees what they are about.
+            auto *verdict = new QHBoxLayout;
+            verdict->setSpacing(8);
+            auto *thumbnail = new QLabel(row);
+            thumbnail->setPixmap(QPixmap::fromImage(*refused));
+            thumbnail->setAccessibleName(u"Refused picture"_s);
+            verdict->addWidget(thumbnail, 0, Qt::AlignTop);
+            verdict->addWidget(status, 1);
+            texts->addLayout(verdict);
+        } else {
+            texts->addWidget(status);
+        }
         line->addLayout(texts, 1);
         QPushButton *addPicture = button(u"Add a Picture…"_s, row);
         connect(addPicture, &QPushButton::clicked, this, [this, shot] { add(shot); });
@@ -245,10 +293,24 @@ void CaptureView::rebuildShots(CaptureWork &capture)
             readIt->setEnabled(!m_store.reading());
             connect(readIt, &QPushButton::clicked, this, [this, id = shot.id] { read(id); });
             line->addWidget(readIt, 0, Qt::AlignTop);
+            if (readingHere && shot.id == m_readingShot)
+                placeProgress(line);
         }
         m_shotRows->addWidget(row);
         m_shotRows->addWidget(divider(m_shots));
     }
+}
+
+void CaptureView::placeProgress(QBoxLayout *into)
+{
+    if (m_progressHome->indexOf(m_progressRow) >= 0) {
+        if (into == m_progressHome)
+            return;
+        m_progressHome->removeWidget(m_progressRow);
+    } else if (QWidget *holder = m_progressRow->parentWidget(); holder && holder->layout()) {
+        holder->layout()->removeWidget(m_progressRow);
+    }
+    into->addWidget(m_progressRow, 0, Qt::AlignTop);
 }
 
 void CaptureView::rebuildReadings(CaptureWork &capture)
@@ -262,7 +324,9 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(8);
-        line->addWidget(Theme::text(CaptureScreen::readingLine(reading), Theme::TextStyle::body, row), 1);
+        QLabel *text = Theme::text(CaptureScreen::readingLine(reading), Theme::TextStyle::body, row);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        line->addWidget(text, 1);
         line->addWidget(secondary(CaptureScreen::statusLabel(reading.status), Theme::TextStyle::caption, row));
         QPushButton *confirm = button(u"Confirm"_s, row);
         QPushButton *correct = button(u"Correct…"_s, row);
@@ -309,7 +373,12 @@ void CaptureView::add(const Capture::Shot &shot)
         const QString words = Capture::words().value(u"frame"_s);
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }
-    work().putPicture(shot.id, *file, checks);
+    CaptureWork &capture = work();
+    const QString key = capture.model() + u'/' + shot.id;
+    if (capture.putPicture(shot.id, *file, checks))
+        m_refused.remove(key);
+    else
+        m_refused.insert(key, refusedThumbnail(*grey));
     m_lastShot = shot.id;
     changed();
 }

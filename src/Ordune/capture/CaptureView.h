@@ -3,6 +3,8 @@
 #include "OrduneKit/capture/Capture.h"
 
 #include <QFutureWatcher>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class AppModel;
+class QBoxLayout;
 class Appearance;
 class CaptureStore;
 class QCheckBox;
@@ -70,6 +73,8 @@ private:
     void rebuildShots(OrduneKit::CaptureWork &work);
     void rebuildReadings(OrduneKit::CaptureWork &work);
     void changed();
+    void placeProgress(QBoxLayout *into);
+    void showReading(qsizetype position);
 
     AppModel &m_model;
     Appearance &m_look;
@@ -85,8 +90,15 @@ private:
     QWidget *m_readings = nullptr;
     QVBoxLayout *m_readingRows = nullptr;
     QLineEdit *m_typed = nullptr;
+    // The reading's progress, shown beside the Read It of the shot being read, or under the
+    // Pictures heading while that shot's row is not on show.
     QWidget *m_progressRow = nullptr;
     QProgressBar *m_progress = nullptr;
+    QVBoxLayout *m_progressHome = nullptr;
+
+    // A small picture of the last picture refused for each shot, by board and shot id, so the user
+    // sees what the words are about. Lives as long as the screen.
+    QHash<QString, QImage> m_refused;
 
     // The reading that runs: its future, and the board and shot its lines belong to.
     QFutureWatcher<QStringList> m_reading;

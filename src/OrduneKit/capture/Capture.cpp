@@ -75,7 +75,7 @@ QList<Check> checkPicture(int width, int height, QByteArrayView grey, qint64 ori
 {
     const bool bigEnough = originalLongSide >= (whole ? pixelsWhole : pixelsClose);
     // A sharpness that is not a number fails the comparison, as it should.
-    const bool sharp = sharpness(width, height, grey) >= (whole ? sharpWhole : sharpClose);
+    const bool sharp = sharpness(width, height, grey, whole ? 0 : closeSharpTiles) >= (whole ? sharpWhole : sharpClose);
     const bool noGlare = grey.isEmpty() || glare(grey) <= glareMax;
     return {makeCheck(u"pixels"_s, bigEnough, u"small"_s), makeCheck(u"sharp"_s, sharp, u"soft"_s),
             makeCheck(u"glare"_s, noGlare, u"glare"_s)};
@@ -102,7 +102,7 @@ QList<Check> checkPicture(const QImage &thumbnail, qint64 originalLongSide, bool
     return checkPicture(w, h, packed, originalLongSide, whole);
 }
 
-double sharpness(int width, int height, QByteArrayView grey)
+double sharpness(int width, int height, QByteArrayView grey, int sharpTiles)
 {
     if (width < 65 || height < 65 || grey.size() < qsizetype(width) * height)
         return 0.0;
@@ -135,7 +135,10 @@ double sharpness(int width, int height, QByteArrayView grey)
     if (tiles.empty())
         return 0.0;
     std::sort(tiles.begin(), tiles.end());
-    const auto index = size_t(0.9 * double(tiles.size()));
+    // The value the sharpest tenth of the tiles reach, or the sharpest few when that is fewer.
+    auto index = size_t(0.9 * double(tiles.size()));
+    if (sharpTiles > 0 && size_t(sharpTiles) < tiles.size() - index)
+        index = tiles.size() - size_t(sharpTiles);
     return tiles[std::min(index, tiles.size() - 1)];
 }
 

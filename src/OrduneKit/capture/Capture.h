@@ -25,6 +25,10 @@ inline constexpr int analysisSide = 1280;
 // Least sharpness of a whole-board shot and of a close shot (for a thumbnail of analysisSide).
 inline constexpr double sharpWhole = 1500.0;
 inline constexpr double sharpClose = 400.0;
+// The print of a close shot often covers only part of the picture around it: its sharpness is what
+// the sharpest tiles reach, this many of them (a short line of small print), where that is fewer
+// than a tenth of the tiles.
+inline constexpr int closeSharpTiles = 16;
 // Greatest share of glare pixels (grey 250 or more).
 inline constexpr double glareMax = 0.04;
 // Least long side, in pixels, of the full-size picture of a whole-board shot and of a close shot.
@@ -104,9 +108,10 @@ QList<Check> checkPicture(int width, int height, QByteArrayView grey, qint64 ori
 QList<Check> checkPicture(const QImage &thumbnail, qint64 originalLongSide, bool whole);
 
 // Sharpness of a grey thumbnail: the 90th percentile of the per-tile variance of a Laplacian on
-// 32-pixel tiles away from the edges. 0.0 when a side is below 65 pixels or the bytes are fewer
-// than width × height.
-double sharpness(int width, int height, QByteArrayView grey);
+// 32-pixel tiles away from the edges; with `sharpTiles` above 0 and fewer than a tenth of the
+// tiles, the value that the sharpest `sharpTiles` tiles reach instead. 0.0 when a side is below 65
+// pixels or the bytes are fewer than width × height.
+double sharpness(int width, int height, QByteArrayView grey, int sharpTiles = 0);
 
 // Share of grey values of 250 or more, from 0 to 1; 0.0 for no values.
 double glare(QByteArrayView grey);

@@ -2,8 +2,10 @@
 
 #include "OrduneKit/capture/Capture.h"
 #include "OrduneKit/core/LateLibrary.h"
+#include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
+#include <QImageReader>
 #include <QPromise>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,6 +13,7 @@
 #include <tesseract/capi.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -214,10 +217,22 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
 std::optional<QStringList> readText(const QString &path, const std::function<void(int)> &progress,
                                     const std::function<bool()> &cancelled)
 {
-    const Result<PhotoFile::Picture> picture = PhotoFile::load(path, readingSide);
-    if (!picture || picture->image.isNull())
+    // The picture as stored. One of more pixels than the picture reader holds at once is read at
+    // a half, a quarter or an eighth of its size, the largest that fits, rather than not at all: a
+    // JPEG decoder makes those sizes directly, without holding the full picture.
+    int side = std::numeric_limits<int>::max();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (const std::optional<QSize> size = PhotoFile::uprightSize(path); size && limit > 0) {
+        int halvings = 0;
+        while (halvings < 3 && (qint64(size->width()) >> halvings) * (qint64(size->height()) >> halvings) * 4 > limit)
+            ++halvings;
+        if (halvings > 0)
+            side = qMax(1, qMax(size->width(), size->height()) >> halvings);
+    }
+    const Result<QImage> picture = PictureFile::load(path, side);
+    if (!picture || picture->isNull())
         return QStringList();
-    return readImage(picture->image, progress, cancelled);
+    return readImage(*picture, progress, cancelled);
 }
 
 QFuture<QStringList> readTextLater(const QString &path)

@@ -50,10 +50,6 @@ std::optional<RGB> loadRGB(const QString &path, int side);
 // orientations and 2, 7, 4, 5 for the mirrored ones; any other value comes back unchanged.
 int turned(int orientation, int turns);
 
-// The longest side, in pixels, at which a picture is decoded for reading its text: enough for the
-// print on a label or a chip photographed close, without the cost of a 12-megapixel decode.
-inline constexpr int readingSide = 2400;
-
 // Reads the text of an upright picture in its four quarter turns (as it stands, then turned by one,
 // two and three quarters clockwise) with one Tesseract engine: the lines of each turn in reading
 // order, white space collapsed, noise and lines already found dropped, the first turn's lines first.
@@ -63,8 +59,10 @@ inline constexpr int readingSide = 2400;
 std::optional<QStringList> readImage(const QImage &upright, const std::function<void(int)> &progress = {},
                                      const std::function<bool()> &cancelled = {});
 
-// The same for a picture file, decoded upright at `readingSide`; an empty list when the file cannot
-// be read as a picture. Blocks: run it off the window's thread.
+// The same for a picture file, decoded upright at its full size, so that the small print of a label
+// photographed from a hand's length keeps every stroke (a picture of more pixels than the picture
+// reader holds at once, at the largest half, quarter or eighth that it holds); an empty list when
+// the file cannot be read as a picture. Blocks: run it off the window's thread.
 std::optional<QStringList> readText(const QString &path, const std::function<void(int)> &progress = {},
                                     const std::function<bool()> &cancelled = {});
 

@@ -1,6 +1,7 @@
 #include "capture/CaptureView.h"
 
 #include "Ordune/ScreenBench.h"
+#include "support/PhonePhotos.h"
 #include "model/CaptureStore.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
@@ -8,9 +9,12 @@
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -60,6 +64,41 @@ QString goodPicture(const QTemporaryDir &dir, const QStringList &lines = {})
     return path;
 }
 
+// A phone's close picture of a label with these lines printed on it.
+QString labelPicture(const QTemporaryDir &dir, const QStringList &lines)
+{
+    PhonePhotos::Shot shot;
+    shot.size = QSize(1600, 900);
+    shot.points = 30;
+    shot.lines = lines;
+    const QString path = dir.filePath(u"label.jpg"_s);
+    PhonePhotos::photo(shot).save(path, "JPEG", 92);
+    return path;
+}
+
+// The same picture, blurred as by a moving hand.
+QString softPicture(const QTemporaryDir &dir)
+{
+    QImage image(goodPicture(dir));
+    image = image.scaled(image.width() / 12, image.height() / 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString path = dir.filePath(u"soft.jpg"_s);
+    image.save(path, "JPEG", 95);
+    return path;
+}
+
+// What a screen reader finds for a widget.
+QAccessibleInterface *reader(QWidget *widget)
+{
+    return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+}
+
+// The rectangle of the scroll area's viewport on the screen.
+QRect viewportOnScreen(const QScrollArea *view)
+{
+    return QRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+}
+
 struct Bench : ScreenBench
 {
     QTemporaryDir pictures;
@@ -100,6 +139,8 @@ private slots:
     void picturesAreCheckedWhenOpened();
     void typedLinesGoToTheLastShot();
     void readItAddsTheLinesOffTheWindowThread();
+    void readingShowsItsProgressAndEndsAtTheFirstNewReading();
+    void aRefusedPictureIsShownBesideItsWords();
     void finishShowsTheLog();
 };
 
@@ -176,7 +217,7 @@ void tst_captureview::typedLinesGoToTheLastShot()
 void tst_captureview::readItAddsTheLinesOffTheWindowThread()
 {
     Bench bench;
-    bench.addTo(u"labels"_s, goodPicture(bench.pictures, {u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s}));
+    bench.addTo(u"labels"_s, labelPicture(bench.pictures, {u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s}));
     QVERIFY(bench.work().shots().value(u"labels"_s).kept);
     QPushButton *readIt = buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s);
     QVERIFY(readIt);
@@ -197,6 +238,81 @@ void tst_captureview::readItAddsTheLinesOffTheWindowThread()
     bench.model->setBoardID(u"se30"_s);
     QVERIFY(QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 60000));
     QCOMPARE(CaptureStore::shared().work(u"iici"_s).readings().size(), before);
+}
+
+void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()
+{
+    Bench bench;
+    bench.view->resize(820, 560);
+    QApplication::setActiveWindow(bench.view.get());
+    QVERIFY(QTest::qWaitForWindowActive(bench.view.get()));
+    // A line typed before stays first; the reading's lines come after it.
+    bench.view->findChild<QLineEdit *>()->setText(u"Made in Japan"_s);
+    bench.view->addTyped();
+    bench.addTo(u"labels"_s, labelPicture(bench.pictures, {u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s}));
+    QAccessibleInterface *readIt = reader(buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s));
+    QVERIFY(readIt && readIt->actionInterface());
+    bench.view->ensureWidgetVisible(row(bench.view.get(), u"shot-labels"_s));
+    // A screen reader's press clicks the button a moment later.
+    readIt->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(CaptureStore::shared().reading());
+    QCoreApplication::processEvents();
+
+    // The progress is beside the button that started it, in view with it.
+    QWidget *shotRow = row(bench.view.get(), u"shot-labels"_s);
+    QAccessibleInterface *progress = reader(shotRow->findChild<QProgressBar *>());
+    QVERIFY(progress);
+    QCOMPARE(progress->role(), QAccessible::ProgressBar);
+    QCOMPARE(progress->text(QAccessible::Name), u"Reading…"_s);
+    QVERIFY(!progress->state().invisible);
+    const QRect button = reader(buttonIn(shotRow, u"Read It"_s))->rect();
+    QVERIFY(viewportOnScreen(bench.view.get()).contains(progress->rect()));
+    QVERIFY2(progress->rect().top() < button.bottom() && progress->rect().bottom() > button.top(),
+             "the progress is not on the button's line");
+
+    QVERIFY(QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 120000));
+    QVERIFY(bench.work().readings().size() > 1);
+    // The first reading the picture gave is in view and has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(row(bench.view.get(), u"reading-1"_s)
+                                 && reader(QApplication::focusWidget())
+                                 && reader(QApplication::focusWidget())->state().focused
+                                 && QApplication::focusWidget()->parentWidget() == row(bench.view.get(), u"reading-1"_s),
+                             5000);
+    QAccessibleInterface *first = reader(QApplication::focusWidget());
+    QCOMPARE(first->text(QAccessible::Name), CaptureScreen::readingLine(bench.work().readings()[1]));
+    QVERIFY2(viewportOnScreen(bench.view.get()).contains(first->rect()), "the first new reading is out of view");
+}
+
+void tst_captureview::aRefusedPictureIsShownBesideItsWords()
+{
+    Bench bench;
+    const QString softWords = u"Too soft. Hold the camera still, or move back a little."_s;
+    bench.addTo(u"labels"_s, softPicture(bench.pictures));
+    QWidget *shotRow = row(bench.view.get(), u"shot-labels"_s);
+    QVERIFY2(shownTexts(shotRow).contains(softWords), qPrintable(shownTexts(shotRow).join(u" | "_s)));
+    QLabel *words = nullptr;
+    QLabel *picture = nullptr;
+    for (QLabel *label : shotRow->findChildren<QLabel *>()) {
+        if (label->text() == softWords)
+            words = label;
+        else if (reader(label)->role() == QAccessible::Graphic)
+            picture = label;
+    }
+    QVERIFY(words && picture);
+    QAccessibleInterface *thumbnail = reader(picture);
+    QCOMPARE(thumbnail->text(QAccessible::Name), u"Refused picture"_s);
+    // Small, and on the line of the words.
+    QVERIFY(picture->pixmap().width() <= 120 && picture->pixmap().height() <= 80 && !picture->pixmap().isNull());
+    const QRect wordsRect = reader(words)->rect();
+    QVERIFY(thumbnail->rect().right() < wordsRect.left());
+    QVERIFY(thumbnail->rect().top() < wordsRect.bottom() && thumbnail->rect().bottom() > wordsRect.top());
+
+    // A kept picture leaves no refused one behind.
+    bench.addTo(u"labels"_s, goodPicture(bench.pictures));
+    shotRow = row(bench.view.get(), u"shot-labels"_s);
+    QVERIFY(shownTexts(shotRow).contains(u"Kept"_s));
+    for (QLabel *label : shotRow->findChildren<QLabel *>())
+        QVERIFY(reader(label)->role() != QAccessible::Graphic);
 }
 
 void tst_captureview::finishShowsTheLog()

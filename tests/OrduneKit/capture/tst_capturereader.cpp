@@ -2,11 +2,13 @@
 #include "OrduneKit/capture/CaptureReader.h"
 
 #include "support/BoardPhotos.h"
+#include "support/PhonePhotos.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -81,6 +83,11 @@ private slots:
     void unreadableFiles();
     void readsLabels_data();
     void readsLabels();
+    void phonePhotosAreChecked_data();
+    void phonePhotosAreChecked();
+    void readsPhoneLabelsAtFullSize_data();
+    void readsPhoneLabelsAtFullSize();
+    void aPictureTooLargeToHoldIsReadSmaller();
     void readingCanBeCancelled();
 };
 
@@ -193,6 +200,117 @@ void TestCaptureReader::readsLabels()
         QVERIFY2(read->contains(line), qPrintable(u"missing "_s + line + u" in "_s + read->join(u" | "_s)));
     // Each line once, though it may be found in several turns.
     QCOMPARE(QSet<QString>(read->begin(), read->end()).size(), read->size());
+}
+
+void TestCaptureReader::phonePhotosAreChecked_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<double>("shake");
+    QTest::addColumn<double>("reflection");
+    QTest::addColumn<bool>("sharpOk");
+    QTest::addColumn<bool>("glareOk");
+
+    // Photos a person reads at a glance pass; a moving hand and the lamp seen in the board do not.
+    QTest::newRow("label close, 1600 x 500") << QSize(1600, 500) << 30 << false << 232 << 0.0 << 0.0 << true << true;
+    QTest::newRow("label close, 1600 x 900") << QSize(1600, 900) << 36 << false << 232 << 0.0 << 0.0 << true << true;
+    QTest::newRow("label close, 12 MP") << QSize(4000, 3000) << 72 << false << 232 << 0.0 << 0.0 << true << true;
+    QTest::newRow("white label right under the lamp") << QSize(4000, 3000) << 72 << false << 246 << 0.0 << 0.0 << true << true;
+    QTest::newRow("whole board, 12 MP") << QSize(4000, 3000) << 22 << true << 232 << 0.0 << 0.0 << true << true;
+    QTest::newRow("label close, moving hand") << QSize(1600, 900) << 36 << false << 232 << 5.0 << 0.0 << false << true;
+    QTest::newRow("label close, 12 MP, moving hand") << QSize(4000, 3000) << 72 << false << 232 << 10.0 << 0.0 << false << true;
+    QTest::newRow("whole board, moving hand") << QSize(4000, 3000) << 22 << true << 232 << 8.0 << 0.0 << false << true;
+    QTest::newRow("whole board, the lamp in the lacquer") << QSize(4000, 3000) << 22 << true << 232 << 0.0 << 0.2 << true << false;
+}
+
+void TestCaptureReader::phonePhotosAreChecked()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, points);
+    QFETCH(bool, whole);
+    QFETCH(int, paper);
+    QFETCH(double, shake);
+    QFETCH(double, reflection);
+    QFETCH(bool, sharpOk);
+    QFETCH(bool, glareOk);
+
+    PhonePhotos::Shot shot;
+    shot.size = size;
+    shot.points = points;
+    shot.lines = {u"S/N C02X1Y4Z"_s, u"820-0161-A"_s, u"MADE IN JAPAN"_s};
+    shot.paper = paper;
+    shot.shake = shake;
+    shot.parts = whole;
+    shot.reflection = reflection;
+    QTemporaryDir dir;
+    const QString path = write(dir, u"phone.jpg"_s, BoardPhotos::jpegWithOrientation(PhonePhotos::photo(shot), 1, 90));
+    // As the capture screen checks a picture: on the grey thumbnail of the picture loader.
+    const auto grey = CaptureReader::loadGrey(path);
+    QVERIFY(grey);
+    const QList<Capture::Check> checks = Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, whole);
+    QCOMPARE(checks.size(), 3);
+    QVERIFY(checks[0].ok);
+    QVERIFY2(checks[1].ok == sharpOk, qPrintable(u"sharpness %1"_s.arg(Capture::sharpness(grey->width, grey->height, grey->grey))));
+    QVERIFY2(checks[2].ok == glareOk, qPrintable(u"glare %1"_s.arg(Capture::glare(grey->grey))));
+}
+
+void TestCaptureReader::readsPhoneLabelsAtFullSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QStringList>("lines");
+
+    // Print of 18 to 24 points on a label as a phone takes it from a hand's length: a few pixels
+    // tall next to the whole picture, so it is read only where the picture keeps its full size.
+    QTest::newRow("12 MP, 18 pt, upright") << QSize(4000, 3000) << 18 << 1
+                                           << QStringList{u"S/N CO2X1Y4Z"_s, u"820-0161-A"_s};
+    QTest::newRow("12 MP, 22 pt, stored on its side") << QSize(4000, 3000) << 22 << 6
+                                                      << QStringList{u"S/N W8926HKQ2F7"_s, u"*YM0412ABCD*"_s};
+    QTest::newRow("24 MP, 20 pt, stored upside down") << QSize(6000, 4000) << 20 << 3
+                                                      << QStringList{u"S/N F4201HK7ZX9"_s, u"630-5928-B"_s};
+    QTest::newRow("24 MP, 24 pt, turned the other way") << QSize(6000, 4000) << 24 << 8
+                                                        << QStringList{u"S/N CK13550RHQ8"_s, u"341S0781"_s};
+}
+
+void TestCaptureReader::readsPhoneLabelsAtFullSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, points);
+    QFETCH(int, orientation);
+    QFETCH(QStringList, lines);
+
+    PhonePhotos::Shot shot;
+    shot.size = size;
+    shot.points = points;
+    shot.lines = lines;
+    shot.seed = quint32(points);
+    QTemporaryDir dir;
+    const QString path = write(dir, u"phone.jpg"_s, BoardPhotos::jpegWithOrientation(PhonePhotos::photo(shot), orientation, 92));
+    const auto read = CaptureReader::readText(path);
+    QVERIFY(read);
+    for (const QString &line : lines) {
+        // Every serial and number exactly as printed, sorted into its kind.
+        QVERIFY2(read->contains(line), qPrintable(u"missing "_s + line + u" in "_s + read->join(u" | "_s)));
+        QVERIFY(Capture::classify(line).kind != u"text"_s);
+    }
+}
+
+void TestCaptureReader::aPictureTooLargeToHoldIsReadSmaller()
+{
+    // A picture of more pixels than the picture reader holds at once (here, with its limit set to
+    // two megabytes, anything over 524,288 pixels) is read at a smaller size that it holds.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(2);
+    QTemporaryDir dir;
+    const QString path = write(dir, u"label.jpg"_s,
+                               BoardPhotos::jpegWithOrientation(label({u"SERIAL NO. F4201HK7ZX9"_s}, u"DejaVu Sans"_s, 72, 0), 6));
+    const auto read = CaptureReader::readText(path);
+    QImageReader::setAllocationLimit(limit);
+    QVERIFY(read);
+    QVERIFY2(read->contains(u"SERIAL NO. F4201HK7ZX9"_s), qPrintable(read->join(u" | "_s)));
 }
 
 void TestCaptureReader::readingCanBeCancelled()
