@@ -261,8 +261,8 @@ QString cardSVG(const BoardLog &log)
     const QString boardLine = board.isEmpty() ? u"Board number not read"_s : board.join(u" · "_s);
     body += textElement(40, y, Type::fitting(Type::advance(boardLine), room, 30), false, boardLine);
 
-    const qsizetype count = log.entries.size();
-    const QString handLine = u"Hand %1 · %2 %3"_s.arg(log.hand()).arg(count).arg(count == 1 ? u"entry"_s : u"entries"_s);
+    const QString handLine = u"Hand "_s + QString::number(log.hand()) + u" · "_s
+                           + Text::counted(log.entries.size(), u"entry"_s, u"entries"_s);
     body += textElement(40, y + 42, Type::fitting(Type::advance(handLine), room, 30), false, handLine);
 
     const qsizetype first = std::max<qsizetype>(0, log.entries.size() - 5);

@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!bench.model->notice());
         QVERIFY(shownTexts(bench.view.get()).contains(
             u"From this machine only. Not in the files unless a line says otherwise. 1 connection added on "
-            "this machine. 1 signals."_s));
+            "this machine. 1 signal."_s));
         QVERIFY(bench.search()->isVisibleTo(bench.view.get()));
         QCOMPARE(bench.from()->text(), QString());
         QCOMPARE(bench.to()->text(), QString());
@@ -152,7 +152,7 @@ private slots:
         bench.addConnection(u"UI8.71"_s, u"UK9.3"_s);
         QVERIFY(shownTexts(bench.view.get()).contains(
             u"From this machine only. Not in the files unless a line says otherwise. 2 connections added on "
-            "this machine. 1 signals."_s));
+            "this machine. 1 signal."_s));
     }
 
     void refusedConnectionKeepsTheFields_data()
