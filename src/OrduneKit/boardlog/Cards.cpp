@@ -42,10 +42,10 @@ QString cut(const QString &line)
 }
 
 // How wide text is drawn. The documents name "Helvetica, Arial, sans-serif"; where neither of the
-// first two is installed (as on Debian) that is DejaVu Sans, wider than both in every character a
-// key, a board number or these lines use, so text measured with its widths fits wherever it is
-// printed. Advances in font units (2048 to the em) of U+0020 to U+007E; any other character is
-// taken as a whole em, which only a handful of DejaVu Sans' glyphs exceed.
+// first two is installed (as on Debian) that is DejaVu Sans, which sets the letters, digits and
+// hyphens of a key wider than either of the others, so a key measured with its widths fits
+// wherever it is printed. Advances in font units (2048 to the em) of U+0020 to U+007E; any other
+// character is taken as a whole em, which only a handful of DejaVu Sans' glyphs exceed.
 namespace Type {
 
 constexpr int unitsPerEm = 2048;
@@ -114,7 +114,7 @@ struct Line
 };
 
 // The tag's key in the `room` units right of its left edge and between the heights `top` and
-// `bottom`: on one line at the Part's 30 units when it fits, else at the larger of the size that
+// `bottom`: on one line at the usual 30 units when it fits, else at the larger of the size that
 // fits one line and the size that fits two lines (the key cut where its halves are most even).
 QList<Line> tagKeyLines(const QString &key, int room, int top, int bottom)
 {
@@ -134,7 +134,7 @@ QList<Line> tagKeyLines(const QString &key, int room, int top, int bottom)
     return {{y, two, first}, {y + lead(two), two, second}};
 }
 
-// The card's key line (the key's words, a blank and the key) in `room` units: at the Part's 34
+// The card's key line (the key's words, a blank and the key) in `room` units: at the usual 34
 // units when it fits, on one smaller line down to a size as large as the entries' and otherwise
 // on two lines, the words on the first when the key fits the second as large, else the line cut
 // where its halves are most even. The lines are 42 units apart, as the card's lines are.
