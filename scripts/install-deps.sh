@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqrcodegencpp-dev zbar-tools
+  libqrcodegencpp-dev zbar-tools librsvg2-bin
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
   imagemagick

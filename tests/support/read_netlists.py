@@ -3,7 +3,8 @@ Python's csv module) and compares them with the schematic they were exported fro
 
 Usage: read_netlists.py NETLIST.net NETLIST.csv EXPECTED.json
 EXPECTED.json holds "design" (source, date, comment), "components" ([ref, value, description], in
-order), "nets" ([name, [[ref, pin], ...]], in order) and "csv" (the rows, header first).
+order), "nets" ([name, [[ref, pin], ...]], in order) and "csv" (the rows, header first). Every reference
+a node names must be a component, as for a layout tool loading the netlist.
 Exits 0 when everything matches; otherwise prints what differs and exits 1."""
 
 import csv
@@ -49,11 +50,16 @@ def read_kicad(path):
         if text(libsource, "part") != text(comp, "value") or text(libsource, "lib") != "ordune":
             raise ValueError(f"libsource does not match its component: {comp!r}")
         got["components"].append([text(comp, "ref"), text(comp, "value"), text(libsource, "description")])
+    refs = {ref for ref, _, _ in got["components"]}
     for number, net in enumerate(field(tree, "nets")[1:], start=1):
         if text(net, "code") != str(number):
             raise ValueError(f"net {number} has the code {text(net, 'code')!r}")
         nodes = [[text(node, "ref"), text(node, "pin")] for node in net[1:]
                  if isinstance(node, list) and symbol(node[0]) == "node"]
+        # A layout tool loading the netlist stops at a node whose reference is no component.
+        for ref, _ in nodes:
+            if ref not in refs:
+                raise ValueError(f"Cannot find component with ref {ref!r} (net {text(net, 'name')!r})")
         got["nets"].append([text(net, "name"), nodes])
     return got
 

@@ -257,7 +257,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     for (const QString &kind : BoardLog::keyKinds())
         m_keyKind->addItem(BoardLog::keyWords().value(kind), kind);
     startRow->addWidget(m_keyKind);
-    m_keyText = field(u"As printed on the board. A Ordune tag gets a new number."_s, starting);
+    m_keyText = field(u"As printed on the board. An Ordune tag gets a new number."_s, starting);
     startRow->addWidget(m_keyText, 1);
     QPushButton *startButton = button(u"Start"_s, starting);
     startRow->addWidget(startButton);

@@ -32,7 +32,7 @@ CardPanel::CardPanel(AppModel &model, QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_unknown = Theme::text(u"Unknown card: its ID chip does not hold a Ordune record, so the hub keeps "
+    m_unknown = Theme::text(u"Unknown card: its ID chip does not hold an Ordune record, so the hub keeps "
                             u"its power off."_s,
                             Theme::TextStyle::body, body);
     Theme::paint(m_unknown, Theme::fail());

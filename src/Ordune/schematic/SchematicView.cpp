@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,6 +42,7 @@ public:
         QColor colour; // invalid: the palette's text colour
         QString placeholder;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        bool tip = false; // the whole text as the cell's tooltip, for a column that may be elided
     };
 
     TextRows(QList<Column> columns, QObject *parent) : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
@@ -67,6 +70,8 @@ public:
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return placeholder ? column.placeholder : cell;
+        case Qt::ToolTipRole:
+            return column.tip && !cell.isEmpty() ? QVariant(cell) : QVariant();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment);
         case Qt::FontRole:
@@ -256,9 +261,12 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     m_netHeading->setFont(monospaced(Theme::TextStyle::headline));
     leftColumn->addWidget(m_netHeading);
     m_signalRows = new TextRows({{code, linkColour(), {}}, {body, secondary, {}}, {body, {}, {}},
-                                 {caption, secondary, {}}, {caption, secondary, {}, Qt::AlignRight | Qt::AlignVCenter}},
+                                 {caption, secondary, {}, Qt::AlignLeft | Qt::AlignVCenter, true},
+                                 {caption, secondary, {}, Qt::AlignRight | Qt::AlignVCenter}},
                                 this);
     m_signalList = rowsView(m_signalRows, {110, 100, 80, 70, 0}, left);
+    m_signalList->setTextElideMode(Qt::ElideRight);
+    m_signalList->viewport()->installEventFilter(this);
     m_signalList->setAccessibleName(u"Pins"_s);
     connect(m_signalList, &QTableView::clicked, this, &SchematicView::pinPressed);
     connect(m_signalList, &QTableView::activated, this, &SchematicView::pinPressed);
@@ -405,6 +413,7 @@ void SchematicView::drawBrowser()
         m_nothing->setVisible(!shown);
         m_netHeading->setText(shown.value_or(QString()));
         m_signalRows->setRows(shown ? SchematicWords::signalRows(schematic, *shown) : QList<QStringList>());
+        fitSheetColumn();
 
         const bool partShown = m_part && schematic.parts().contains(*m_part);
         m_partColumn->setVisible(partShown);
@@ -412,6 +421,33 @@ void SchematicView::drawBrowser()
         m_partRows->setRows(partShown ? SchematicWords::partRows(schematic, *m_part) : QList<QStringList>());
     }
     m_drawing = false;
+}
+
+bool SchematicView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_signalList->viewport() && event->type() == QEvent::Resize)
+        fitSheetColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SchematicView::fitSheetColumn()
+{
+    constexpr int sheet = 3;
+    constexpr int trust = 4;
+    QStyleOptionViewItem option;
+    option.initFrom(m_signalList);
+    int widest = 0;
+    int trustWidest = 0;
+    for (int row = 0; row < m_signalRows->rowCount(); ++row) {
+        widest = std::max(widest, m_signalList->itemDelegate()->sizeHint(option, m_signalRows->index(row, sheet)).width());
+        trustWidest = std::max(trustWidest, m_signalList->itemDelegate()->sizeHint(option, m_signalRows->index(row, trust)).width());
+    }
+    int others = trustWidest;
+    for (int column = 0; column < sheet; ++column)
+        others += m_signalList->columnWidth(column);
+    // Never narrower than it always was; the trust column keeps what is left.
+    const int spare = m_signalList->viewport()->width() - others;
+    m_signalList->setColumnWidth(sheet, std::max(70, std::min(widest, spare)));
 }
 
 void SchematicView::setMode(const QString &mode)

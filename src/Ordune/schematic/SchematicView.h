@@ -49,12 +49,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeBuilder();
     // Reads the connections file, merges when something changed, and draws everything.
     void refresh();
     void drawBrowser();
+    // Gives the Signal mode's sheet column the width of its widest name, or what the pins' list
+    // can spare beside the other columns when that is less (the names then elided).
+    void fitSheetColumn();
     void setMode(const QString &mode);
     void netSelected();
     void pinPressed(const QModelIndex &index);

@@ -223,7 +223,7 @@ std::optional<QString> entryFault(const BoardLog::Entry &e)
     return std::nullopt;
 }
 
-QString notABoardLog() { return u"This is not a Ordune board log."_s; }
+QString notABoardLog() { return u"This is not an Ordune board log."_s; }
 
 // What a quick pass over a log's bytes tells of its top level without parsing it: the number of
 // elements of "entries" and the marker, key kind and key as written. Strings are stepped over whole,
@@ -651,7 +651,7 @@ Result<BoardLog> BoardLog::load(const QString &path)
     const QString keyKind = stringOrEmpty(top, "key_kind"_L1);
     const QString key = cleanKey(stringOrEmpty(top, "key"_L1));
     if (!keyKinds().contains(keyKind) || !isKey(key))
-        return BoardLogError{u"The log's board key is not a serial label, a barcode, or a Ordune tag."_s};
+        return BoardLogError{u"The log's board key is not a serial label, a barcode, or an Ordune tag."_s};
 
     const QJsonValue entriesValue = top.value("entries"_L1);
     if (!entriesValue.isArray())
@@ -685,7 +685,7 @@ Result<BoardLog> BoardLog::load(const QString &path)
 Result<BoardLog::Merged> BoardLog::merge(const std::optional<BoardLog> &local, const BoardLog &incoming)
 {
     if (!local)
-        return Merged{incoming, u"Imported: "_s + QString::number(incoming.entries.size()) + u" entries."_s};
+        return Merged{incoming, u"Imported: "_s + Text::counted(incoming.entries.size(), u"entry"_s, u"entries"_s) + u'.'};
     if (local->keyKind != incoming.keyKind || local->key != incoming.key)
         return BoardLogError{u"That log is for a different board."_s};
 
@@ -699,7 +699,7 @@ Result<BoardLog::Merged> BoardLog::merge(const std::optional<BoardLog> &local, c
         ++i;
     if (i == mine.size())
         return Merged{incoming,
-                      u"Imported: "_s + QString::number(theirs.size() - mine.size()) + u" new entries."_s};
+                      u"Imported: "_s + Text::counted(theirs.size() - mine.size(), u"new entry"_s, u"new entries"_s) + u'.'};
     if (i == theirs.size())
         return Merged{*local, u"This machine already has every entry in that file."_s};
     return BoardLogError{u"The two logs part ways at entry "_s + QString::number(i + 1)

@@ -34,11 +34,14 @@ Path qrPath(const QString &text, int x, int y, int side);
 // millimetres, a white background with a grey border, the body.
 QString svg(int width, int height, const QString &body);
 
-// The tag: the QR Code, "ORDUNE" and the key.
+// The tag: the QR Code, "ORDUNE" and the key, which always fits inside the tag: on one line at
+// 30 units when it can, else in smaller type on one line or on two, whichever is larger.
 QString tagSVG(const BoardLog &log);
 
 // The card: the QR Code, the key, board number and model, the hand and count of entries, the last
-// five entries on a line each (cut to 64 characters) and a line on importing the whole log.
+// five entries on a line each (cut to 64 characters) and a line on importing the whole log. The
+// lines beside the code end clear of it and of its quiet zone: a key line too long for that is
+// set smaller or on two lines (the lines below it move down one), the others smaller.
 QString cardSVG(const BoardLog &log);
 
 } // namespace OrduneKit::Cards

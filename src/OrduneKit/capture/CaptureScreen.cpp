@@ -81,7 +81,7 @@ Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key,
         value = BoardLog::newTag();
         newTag = true;
     } else {
-        return {u"Confirm the serial label or barcode, or choose a Ordune tag."_s, std::nullopt};
+        return {u"Confirm the serial label or barcode, or choose an Ordune tag."_s, std::nullopt};
     }
 
     QString number;
@@ -97,7 +97,7 @@ Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key,
     // A log is only worth writing when it can be opened again.
     if (!BoardLog::readableKey(log.key))
         return {u"The key "_s + value + u" cannot name a board's log: a key has 3 to 64 letters, digits and hyphens. "
-                                          "Correct the reading, or choose a Ordune tag."_s,
+                                          "Correct the reading, or choose an Ordune tag."_s,
                 std::nullopt};
     const QDir logs(logsFolder);
     const QString file = logs.filePath(log.fileName());

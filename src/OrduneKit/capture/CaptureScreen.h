@@ -15,7 +15,7 @@ inline const QString intro = QStringLiteral(
     "Take each picture in turn. Ordune checks it before keeping it, then reads what it can. You confirm every "
     "reading: nothing read is kept as fact until you do.");
 inline const QString readingBy = QStringLiteral("Reading: Tesseract, on this computer.");
-inline const QString tagSwitch = QStringLiteral("No label to read: give it a Ordune tag (with the owner's yes)");
+inline const QString tagSwitch = QStringLiteral("No label to read: give it an Ordune tag (with the owner's yes)");
 inline const QString frameQuestion = QStringLiteral("Is the whole board in the picture, taken straight down?");
 inline const QString notOpened = QStringLiteral("That picture could not be opened.");
 inline const QString nothingRead =

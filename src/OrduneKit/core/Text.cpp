@@ -71,4 +71,9 @@ int compareCodePoints(const QString &a, const QString &b)
     return ua.size() < ub.size() ? -1 : 1;
 }
 
+QString counted(qint64 count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 } // namespace OrduneKit::Text

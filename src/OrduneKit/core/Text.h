@@ -3,7 +3,7 @@
 #include <QString>
 
 // Text helpers shared by every topic: character counts as a person sees them, the two kinds of
-// trimming, and ordering by Unicode code point.
+// trimming, ordering by Unicode code point, and counts with their nouns.
 namespace OrduneKit::Text {
 
 // Number of user-perceived characters (grapheme clusters) in the text.
@@ -22,5 +22,9 @@ QString trimHorizontalSpace(const QString &text);
 // Compares two texts character by character by Unicode code point: negative, zero or positive.
 int compareCodePoints(const QString &a, const QString &b);
 inline bool codePointLess(const QString &a, const QString &b) { return compareCodePoints(a, b) < 0; }
+
+// A count and its noun, singular for exactly one: counted(1, "signal", "signals") is "1 signal",
+// counted(3, …) "3 signals".
+QString counted(qint64 count, const QString &one, const QString &many);
 
 } // namespace OrduneKit::Text

@@ -1,5 +1,7 @@
 #include "OrduneKit/hub/Wording.h"
 
+#include "OrduneKit/core/Text.h"
+
 #include <QStringList>
 
 #include <initializer_list>
@@ -85,7 +87,7 @@ bool isOneOf(const QString &test, std::initializer_list<QStringView> ids)
 QString offset(quint8 k)
 {
     if (k < 10)
-        return QString::number(quint64(1) << k) + u" bytes"_s;
+        return Text::counted(qint64(1) << k, u"byte"_s, u"bytes"_s);
     if (k < 20)
         return QString::number(quint64(1) << (k - 10)) + u" KB"_s;
     if (k < 63)
@@ -125,8 +127,8 @@ std::optional<QString> detail(const RomReport &report)
     if (test == u"A6" && n >= 2) {
         if (pass)
             return std::nullopt;
-        return u"The CPU clock looks wrong: "_s + QString::number(d(0) * 256 + d(1))
-               + u" VIA ticks for the timing loop (500 to 20,000 expected)"_s;
+        return u"The CPU clock looks wrong: "_s + Text::counted(d(0) * 256 + d(1), u"VIA tick"_s, u"VIA ticks"_s)
+               + u" for the timing loop (500 to 20,000 expected)"_s;
     }
     if (pass && isOneOf(test, {u"A7", u"A9", u"A10", u"A11", u"A12"}))
         return std::nullopt;
@@ -139,7 +141,7 @@ std::optional<QString> detail(const RomReport &report)
             return std::nullopt;
         if (d(0) == 0)
             return u"The clock chip did not count at all in 2 seconds"_s;
-        return u"The clock chip counted "_s + QString::number(d(0)) + u" seconds in 2"_s;
+        return u"The clock chip counted "_s + Text::counted(d(0), u"second"_s, u"seconds"_s) + u" in 2"_s;
     }
     if (test == u"C4") {
         if (d(0) == 0)

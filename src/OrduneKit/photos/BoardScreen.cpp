@@ -67,7 +67,7 @@ QString placingFooter()
 
 QString placedFooter(qsizetype inForce, qsizetype usersOwn)
 {
-    QString text = QString::number(inForce) + u" parts placed"_s;
+    QString text = Text::counted(inForce, u"part"_s, u"parts"_s) + u" placed"_s;
     if (usersOwn > 0)
         text += u", "_s + QString::number(usersOwn) + u" of them on this computer"_s;
     return text + u"."_s;

@@ -4,6 +4,7 @@
 #include "OrduneKit/core/Text.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
@@ -642,6 +643,9 @@ QString csvCell(const QString &cell)
 
 // A KiCad string without its quotes. Line breaks and tabs are escaped too: KiCad reads a netlist
 // line by line, so a raw line break would end the string early.
+// The value and part of a component that a net names but the board file does not list.
+const QString kicadUnknownPart = QStringLiteral("unknown");
+
 QString kicadText(const QString &text)
 {
     QString out;
@@ -691,14 +695,22 @@ QString Schematic::kicad(const QString &model, const QString &date) const
          + u"\") (tool \"Ordune\")\n"_s;
     out += u"    (comment (number \"1\") (value \""_s + kicadText(comment) + u"\")))\n"_s;
     out += u"  (components\n"_s;
-    QStringList refs = m_parts.keys();
+    // A layout tool refuses a node whose reference is no component, so every reference a net names
+    // is one: the board file's parts with their type and sheet, any other with a placeholder value.
+    QSet<QString> named(m_parts.keyBegin(), m_parts.keyEnd());
+    for (const Net &net : m_nets) {
+        for (const QString &pin : net.pins)
+            named.insert(splitPin(pin).first);
+    }
+    QStringList refs(named.cbegin(), named.cend());
     sortNaturally(refs);
     for (const QString &ref : std::as_const(refs)) {
-        const Part &part = *m_parts.constFind(ref);
-        const QString type = kicadText(part.part);
+        const auto found = m_parts.constFind(ref);
+        const bool known = found != m_parts.cend();
+        const QString type = known ? kicadText(found->part) : kicadUnknownPart;
         out += u"    (comp (ref \""_s + kicadText(ref) + u"\") (value \""_s + type
              + u"\") (libsource (lib \"ordune\") (part \""_s + type + u"\") (description \""_s
-             + kicadText(part.sheet) + u"\")))\n"_s;
+             + (known ? kicadText(found->sheet) : QString()) + u"\")))\n"_s;
     }
     out += u"  )\n"_s;
     out += u"  (nets\n"_s;

@@ -173,8 +173,9 @@ public:
     // with a line feed.
     QString csv() const;
     // The schematic as a KiCad netlist (S-expression, version "E"): the design header naming the
-    // board id, the date ("yyyy-MM-dd") and the schematic's sources, trust and note; every part as
-    // a component; every net, numbered from 1 in natural order, with its pins as nodes.
+    // board id, the date ("yyyy-MM-dd") and the schematic's sources, trust and note; as components
+    // every part and every other reference a pin of a net names (the value "unknown", no sheet), in
+    // natural order; every net, numbered from 1 in natural order, with its pins as nodes.
     QString kicad(const QString &model, const QString &date) const;
 
     // True when `a` sorts strictly before `b` in natural order: runs of the digits 0-9 compare by

@@ -1,6 +1,7 @@
 #include "OrduneKit/schematic/SchematicWords.h"
 
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/Trust.h"
 
 using namespace Qt::StringLiterals;
@@ -37,10 +38,9 @@ QString sourceLine(const Schematic &schematic, qsizetype localCount, const Sourc
     QString line = u"From "_s + (titles.isEmpty() ? u"this machine only"_s : titles.join(u"; "_s)) + u". "_s
                  + trustWord(schematic.trust()) + u" unless a line says otherwise."_s;
     if (localCount > 0) {
-        line += u' ' + QString::number(localCount) + (localCount == 1 ? u" connection"_s : u" connections"_s)
-              + u" added on this machine."_s;
+        line += u' ' + Text::counted(localCount, u"connection"_s, u"connections"_s) + u" added on this machine."_s;
     }
-    line += u' ' + QString::number(schematic.nets().size()) + u" signals."_s;
+    line += u' ' + Text::counted(schematic.nets().size(), u"signal"_s, u"signals"_s) + u'.';
     return line;
 }
 
@@ -63,7 +63,7 @@ QList<QStringList> netRows(const Schematic &schematic, const QStringList &names)
         const auto net = schematic.nets().constFind(name);
         if (net == schematic.nets().cend())
             continue;
-        rows.append({name, QString::number(net->pins.size()) + u" pins"_s, trustWord(net->trust)});
+        rows.append({name, Text::counted(net->pins.size(), u"pin"_s, u"pins"_s), trustWord(net->trust)});
     }
     return rows;
 }

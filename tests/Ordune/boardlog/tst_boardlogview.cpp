@@ -7,6 +7,7 @@
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,8 @@ void TestBoardLogView::withoutLogs()
         QCOMPARE(button->accessibleName(), button->text());
     for (const QLineEdit *edit : b.view->findChildren<QLineEdit *>())
         QCOMPARE(edit->accessibleName(), edit->placeholderText());
+    QCOMPARE(QAccessible::queryAccessibleInterface(b.field(u"As printed"_s))->text(QAccessible::Name),
+             u"As printed on the board. An Ordune tag gets a new number."_s);
     QStringList pickers;
     for (const QComboBox *box : b.view->findChildren<QComboBox *>())
         pickers << box->accessibleName();
@@ -324,7 +327,7 @@ void TestBoardLogView::importLog()
 
     b.panels.answer = elsewhere;
     b.click(u"Import…"_s);
-    QCOMPARE(b.notice(), u"Imported: 1 entries."_s);
+    QCOMPARE(b.notice(), u"Imported: 1 entry."_s);
     const QString local = QDir(CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s);
     QCOMPARE(CaptureStore::shared().logURL(), local);
     QCOMPARE(b.picker()->currentText(), u"Serial label C02X1Y"_s);
@@ -338,7 +341,7 @@ void TestBoardLogView::importLog()
     CaptureStore::shared().setLogURL(std::nullopt);
     b.panels.answer = junk;
     b.click(u"Import…"_s);
-    QCOMPARE(b.notice(), u"Not imported. This is not a Ordune board log."_s);
+    QCOMPARE(b.notice(), u"Not imported. This is not an Ordune board log."_s);
     QVERIFY(!CaptureStore::shared().logURL());
     QCOMPARE(QDir(CaptureFolders::logs()).entryList(QDir::Files), QStringList{u"serial-C02X1Y.json"_s});
 }

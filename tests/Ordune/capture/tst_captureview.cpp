@@ -150,6 +150,7 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     QVERIFY(shownTexts(bench.view.get()).contains(u"No serial label or barcode confirmed yet."_s));
     QVERIFY(shownTexts(row(bench.view.get(), u"shot-top"_s)).contains(u"Needed"_s));
     QCOMPARE(bench.view->findChild<QCheckBox *>()->accessibleName(), CaptureScreen::tagSwitch);
+    QCOMPARE(CaptureScreen::tagSwitch, u"No label to read: give it an Ordune tag (with the owner's yes)"_s);
 
     // Not a picture: the notice, and nothing else changes.
     QFile text(bench.pictures.filePath(u"notes.jpg"_s));

@@ -133,7 +133,7 @@ void tst_hubscreens::reportsByStage()
                               u"Memory size of banks A and B"_s, u"Skipped: something it needs failed first."_s,
                               u"B2"_s, u"RAM data lines"_s, u"Not built into this Ordune ROM yet"_s,
                               u"Stage C · leak damage"_s, u"C2"_s, u"Clock chip counting"_s,
-                              u"The clock chip counted 1 seconds in 2"_s}));
+                              u"The clock chip counted 1 second in 2"_s}));
     // Failures in the fail colour, skips in the secondary colour.
     for (const QLabel *label : view.findChildren<QLabel *>()) {
         if (label->text() == u"ROM byte lane 1 (D23–D16) reads wrong"_s)
@@ -428,7 +428,7 @@ void tst_hubscreens::unknownCard()
     QTRY_VERIFY(shownTexts(&panel).size() > 2);
     bench.hub.sendFrame(0x20, QByteArray());
     const QString unknown =
-        u"Unknown card: its ID chip does not hold a Ordune record, so the hub keeps its power off."_s;
+        u"Unknown card: its ID chip does not hold an Ordune record, so the hub keeps its power off."_s;
     QTRY_COMPARE(shownTexts(&panel), (QStringList{u"Card on the port"_s, unknown}));
 }
 

@@ -182,7 +182,7 @@ private slots:
         local.areas.insert(u"rom"_s, PartArea{photoName, 0.1, 0.1, 0.1, 0.1, std::nullopt});
         bench.model->setLocalAreas(local);
         view.refresh();
-        QCOMPARE(view.footerText(), u"1 parts placed, 1 of them on this computer."_s);
+        QCOMPARE(view.footerText(), u"1 part placed, 1 of them on this computer."_s);
 
         // Adding a photo while the layout shows keeps the layout on show.
         choosePicker(view.showPicker(), u"Layout"_s);

@@ -7,6 +7,7 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "support/FileFixtures.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(!bench.model->notice());
         QVERIFY(shownTexts(bench.view.get()).contains(
             u"From this machine only. Not in the files unless a line says otherwise. 1 connection added on "
-            "this machine. 1 signals."_s));
+            "this machine. 1 signal."_s));
         QVERIFY(bench.search()->isVisibleTo(bench.view.get()));
         QCOMPARE(bench.from()->text(), QString());
         QCOMPARE(bench.to()->text(), QString());
@@ -152,7 +153,7 @@ private slots:
         bench.addConnection(u"UI8.71"_s, u"UK9.3"_s);
         QVERIFY(shownTexts(bench.view.get()).contains(
             u"From this machine only. Not in the files unless a line says otherwise. 2 connections added on "
-            "this machine. 1 signals."_s));
+            "this machine. 1 signal."_s));
     }
 
     void refusedConnectionKeepsTheFields_data()
@@ -267,6 +268,41 @@ private slots:
         bench.find<QPushButton>(u"Signal"_s)->click();
         QVERIFY(shownTexts(bench.view.get()).contains(u"D0"_s)); // still the chosen net
         QVERIFY(!shownTexts(bench.view.get()).contains(u"Nothing matches."_s));
+    }
+
+    // A pin's sheet shows whole wherever the window leaves room for it, elided only when it is
+    // narrow, and its tooltip always holds the whole name.
+    void sheetColumnFitsItsNames()
+    {
+        SchematicBench bench;
+        const QString sheet = u"Serial Interface & Sound Interface"_s;
+        QVERIFY(writeFile(bench.home.path() + u"/Ordune/boards/bench.json"_s,
+                          QByteArray(boardWithSchematic).replace("\"CPU\"", '"' + sheet.toUtf8() + '"')));
+        bench.model->loadLibrary();
+        bench.view->resize(1400, 900);
+        bench.find<QPushButton>(u"Signal"_s)->click();
+        bench.search()->setText(u"A0"_s);
+        QCOMPARE(bench.rows(u"Pins"_s).last(), u"UK12.25 | A0 | 68030 | "_s + sheet + u" | Official"_s);
+
+        QTableView *pins = bench.list(u"Pins"_s);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(pins);
+        QVERIFY(table && table->tableInterface());
+        const auto cell = [&] { return table->tableInterface()->cellAt(1, 3); };
+        QCOMPARE(cell()->text(QAccessible::Name), sheet);
+        const QModelIndex index = pins->model()->index(1, 3);
+        const int needed = QFontMetrics(index.data(Qt::FontRole).value<QFont>()).horizontalAdvance(sheet);
+        QTRY_VERIFY2(cell()->rect().width() > needed, qPrintable(u"%1 of %2"_s.arg(cell()->rect().width()).arg(needed)));
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), sheet);
+
+        bench.view->resize(420, 900);
+        QTRY_VERIFY(cell()->rect().width() < needed);
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), sheet);
+        QCOMPARE(cell()->text(QAccessible::Name), sheet);
+
+        bench.view->resize(1400, 900);
+        QTRY_VERIFY(cell()->rect().width() > needed);
+        // A pin without a sheet has no tooltip.
+        QCOMPARE(pins->model()->index(0, 3).data(Qt::ToolTipRole), QVariant());
     }
 
     void exports()

@@ -342,7 +342,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
 
-        const QString notLog = u"This is not a Ordune board log."_s;
+        const QString notLog = u"This is not an Ordune board log."_s;
         QTest::newRow("missing file") << QByteArray() << u"The log could not be read."_s;
         QTest::newRow("plain text") << QByteArray("board log\n") << notLog;
         QTest::newRow("JSON array") << QByteArray("[1, 2]") << notLog;
@@ -350,7 +350,7 @@ private slots:
         QTest::newRow("marker as text") << bytesOf(with(logObject(), u"ordune_board_log"_s, u"1"_s)) << notLog;
         QTest::newRow("marker missing") << bytesOf(without(logObject(), u"ordune_board_log"_s)) << notLog;
 
-        const QString badKey = u"The log's board key is not a serial label, a barcode, or a Ordune tag."_s;
+        const QString badKey = u"The log's board key is not a serial label, a barcode, or an Ordune tag."_s;
         QTest::newRow("unknown key kind") << bytesOf(with(logObject(), u"key_kind"_s, u"label"_s)) << badKey;
         QTest::newRow("key kind missing") << bytesOf(without(logObject(), u"key_kind"_s)) << badKey;
         QTest::newRow("key of 2") << bytesOf(with(logObject(), u"key"_s, u"AB"_s)) << badKey;
@@ -507,9 +507,10 @@ private slots:
         const QString already = u"This machine already has every entry in that file."_s;
         QTest::newRow("no local log") << -1 << same << 5 << false << u"incoming"_s << u"Imported: 5 entries."_s;
         QTest::newRow("no local log, one entry") << -1 << same << 1 << false << u"incoming"_s
-                                                 << u"Imported: 1 entries."_s;
+                                                 << u"Imported: 1 entry."_s;
         QTest::newRow("incoming continues local") << 3 << same << 5 << false << u"incoming"_s
                                                   << u"Imported: 2 new entries."_s;
+        QTest::newRow("incoming adds one") << 3 << same << 4 << false << u"incoming"_s << u"Imported: 1 new entry."_s;
         QTest::newRow("local continues incoming") << 5 << same << 3 << false << u"local"_s << already;
         QTest::newRow("equal") << 3 << same << 3 << false << u"incoming"_s << u"Imported: 0 new entries."_s;
         QTest::newRow("local empty") << 0 << same << 4 << false << u"incoming"_s << u"Imported: 4 new entries."_s;

@@ -300,11 +300,11 @@ void TestBoardLogPage::importRefused_data()
     changed.replace("Step 2.", "Step 9.");
 
     QTest::newRow("not a log") << QByteArray("{\"hello\": 1}") << QByteArray()
-                               << u"This is not a Ordune board log."_s;
+                               << u"This is not an Ordune board log."_s;
     QTest::newRow("a changed copy") << changed << QByteArray() << u"Entry 2 was changed after it was written."_s;
     QTest::newRow("logs that part ways") << forked << three
                                          << u"The two logs part ways at entry 3. Neither was changed."_s;
-    QTest::newRow("the log here does not load") << two << QByteArray("{") << u"This is not a Ordune board log."_s;
+    QTest::newRow("the log here does not load") << two << QByteArray("{") << u"This is not an Ordune board log."_s;
 }
 
 void TestBoardLogPage::importRefused()

@@ -1,11 +1,16 @@
 #include "OrduneKit/boardlog/Cards.h"
+#include "OrduneKit/boardlog/QR.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -82,6 +87,72 @@ QString keyOf(int length)
     return key;
 }
 
+// A text element as drawn: where, how large, and what.
+struct Drawn
+{
+    int x = 0;
+    int y = 0;
+    int size = 0;
+    bool bold = false;
+    QString text;
+};
+
+QList<Drawn> drawnTexts(const QString &document)
+{
+    QList<Drawn> out;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == "text"_L1) {
+            const QXmlStreamAttributes a = reader.attributes();
+            Drawn drawn{a.value("x"_L1).toInt(), a.value("y"_L1).toInt(), a.value("font-size"_L1).toInt(),
+                        a.value("font-weight"_L1) == "bold"_L1, {}};
+            drawn.text = reader.readElementText();
+            out.append(drawn);
+        }
+    }
+    return out;
+}
+
+// The box a text takes up as the font that the documents' family list gives on this system lays
+// it out: from its x, the glyphs' advances wide; from the font's ascent above the baseline to its
+// descent below.
+QRectF boxOf(const Drawn &drawn)
+{
+    QFont font;
+    font.setFamilies({u"Helvetica"_s, u"Arial"_s, u"sans-serif"_s});
+    font.setBold(drawn.bold);
+    font.setPixelSize(std::max(drawn.size, 1));
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(drawn.text);
+    qreal width = 0;
+    for (const QPointF &advance : raw.advancesForGlyphIndexes(glyphs))
+        width += advance.x();
+    return QRectF(drawn.x, drawn.y - raw.ascent(), width, raw.ascent() + raw.descent());
+}
+
+// Runs the commands, several at a time; their standard output, or a failure's text, in order.
+QList<QByteArray> runAll(const QString &program, const QList<QStringList> &arguments)
+{
+    QList<QByteArray> out(arguments.size());
+    const qsizetype atOnce = std::max(2, QThread::idealThreadCount());
+    for (qsizetype first = 0; first < arguments.size(); first += atOnce) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (qsizetype i = first; i < std::min(arguments.size(), first + atOnce); ++i) {
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->start(program, arguments.at(i));
+        }
+        for (qsizetype i = 0; i < qsizetype(running.size()); ++i) {
+            QProcess &process = *running[std::size_t(i)];
+            if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+                out[first + i] = "did not finish: " + process.readAllStandardError();
+            else
+                out[first + i] = process.readAllStandardOutput() + (process.exitCode() == 0 ? QByteArray() : "exit " + QByteArray::number(process.exitCode()));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QDebug operator<<(QDebug debug, const Shown &shown)
@@ -102,6 +173,7 @@ private slots:
     void everyDocumentIsWellFormed();
     void aReaderDecodesThePrintedCode_data();
     void aReaderDecodesThePrintedCode();
+    void everyKeyFitsAndEveryCodeReads();
 };
 
 void TestCards::tagIsExactlyTheseBytes()
@@ -113,10 +185,11 @@ void TestCards::tagIsExactlyTheseBytes()
     const QString head = u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"12mm\" viewBox=\"0 0 300 120\">"
                          "<rect width=\"300\" height=\"120\" fill=\"#fff\" stroke=\"#999\" stroke-width=\"2\"/>"
                          "<path d=\"M16 16h3v3h-3zM19 16h3v3h-3z"_s;
+    // At 30 units the key would run past the tag's edge; 25 is the largest size at which it fits.
     const QString tail = u"\" fill=\"#000\"/>"
                          "<text x=\"107\" y=\"50\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"28\" "
                          "font-weight=\"bold\" fill=\"#000\">ORDUNE</text>"
-                         "<text x=\"107\" y=\"90\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"30\" "
+                         "<text x=\"107\" y=\"90\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"25\" "
                          "font-weight=\"normal\" fill=\"#000\">VX-ABCDEFGH</text></svg>\n"_s;
     QVERIFY2(tag.startsWith(head), qPrintable(tag.left(300)));
     QVERIFY2(tag.endsWith(tail), qPrintable(tag.right(400)));
@@ -218,7 +291,7 @@ void TestCards::cardLines_data()
     QTest::newRow("an entry with neither note nor parts")
         << logOf(u"serial"_s, u"C02"_s, {}, {}, {entry(u"2024-05-01"_s, u"tested"_s, {})})
         << QList<Shown>{{130, u"Serial label C02"_s}, {172, u"Board number not read"_s},
-                        {214, u"Hand 1 · 1 entries"_s}, {290, u"2024-05-01 Tested: "_s}, footer};
+                        {214, u"Hand 1 · 1 entry"_s}, {290, u"2024-05-01 Tested: "_s}, footer};
 }
 
 void TestCards::cardLines()
@@ -255,8 +328,12 @@ void TestCards::everyDocumentIsWellFormed()
         const QList<Shown> shown = textsOf(document, &error);
         QCOMPARE(error, QString());
         QVERIFY(!shown.isEmpty());
-        // The key is drawn on its own on the tag; everything else the reader gets back as written.
-        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const Shown &s) { return s.text.contains(read); }),
+        // The key is drawn on its own on the tag, on as many lines as fit; everything else the reader
+        // gets back as written.
+        QString tagKey;
+        for (const Shown &s : shown.mid(1))
+            tagKey += s.text;
+        QVERIFY2(tagKey == read || std::any_of(shown.cbegin(), shown.cend(), [&](const Shown &s) { return s.text.contains(read); }),
                  qPrintable(document));
     }
     QCOMPARE(Cards::escape(u"a&b<c>d\"e'f"_s), u"a&amp;b&lt;c&gt;d&quot;e'f"_s);
@@ -306,6 +383,127 @@ void TestCards::aReaderDecodesThePrintedCode()
     QVERIFY(reader.waitForFinished(30000));
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), Cards::payload(log));
+}
+
+// Every key the log allows (3 to 64 of A to Z, 0 to 9 and "-"), of every kind and length, drawn
+// as librsvg draws for print: the key's text lies inside the tag and clear of the code, no text of
+// the card crosses the code or its quiet zone of four modules, no two lines meet, no ink falls
+// outside either label, and a barcode reader decodes each label's code to exactly the log's QR
+// text (or, for a key too long for a symbol, finds none). The widest keys (all "W") are the
+// serial labels.
+void TestCards::everyKeyFitsAndEveryCodeReads()
+{
+    const QString rsvg = QStandardPaths::findExecutable(u"rsvg-convert"_s);
+    const QString zbarimg = QStandardPaths::findExecutable(u"zbarimg"_s);
+    if (rsvg.isEmpty() || zbarimg.isEmpty())
+        QSKIP("rsvg-convert (librsvg2-bin) or zbarimg (zbar-tools) is not installed; scripts/install-deps.sh installs both.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    struct Printed
+    {
+        BoardLog log;
+        bool card;
+        QString document;
+        QString file;
+    };
+    QList<Printed> all;
+    QList<BoardLog::Entry> entries;
+    for (int i = 1; i <= 6; ++i)
+        entries << entry(u"2024-05-0%1"_s.arg(i), u"repair"_s, u"Replaced C%1."_s.arg(i));
+    for (const QString &kind : BoardLog::keyKinds()) {
+        for (int length = 3; length <= 64; ++length) {
+            const QString key = kind == u"serial"_s ? QString(length, u'W') : kind == u"barcode"_s ? keyOf(length) : QString(keyOf(length + 7)).mid(7);
+            QVERIFY(BoardLog::readableKey(key));
+            const BoardLog log = logOf(kind, key, u"820-2595-A"_s, u"iici"_s, entries);
+            for (const bool card : {false, true}) {
+                const QString file = dir.filePath(u"%1-%2-%3"_s.arg(kind).arg(length).arg(card ? u"card"_s : u"tag"_s));
+                all.append({log, card, card ? Cards::cardSVG(log) : Cards::tagSVG(log), file});
+            }
+        }
+    }
+
+    // Each label is drawn on a canvas 2 mm larger all round and transparent outside the label, at
+    // 600 pixels per inch for the tag and 300 for the card (over four pixels a module).
+    QList<QStringList> renders;
+    static const QRegularExpression root(uR"re(^<svg xmlns="([^"]*)" width="(\d+)mm" height="(\d+)mm" viewBox="0 0 (\d+) (\d+)">)re"_s);
+    for (const Printed &printed : all) {
+        const QRegularExpressionMatch m = root.match(printed.document);
+        QVERIFY(m.hasMatch());
+        const int w = m.captured(4).toInt(), h = m.captured(5).toInt();
+        QString widened = printed.document;
+        widened.replace(0, m.capturedLength(), u"<svg xmlns=\"%1\" width=\"%2mm\" height=\"%3mm\" viewBox=\"%4 %5 %6 %7\">"_s
+                                                  .arg(m.captured(1)).arg(w / 10 + 4).arg(h / 10 + 4).arg(-20).arg(-20).arg(w + 40).arg(h + 40));
+        QFile svg(printed.file + u".svg"_s);
+        QVERIFY(svg.open(QIODevice::WriteOnly) && svg.write(widened.toUtf8()) > 0);
+        svg.close();
+        const QString dpi = printed.card ? u"300"_s : u"600"_s;
+        renders.append({u"-d"_s, dpi, u"-p"_s, dpi, printed.file + u".svg"_s, u"-o"_s, printed.file + u".png"_s});
+    }
+    const QList<QByteArray> rendered = runAll(rsvg, renders);
+    QList<QStringList> reads;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QVERIFY2(rendered.at(i).isEmpty(), rendered.at(i).constData());
+        reads.append({u"--quiet"_s, u"--raw"_s, u"-Sdisable"_s, u"-Sqrcode.enable"_s, all.at(i).file + u".png"_s});
+    }
+    const QList<QByteArray> decoded = runAll(zbarimg, reads);
+
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Printed &printed = all.at(i);
+        const BoardLog &log = printed.log;
+        const QString what = u"%1 of the %2 key %3"_s.arg(printed.card ? u"card"_s : u"tag"_s, log.keyKind, log.key);
+        const QByteArray payload = Cards::payload(log).toUtf8();
+        const std::optional<QR::Symbol> symbol = QR::encode(Cards::payload(log));
+        // zbarimg ends with status 4 when it finds no symbol.
+        QVERIFY2(decoded.at(i) == (symbol ? payload + '\n' : QByteArray("exit 4")), qPrintable(what + u": "_s + QString::fromUtf8(decoded.at(i))));
+
+        // No ink beyond the label's edge (its grey border is a unit either side of it).
+        QImage image(printed.file + u".png"_s);
+        QVERIFY(!image.isNull());
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QSize label = printed.card ? QSize(850, 550) : QSize(300, 120);
+        const double scale = image.width() / (label.width() + 40.0);
+        const QRectF inside(QPointF(20 - 1.5, 20 - 1.5) * scale,
+                            QPointF(label.width() + 20 + 1.5, label.height() + 20 + 1.5) * scale);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) > 0 && !inside.contains(x + 0.5, y + 0.5))
+                    QFAIL(qPrintable(u"ink outside the label at (%1, %2) on the "_s.arg(x).arg(y) + what));
+            }
+        }
+
+        // The code's square with its quiet zone of four modules (two of them drawn inside it).
+        const int side = printed.card ? 220 : 100;
+        const QPoint at = printed.card ? QPoint(600, 30) : QPoint(10, 10);
+        const Cards::Path path = Cards::qrPath(Cards::payload(log), at.x(), at.y(), side);
+        const int module = symbol ? path.width / int(symbol->size() + 4) : 0;
+        const QRectF code = symbol ? QRectF(at, QSizeF(path.width, path.width)).adjusted(-2 * module, -2 * module, 2 * module, 2 * module)
+                                   : QRectF();
+        QString keyText;
+        const QList<Drawn> texts = drawnTexts(printed.document);
+        QList<QRectF> boxes;
+        for (const Drawn &drawn : texts) {
+            const QRectF box = boxOf(drawn);
+            for (const QRectF &other : std::as_const(boxes))
+                QVERIFY2(!box.intersects(other), qPrintable(u"\"%1\" meets the line above it on the "_s.arg(drawn.text) + what));
+            boxes.append(box);
+            QVERIFY2(QRectF(0, 0, label.width(), label.height()).contains(box),
+                     qPrintable(u"\"%1\" at %2 %3 size %4 runs off the "_s.arg(drawn.text).arg(drawn.x).arg(drawn.y).arg(drawn.size) + what));
+            QVERIFY2(!box.intersects(code), qPrintable(u"\"%1\" crosses the code of the "_s.arg(drawn.text) + what));
+            if (!printed.card && drawn.text != u"ORDUNE"_s)
+                keyText += drawn.text;
+        }
+        // Every character of the key is printed, on the tag on its own.
+        if (printed.card) {
+            QString all;
+            for (const Drawn &drawn : texts)
+                all += drawn.text;
+            QVERIFY2(all.contains(log.key), qPrintable(what));
+        } else {
+            QCOMPARE(keyText, log.key);
+        }
+    }
 }
 
 QTEST_MAIN(TestCards)

@@ -88,13 +88,15 @@ void TestCaptureScreen::refusalsChangeNothing()
 
     Bench unkeyed;
     const auto result = unkeyed.finish();
-    QCOMPARE(result.notice, u"Confirm the serial label or barcode, or choose a Ordune tag."_s);
+    QCOMPARE(result.notice, u"Confirm the serial label or barcode, or choose an Ordune tag."_s);
     QCOMPARE(result.logFile, std::nullopt);
     QCOMPARE(unkeyed.work->keptCount(), 1);
 
     // A key the log could not be opened under again is refused before anything is written.
     Bench tooLong({u"S/N "_s + QString(70, u'A')});
-    QVERIFY(tooLong.finish().notice.startsWith(u"The key "_s));
+    const QString refusal = tooLong.finish().notice;
+    QVERIFY(refusal.startsWith(u"The key "_s));
+    QVERIFY2(refusal.endsWith(u" Correct the reading, or choose an Ordune tag."_s), qPrintable(refusal));
     QVERIFY(!QFileInfo::exists(tooLong.logs));
     QCOMPARE(tooLong.work->keptCount(), 1);
 }

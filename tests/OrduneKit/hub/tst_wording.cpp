@@ -35,6 +35,7 @@ private slots:
         row("failure without detail", u"B3"_s, fail, "", none);
         row("not built", u"C2"_s, skipped, "EE", u"Not built into this Ordune ROM yet"_s);
         row("clock counted 238", u"C2"_s, fail, "EE", u"The clock chip counted 238 seconds in 2"_s);
+        row("clock counted 1", u"C2"_s, fail, "01", u"The clock chip counted 1 second in 2"_s);
         row("clock did not count", u"C2"_s, fail, "00", u"The clock chip did not count at all in 2 seconds"_s);
         row("clock passed", u"C2"_s, pass, "02", none);
         row("A1 failed", u"A1"_s, fail, "01FF", u"Detail: $01 $FF"_s);
@@ -44,6 +45,8 @@ private slots:
         row("A3 high bits only", u"A3"_s, fail, "F0", none);
         row("A6 clock", u"A6"_s, fail, "0064",
             u"The CPU clock looks wrong: 100 VIA ticks for the timing loop (500 to 20,000 expected)"_s);
+        row("A6 one tick", u"A6"_s, fail, "0001",
+            u"The CPU clock looks wrong: 1 VIA tick for the timing loop (500 to 20,000 expected)"_s);
         row("A6 one byte", u"A6"_s, fail, "07", u"Detail: $07"_s);
         row("A6 passed", u"A6"_s, pass, "0064", none);
         row("A7 register", u"A7"_s, fail, "1055AA01", u"Register $10: wrote $55, read back $AA"_s);
@@ -91,6 +94,7 @@ private slots:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("text");
+        QTest::newRow("A0") << 0 << u"1 byte"_s;
         QTest::newRow("A2") << 2 << u"4 bytes"_s;
         QTest::newRow("A9") << 9 << u"512 bytes"_s;
         QTest::newRow("A10") << 10 << u"1 KB"_s;

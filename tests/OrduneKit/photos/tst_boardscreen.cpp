@@ -57,6 +57,7 @@ private slots:
     {
         QCOMPARE(placedFooter(7, 3), u"7 parts placed, 3 of them on this computer."_s);
         QCOMPARE(placedFooter(0, 0), u"0 parts placed."_s);
+        QCOMPARE(placedFooter(1, 0), u"1 part placed."_s);
         QVERIFY(layoutFooter(u"top.jpg"_s).startsWith(u"Drawn from the board's outline in top.jpg and the parts"_s));
         QVERIFY(placingFooter().contains(u"on this computer"_s));
     }

@@ -1,10 +1,12 @@
 #include "OrduneKit/schematic/Schematic.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,14 +50,37 @@ Schematic awkwardBoard()
                            Link{u"R2.1"_s, u"X1.1"_s, u"datasheet"_s, {}, {}, {}, {}}});
 }
 
-// The schematic of a board file, with one connection found on the bench.
-Schematic boardSchematic(const QString &path)
+// The schematic of a board file (none when it has no schematic block) with the given connections.
+Schematic boardSchematic(const QString &path, const QList<Link> &links)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     const QJsonValue block = QJsonDocument::fromJson(file.readAll()).object().value(u"schematic"_s);
-    return Schematic(SchematicRaw::fromJson(block).value(), {meter(u"UK12.25"_s, u"UI8.71"_s)});
+    return Schematic(block.isUndefined() ? std::nullopt : std::optional(SchematicRaw::fromJson(block).value()), links);
+}
+
+// The SE/30 with what a technician adds on the bench: a connection between two pins of parts the
+// board file does not list (a net of its own), and one from a listed pin to such a part.
+QList<Link> se30BenchLinks()
+{
+    return {meter(u"UK12.25"_s, u"UI8.71"_s), meter(u"UX1.3"_s, u"UX2.14"_s), meter(u"UG12.7"_s, u"Q9.2"_s)};
+}
+
+// The references of a schematic that become components: its parts and every reference its nets'
+// pins name, in natural order.
+QStringList componentRefs(const Schematic &schematic)
+{
+    QStringList refs = schematic.parts().keys();
+    for (const Schematic::Net &net : schematic.nets()) {
+        for (const QString &pin : net.pins) {
+            const QString ref = pin.section(u'.', 0, 0);
+            if (!refs.contains(ref))
+                refs.append(ref);
+        }
+    }
+    std::stable_sort(refs.begin(), refs.end(), Schematic::natural);
+    return refs;
 }
 
 template<typename T>
@@ -101,6 +126,7 @@ private slots:
                  "  (design (source \"Ordune board file se\\\"30\") (date \"2026-03-04\") (tool \"Ordune\")\n"
                  "    (comment (number \"1\") (value \"Sources: a, b. Trust 4. the \\\"red\\\" one \\\\ done\")))\n"
                  "  (components\n"
+                 "    (comp (ref \"J1\") (value \"unknown\") (libsource (lib \"ordune\") (part \"unknown\") (description \"\")))\n"
                  "    (comp (ref \"R2\") (value \"\") (libsource (lib \"ordune\") (part \"\") (description \"\")))\n"
                  "    (comp (ref \"R10\") (value \"10k\") (libsource (lib \"ordune\") (part \"10k\") (description \"3\")))\n"
                  "  )\n"
@@ -109,6 +135,31 @@ private slots:
                  "    (net (code \"2\") (name \"N10\") (node (ref \"R2\") (pin \"1\")) (node (ref \"R10\") (pin \"1\")))\n"
                  "    (net (code \"3\") (name \"Q\\\"\\\\\\n\\r\\t\") (node (ref \"J1\") (pin \"\")))\n"
                  "  ))\n"_s);
+    }
+
+    // Connections of the bench add components for the references the board file does not list and
+    // change no other byte: without those lines, the SE/30's export is the one a layout tool loaded
+    // before (its SHA-256 taken then).
+    void se30ExportKeepsItsBytes()
+    {
+        const Schematic schematic = boardSchematic(QStringLiteral(ORDUNE_SOURCE_DATA "/se30.json"), se30BenchLinks());
+        const QStringList lines = schematic.kicad(u"se30"_s, u"2026-03-04"_s).split(u'\n');
+        QStringList added;
+        QStringList kept;
+        for (const QString &line : lines) {
+            static const QRegularExpression comp(u"^    \\(comp \\(ref \"([^\"]*)\"\\) "_s);
+            const QRegularExpressionMatch match = comp.match(line);
+            if (match.hasMatch() && !schematic.parts().contains(match.captured(1))) {
+                QCOMPARE(line, u"    (comp (ref \""_s + match.captured(1)
+                                   + u"\") (value \"unknown\") (libsource (lib \"ordune\") (part \"unknown\") (description \"\")))"_s);
+                added << match.captured(1);
+            } else {
+                kept << line;
+            }
+        }
+        QCOMPARE(added, (QStringList{u"Q9"_s, u"UX1"_s, u"UX2"_s}));
+        const QByteArray bytes = kept.join(u'\n').toUtf8();
+        QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), QByteArray("4a7b401e366f7e4fa2cc1e5dbe52bc6733d45df664481c796e94076040091dbd"));
     }
 
     void csvText()
@@ -129,26 +180,32 @@ private slots:
     // The exports, read back by Python's csv module and an S-expression reader from Debian
     // (python3-sexpdata), match the merged schematic net by net and pin by pin: on a board of awkward
     // names, and on the SE/30's whole schematic from the library with a connection of the bench.
+    // The reader also stops, as a layout tool loading the file does, at a node whose reference is
+    // no component: the bench's connections name parts the board file does not list (the SE/30),
+    // and a board without a schematic block has none listed at all (the IIci).
     void independentReaders_data()
     {
         QTest::addColumn<QString>("boardFile"); // empty: the awkward board
-        QTest::newRow("awkward names") << QString();
-        QTest::newRow("SE/30") << QStringLiteral(ORDUNE_SOURCE_DATA "/se30.json");
+        QTest::addColumn<QList<Link>>("links");
+        QTest::newRow("awkward names") << QString() << QList<Link>();
+        QTest::newRow("SE/30") << QStringLiteral(ORDUNE_SOURCE_DATA "/se30.json") << QList<Link>{meter(u"UK12.25"_s, u"UI8.71"_s)};
+        QTest::newRow("SE/30 with bench nets") << QStringLiteral(ORDUNE_SOURCE_DATA "/se30.json") << se30BenchLinks();
+        QTest::newRow("IIci with one link") << QStringLiteral(ORDUNE_SOURCE_DATA "/iici.json") << QList<Link>{meter(u"UK12.25"_s, u"UI8.71"_s)};
     }
     void independentReaders()
     {
         QFETCH(QString, boardFile);
-        const Schematic schematic = boardFile.isEmpty() ? awkwardBoard() : boardSchematic(boardFile);
+        QFETCH(QList<Link>, links);
+        const Schematic schematic = boardFile.isEmpty() ? awkwardBoard() : boardSchematic(boardFile, links);
         QVERIFY(!schematic.nets().isEmpty());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
         QJsonArray components;
-        QStringList refs = schematic.parts().keys();
-        sortNatural(refs);
-        for (const QString &ref : refs) {
-            const Schematic::Part part = schematic.parts().value(ref);
-            components.append(QJsonArray{ref, part.part, part.sheet});
+        for (const QString &ref : componentRefs(schematic)) {
+            const auto part = schematic.parts().constFind(ref);
+            components.append(part == schematic.parts().cend() ? QJsonArray{ref, u"unknown"_s, QString()}
+                                                               : QJsonArray{ref, part->part, part->sheet});
         }
         QJsonArray nets;
         QJsonArray rows{QJsonArray{u"net"_s, u"pin"_s, u"pin name"_s, u"part"_s, u"sheet"_s, u"trust"_s, u"sources"_s}};
@@ -169,7 +226,7 @@ private slots:
             }
             nets.append(QJsonArray{name, nodes});
         }
-        QVERIFY(rows.size() > 8);
+        QVERIFY(rows.size() > (schematic.parts().isEmpty() ? 2 : 8)); // the header and pins of every board
         const QJsonObject expected{
             {u"design"_s, QJsonArray{u"Ordune board file se/30 \"x\""_s, u"2026-03-04"_s,
                                      u"Sources: "_s + schematic.sources().join(u", "_s) + u". Trust "_s

@@ -72,7 +72,7 @@ private slots:
         const Schematic bench(std::nullopt, {meter(u"UK12.25"_s, u"UI8.71"_s)});
         QCOMPARE(SchematicWords::sourceLine(bench, 1, &sources),
                  u"From this machine only. Not in the files unless a line says otherwise. "
-                 "1 connection added on this machine. 1 signals."_s);
+                 "1 connection added on this machine. 1 signal."_s);
     }
 
     void shownNet_data()
@@ -100,7 +100,7 @@ private slots:
     {
         const Schematic board(smallBoard(), {meter(u"UK12.25"_s, u"U9.1"_s)});
         QCOMPARE(SchematicWords::netRows(board, {u"GND"_s, u"A0"_s, u"gone"_s}),
-                 (QList<QStringList>{{u"GND"_s, u"1 pins"_s, u"Reported"_s}, {u"A0"_s, u"2 pins"_s, u"Official"_s}}));
+                 (QList<QStringList>{{u"GND"_s, u"1 pin"_s, u"Reported"_s}, {u"A0"_s, u"2 pins"_s, u"Official"_s}}));
         QCOMPARE(SchematicWords::signalRows(board, u"A0"_s),
                  (QList<QStringList>{{u"U9.1"_s, {}, {}, {}, u"Proven, this machine"_s},
                                      {u"UK12.25"_s, u"A0"_s, u"68030"_s, u"CPU"_s, u"Official"_s}}));
