@@ -10,6 +10,8 @@ using namespace Qt::StringLiterals;
 
 QString AppModel::layoutURL() const
 {
+    if (!Files::isPlainFileName(boardID()))
+        return {};
     return Files::appFolder() + u"/layout-"_s + boardID() + u".json"_s;
 }
 

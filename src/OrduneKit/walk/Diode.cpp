@@ -229,7 +229,8 @@ QString verdict(const QString &ref, const QString &got)
 
 Result<DiodeSet> newSet(const QString &name, const QString &date, bool good, const QString &probe)
 {
-    const QString trimmed = Text::leftCharacters(name.trimmed(), maxName);
+    // Trimmed again after the cut, which can leave a space last: a name must read back as it was saved.
+    const QString trimmed = Text::leftCharacters(name.trimmed(), maxName).trimmed();
     if (trimmed.isEmpty())
         return fail(nameMessage);
     const bool known = std::any_of(probes().cbegin(), probes().cend(), [&](const Choice &c) { return c.id == probe; });
