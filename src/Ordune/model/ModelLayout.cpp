@@ -1,6 +1,7 @@
 // The straightened layout's part of the application model: the layout file and finding the outline.
 #include "Model.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
@@ -10,9 +11,7 @@ using namespace Qt::StringLiterals;
 
 QString AppModel::layoutURL() const
 {
-    if (!Files::isPlainFileName(boardID()))
-        return {};
-    return Files::appFolder() + u"/layout-"_s + boardID() + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::layout, boardID());
 }
 
 void AppModel::findOutline()

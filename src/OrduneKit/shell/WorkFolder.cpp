@@ -1,5 +1,6 @@
 #include "OrduneKit/shell/WorkFolder.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
 
@@ -32,19 +33,17 @@ bool samePlace(const QString &a, const QString &b)
 
 QString backupFile(const QString &board)
 {
-    if (!Files::isPlainFileName(board))
-        return {};
-    return Files::appFolder() + u"/areas-"_s + board + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::areasBackup, board);
 }
 
 QString pointerFile()
 {
-    return Files::appFolder() + u"/work-file.json"_s;
+    return AppFolder::path(AppFolder::Kind::workPointer);
 }
 
 QString photosFolder()
 {
-    return Files::appFolder() + u"/photos"_s;
+    return AppFolder::path(AppFolder::Kind::photos);
 }
 
 Result<LocalAreas> decodeBackup(const QByteArray &bytes)

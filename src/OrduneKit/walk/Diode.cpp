@@ -1,5 +1,6 @@
 #include "OrduneKit/walk/Diode.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
@@ -419,9 +420,7 @@ namespace LocalDiode {
 
 QString url(const QString &boardID)
 {
-    if (!Files::isPlainFileName(boardID))
-        return {};
-    return Files::appFolder() + u"/diode-"_s + boardID + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::diodeSets, boardID);
 }
 
 } // namespace LocalDiode
