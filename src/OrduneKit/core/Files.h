@@ -34,6 +34,9 @@ Result<void> writeAtomically(const QString &path, const QByteArray &bytes);
 // failure the error is the reason alone, and `to` stays as it was.
 Result<void> copyAtomically(const QString &from, const QString &to, const QDateTime &time = QDateTime());
 
+// True when both paths name one existing file or folder (after links are followed).
+bool sameFile(const QString &a, const QString &b);
+
 // True when a file name is one of the temporaries the two writes above make: the target's name,
 // ".ordune-tmp-" and six letters or digits.
 bool isTemporaryName(const QString &fileName);

@@ -22,13 +22,6 @@ QByteArray pretty(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-// True when both paths name one existing file or folder.
-bool samePlace(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 QString backupFile(const QString &board)
@@ -114,7 +107,7 @@ QByteArray encodeWork(const LocalAreas &areas, const QString &board)
 Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target)
 {
     // A work folder whose "photos" is the application's own photos folder holds every photo already.
-    if (samePlace(source, target))
+    if (Files::sameFile(source, target))
         return {};
     for (const QString &name : names) {
         if (!Files::isPlainFileName(name))
