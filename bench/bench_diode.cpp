@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -61,8 +62,7 @@ int main(int argc, char **argv)
         bench.readings.insert(pin, i % 23 == 0 ? volts(10) : volts(mv + (i % 7) * 20));
     }
     // The ids in the order a technician would type them in, shuffled so the sort has work to do.
-    std::srand(14);
-    std::random_shuffle(ids.begin(), ids.end());
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(14));
 
     if (const Result<QString> saved = Diode::save(LocalDiode::url(u"bench"_s), {good, bench}); !saved) {
         std::fprintf(stderr, "cannot write the sets: %s\n", qPrintable(saved.error()));

@@ -17,7 +17,7 @@ packages=(
   python3
   sox ffmpeg
   python3-sexpdata
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -5,8 +5,16 @@
 
 #include <QtGlobal>
 
+// C linkage only keeps the name plain for the loader, which calls it with this very C++ type.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" Q_DECL_EXPORT OrduneKit::Result<OrduneKit::MonoRecording>
 ordune_read_recording(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
 {
     return OrduneKit::AudioFile::read(path, maxFrames, progress);
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif

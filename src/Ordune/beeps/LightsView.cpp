@@ -348,10 +348,7 @@ void LightsView::keep(const QString &code, const QStringList &lit)
         m_model.setNotice(made.error());
         return;
     }
-    const QString file = LocalReadings::url(m_model.boardID());
-    QList<Reading> kept = Readings::load(file);
-    kept.append(made.value());
-    const auto saved = Readings::save(file, kept);
+    const auto saved = LocalReadings::append(m_model.boardID(), made.value());
     if (!saved) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

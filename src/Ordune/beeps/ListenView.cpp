@@ -272,10 +272,7 @@ void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
         m_model.setNotice(reading.error());
         return;
     }
-    const QString file = LocalReadings::url(m_model.boardID());
-    QList<Reading> readings = Readings::load(file);
-    readings.append(reading.value());
-    const Result<QString> saved = Readings::save(file, readings);
+    const Result<QString> saved = LocalReadings::append(m_model.boardID(), reading.value());
     if (!saved)
         m_model.setNotice(Listen::notKept + saved.error());
     else if (!saved.value().isEmpty())

@@ -159,10 +159,7 @@ void CardPanel::keep(const CardReading &reading, const CardRecord &card)
         m_model.setNotice(made.error());
         return;
     }
-    const QString file = OrduneKit::LocalReadings::url(m_model.boardID());
-    QList<OrduneKit::Reading> kept = Readings::load(file);
-    kept.append(made.value());
-    const auto saved = Readings::save(file, kept);
+    const auto saved = OrduneKit::LocalReadings::append(m_model.boardID(), made.value());
     if (!saved.has_value()) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

@@ -1,6 +1,6 @@
 #include "model/Appearance.h"
 
-#include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/AppFolder.h"
 
 using namespace Qt::StringLiterals;
 using OrduneKit::OrduneStyle;
@@ -12,7 +12,7 @@ Appearance::Appearance(QObject *parent)
 
 QString Appearance::file()
 {
-    return OrduneKit::Files::appFolder() + u"/ui.json"_s;
+    return OrduneKit::AppFolder::path(OrduneKit::AppFolder::Kind::settings);
 }
 
 // Every change: edit a copy, normalise it, publish it, save it. A change that changes nothing is

@@ -13,17 +13,6 @@
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// True when both paths name one existing file.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-} // namespace
-
 BoardWork::BoardWork(Context context, QObject *parent) : QObject(parent), m_context(std::move(context)) {}
 
 void BoardWork::setPhotoName(const std::optional<QString> &name)
@@ -83,7 +72,7 @@ void BoardWork::addPhoto()
     }
     const QString target = folder + u'/' + name;
     // A photo chosen from the photos folder under its own stored name is already in place.
-    if (!sameFile(*chosen, target)) {
+    if (!Files::sameFile(*chosen, target)) {
         // Replaced atomically: a backup naming this photo never finds it gone or cut short.
         if (const Result<void> copied = Files::copyAtomically(*chosen, target); !copied) {
             emit noticed(u"The photo could not be copied: "_s + copied.error());

@@ -214,7 +214,8 @@ public:
     // The photo's adjustment, or the default one.
     OrduneKit::PhotoAdjust adjustment(const QString &photo) const { return m_work->adjustment(photo); }
 
-    // The current board's layout file: "layout-" + board id + ".json" in the application folder.
+    // The current board's layout file: "layout-" + board id + ".json" in the application folder;
+    // empty when the board id is not one plain file-name component.
     QString layoutURL() const;
     // Finds the board's outline in the photo on show and saves the layout, keeping the long edge
     // typed before (whatever photo it belonged to); the notice tells the outcome, and a layout that

@@ -1,6 +1,7 @@
 // The straightened layout's part of the application model: the layout file and finding the outline.
 #include "Model.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/photos/BoardLayout.h"
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 QString AppModel::layoutURL() const
 {
-    return Files::appFolder() + u"/layout-"_s + boardID() + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::layout, boardID());
 }
 
 namespace {

@@ -227,8 +227,10 @@ void BoardView::saveLongEdge()
 {
     if (std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL())) {
         saved->longMM = BoardScreen::longEdge(m_longMM->text());
-        // A layout that cannot be written stays as it was; the drawing shows what the file holds.
-        (void)BoardLayout::save(*saved, m_model.layoutURL());
+        // A layout that cannot be written stays as it was; the drawing shows what the file holds,
+        // and the notice says why.
+        if (const Result<void> written = BoardLayout::save(*saved, m_model.layoutURL()); !written)
+            m_model.setNotice(u"The long edge was not kept: "_s + written.error());
     }
     m_store.bump();
 }

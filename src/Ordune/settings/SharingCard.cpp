@@ -54,7 +54,8 @@ SharingCard::SharingCard(Appearance &look, QWidget *parent) : Card(parent), m_lo
         picker->setObjectName(key);
         picker->setAccessibleName(label);
         form->addRow(label, picker);
-        connect(picker, &QComboBox::currentIndexChanged, this, [this, picker, field] {
+        // Copied into the lambda: clang refuses to capture a structured binding itself.
+        connect(picker, &QComboBox::currentIndexChanged, this, [this, picker = picker, field = field] {
             OrduneStyle style = m_look.style();
             style.*field = picker->currentData().toString();
             m_look.setStyle(style); // normalises, publishes and writes "ui.json"

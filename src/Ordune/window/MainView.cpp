@@ -167,8 +167,6 @@ void MainView::rebuildTabs()
     }
     m_builtOrder = m_look.style().order;
     for (const QString &id : m_builtOrder) {
-        if (!WorkScreen::exists(id))
-            continue;
         // Each tab starts as an empty page; its screen is built the first time it is shown.
         auto *page = new QWidget;
         page->setObjectName(id);

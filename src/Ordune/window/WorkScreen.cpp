@@ -19,48 +19,46 @@ using namespace Qt::StringLiterals;
 
 namespace WorkScreen {
 
-bool exists(const QString &id)
+namespace {
+
+using Make = QWidget *(*)(AppModel &model, Appearance &look);
+
+// Screen id to screen, in the order of the screens' table.
+const QList<std::pair<QString, Make>> &table()
 {
-    static const QStringList built = {
-        u"repair"_s,
-        u"board"_s,
-        u"reports"_s,
-        u"startup"_s,
-        u"capture"_s,
-        u"log"_s,
-        u"schematic"_s,
-        u"share"_s,
-        u"listen"_s,
-        u"diode"_s,
-        u"lights"_s,
+    static const QList<std::pair<QString, Make>> screens = {
+        {u"repair"_s, [](AppModel &model, Appearance &) -> QWidget * { return new RepairView(model); }},
+        {u"board"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardView(model, CaptureStore::shared()); }},
+        {u"reports"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ReportsView(model); }},
+        {u"startup"_s, [](AppModel &model, Appearance &) -> QWidget * { return new StartupView(model); }},
+        {u"capture"_s,
+         [](AppModel &model, Appearance &look) -> QWidget * { return new CaptureView(model, look, CaptureStore::shared()); }},
+        {u"log"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardLogView(model, CaptureStore::shared()); }},
+        {u"schematic"_s, [](AppModel &model, Appearance &) -> QWidget * { return new SchematicView(model); }},
+        {u"share"_s, [](AppModel &model, Appearance &look) -> QWidget * { return new ShareView(model, look); }},
+        {u"listen"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ListenView(model); }},
+        {u"diode"_s, [](AppModel &model, Appearance &) -> QWidget * { return new DiodeView(model); }},
+        {u"lights"_s, [](AppModel &model, Appearance &) -> QWidget * { return new LightsView(model); }},
     };
-    return built.contains(id);
+    return screens;
+}
+
+} // namespace
+
+QStringList ids()
+{
+    QStringList list;
+    for (const auto &[id, make] : table())
+        list.append(id);
+    return list;
 }
 
 QWidget *make(const QString &id, AppModel &model, Appearance &look)
 {
-    if (id == u"repair"_s)
-        return new RepairView(model);
-    if (id == u"board"_s)
-        return new BoardView(model, CaptureStore::shared());
-    if (id == u"reports"_s)
-        return new ReportsView(model);
-    if (id == u"startup"_s)
-        return new StartupView(model);
-    if (id == u"capture"_s)
-        return new CaptureView(model, look, CaptureStore::shared());
-    if (id == u"log"_s)
-        return new BoardLogView(model, CaptureStore::shared());
-    if (id == u"schematic"_s)
-        return new SchematicView(model);
-    if (id == u"share"_s)
-        return new ShareView(model, look);
-    if (id == u"lights"_s)
-        return new LightsView(model);
-    if (id == u"listen"_s)
-        return new ListenView(model);
-    if (id == u"diode"_s)
-        return new DiodeView(model);
+    for (const auto &[screenID, build] : table()) {
+        if (screenID == id)
+            return build(model, look);
+    }
     return nullptr;
 }
 

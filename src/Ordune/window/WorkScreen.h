@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class AppModel;
 class Appearance;
@@ -11,10 +12,11 @@ class QWidget;
 // it, the settings holder).
 namespace WorkScreen {
 
-// Whether this build has a screen for the id; a screen it does not have yet gets no tab.
-bool exists(const QString &id);
+// The ids of the screens it builds, in the order of its table (OrduneStyle::screenIDs(), which the
+// window's test holds it to).
+QStringList ids();
 
-// The screen for the id, or null when this build has no such screen yet.
+// The screen for the id, or null for an id that names no screen.
 QWidget *make(const QString &id, AppModel &model, Appearance &look);
 
 } // namespace WorkScreen

@@ -213,12 +213,13 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         return fail(u"it holds no sound"_s);
 
     // The length the file announces, when it does: refuse a recording too long before reading it,
-    // and notice one cut short after.
+    // and notice one cut short after. (AV_TIME_BASE_Q is written out: it is a C compound literal,
+    // which clang refuses in C++.)
     qint64 announced = -1;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         announced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
     else if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
-        announced = av_rescale_q(input->duration, AV_TIME_BASE_Q, AVRational{1, rate});
+        announced = av_rescale_q(input->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
     if (announced > maxFrames)
         return fail(tooLong(maxFrames));
 

@@ -148,13 +148,6 @@ std::optional<Stored> decode(const QByteArray &bytes)
     return stored;
 }
 
-// Two locations name the same existing file.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 CaptureWork::CaptureWork(const QString &folder, const QString &model, QObject *parent)
@@ -217,7 +210,7 @@ bool CaptureWork::putPicture(const QString &shot, const QString &from, const QLi
     // The shot shows only the latest picture; but the user may have opened the old copy itself.
     QString old;
     if (const auto earlier = m_shots.constFind(shot); earlier != m_shots.cend() && earlier->file
-        && !sameFile(dir.filePath(*earlier->file), from))
+        && !Files::sameFile(dir.filePath(*earlier->file), from))
         old = *earlier->file;
 
     ShotState state{std::nullopt, checks, false};
@@ -230,7 +223,7 @@ bool CaptureWork::putPicture(const QString &shot, const QString &from, const QLi
         const QString target = dir.filePath(name);
         // A copy replaces the old one atomically: "capture.json" never names a picture that is gone
         // or cut short.
-        if (sameFile(target, from) || Files::copyAtomically(from, target)) {
+        if (Files::sameFile(target, from) || Files::copyAtomically(from, target)) {
             state.file = name;
             state.kept = true;
         }

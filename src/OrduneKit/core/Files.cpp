@@ -77,6 +77,12 @@ QString appFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Ordune"_s;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 bool isPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")

@@ -24,12 +24,18 @@ bool isPlainFileName(const QString &name);
 // path, which keeps its permissions. On failure the old file stays as it was, the temporary is
 // removed, and the error names the file and the reason. A kill leaves the old or the new file whole,
 // and at most a temporary beside it.
+// Not QSaveFile: a save killed part-way through left its "<name>.XXXXXX" temporary behind, a name no
+// one can tell from a file of the user's, so nothing could clear it safely later; the temporaries
+// made here carry a name of their own (isTemporaryName) that removeStaleTemporaries clears.
 Result<void> writeAtomically(const QString &path, const QByteArray &bytes);
 
 // Copies the file `from` to `to` in one atomic replace, as writeAtomically does, giving the copy the
 // modification time `time` (when valid) before it takes its name. The folder of `to` must exist. On
 // failure the error is the reason alone, and `to` stays as it was.
 Result<void> copyAtomically(const QString &from, const QString &to, const QDateTime &time = QDateTime());
+
+// True when both paths name one existing file or folder (after links are followed).
+bool sameFile(const QString &a, const QString &b);
 
 // True when a file name is one of the temporaries the two writes above make: the target's name,
 // ".ordune-tmp-" and six letters or digits.

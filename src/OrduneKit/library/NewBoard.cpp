@@ -1,5 +1,6 @@
 #include "OrduneKit/library/NewBoard.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
 
@@ -137,7 +138,7 @@ Made make(const QString &name, const QString &number, const QString &cpu, const 
     return {QJsonDocument(board).toJson(QJsonDocument::Indented), id, std::nullopt};
 }
 
-QString folder() { return Files::appFolder() + u"/boards"_s; }
+QString folder() { return AppFolder::path(AppFolder::Kind::userBoards); }
 
 Result<void> save(const QString &folder, const QString &id, const QByteArray &data)
 {

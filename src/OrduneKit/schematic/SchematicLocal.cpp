@@ -1,5 +1,6 @@
 #include "OrduneKit/schematic/SchematicLocal.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
 
@@ -45,9 +46,7 @@ QByteArray File::toJson() const
 
 QString url(const QString &board)
 {
-    if (!Files::isPlainFileName(board))
-        return {};
-    return Files::appFolder() + u"/schematic-"_s + board + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::connections, board);
 }
 
 QList<Schematic::Link> load(const QString &path)

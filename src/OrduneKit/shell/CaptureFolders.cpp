@@ -1,6 +1,6 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 
-#include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Text.h"
 
 #include <QDate>
@@ -15,14 +15,12 @@ namespace OrduneKit::CaptureFolders {
 
 QString logs()
 {
-    return Files::appFolder() + u"/logs"_s;
+    return AppFolder::path(AppFolder::Kind::logs);
 }
 
 QString capture(const QString &model)
 {
-    if (!Files::isPlainFileName(model))
-        return {};
-    return Files::appFolder() + u"/capture/"_s + model;
+    return AppFolder::path(AppFolder::Kind::capture, model);
 }
 
 QList<std::pair<QString, BoardLog>> listLogs()

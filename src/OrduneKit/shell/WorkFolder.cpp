@@ -1,5 +1,6 @@
 #include "OrduneKit/shell/WorkFolder.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
 
@@ -21,30 +22,21 @@ QByteArray pretty(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-// True when both paths name one existing file or folder.
-bool samePlace(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 QString backupFile(const QString &board)
 {
-    if (!Files::isPlainFileName(board))
-        return {};
-    return Files::appFolder() + u"/areas-"_s + board + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::areasBackup, board);
 }
 
 QString pointerFile()
 {
-    return Files::appFolder() + u"/work-file.json"_s;
+    return AppFolder::path(AppFolder::Kind::workPointer);
 }
 
 QString photosFolder()
 {
-    return Files::appFolder() + u"/photos"_s;
+    return AppFolder::path(AppFolder::Kind::photos);
 }
 
 Result<LocalAreas> decodeBackup(const QByteArray &bytes)
@@ -115,7 +107,7 @@ QByteArray encodeWork(const LocalAreas &areas, const QString &board)
 Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target)
 {
     // A work folder whose "photos" is the application's own photos folder holds every photo already.
-    if (samePlace(source, target))
+    if (Files::sameFile(source, target))
         return {};
     for (const QString &name : names) {
         if (!Files::isPlainFileName(name))

@@ -1,5 +1,6 @@
 #include "OrduneKit/walk/Diode.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Numbers.h"
@@ -224,7 +225,8 @@ QString verdict(const QString &ref, const QString &got)
 
 Result<DiodeSet> newSet(const QString &name, const QString &date, bool good, const QString &probe)
 {
-    const QString trimmed = Text::leftCharacters(name.trimmed(), maxName);
+    // Trimmed again after the cut, which can leave a space last: a name must read back as it was saved.
+    const QString trimmed = Text::leftCharacters(name.trimmed(), maxName).trimmed();
     if (trimmed.isEmpty())
         return fail(nameMessage);
     const bool known = std::any_of(probes().cbegin(), probes().cend(), [&](const Choice &c) { return c.id == probe; });
@@ -413,9 +415,7 @@ namespace LocalDiode {
 
 QString url(const QString &boardID)
 {
-    if (!Files::isPlainFileName(boardID))
-        return {};
-    return Files::appFolder() + u"/diode-"_s + boardID + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::diodeSets, boardID);
 }
 
 } // namespace LocalDiode

@@ -102,7 +102,7 @@ std::optional<QString> cleanPin(const QString &pin);
 QString verdict(const QString &ref, const QString &got);
 
 // A new set without readings, or the message that refuses the name or the probe (name first). The
-// name is trimmed and cut to 40 characters.
+// name is trimmed, cut to 40 characters and trimmed again.
 Result<DiodeSet> newSet(const QString &name, const QString &date, bool good, const QString &probe);
 
 // Stores, replaces or (for an empty or blank text) removes the reading of one pin. Returns the

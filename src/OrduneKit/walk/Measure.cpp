@@ -54,10 +54,7 @@ Outcome keep(const BoardProfile &board, const QString &boardID, const QString &t
     if (!made)
         return {false, false, made.error()};
 
-    const QString file = LocalReadings::url(boardID);
-    QList<Reading> kept = Readings::load(file);
-    kept.append(made.value());
-    const Result<QString> saved = Readings::save(file, kept);
+    const Result<QString> saved = LocalReadings::append(boardID, made.value());
     if (!saved)
         return {false, false, u"Not kept: "_s + saved.error()};
 

@@ -1,5 +1,6 @@
 #include "OrduneKit/walk/Readings.h"
 
+#include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/hub/Card.h"
@@ -407,9 +408,15 @@ namespace LocalReadings {
 
 QString url(const QString &boardID)
 {
-    if (!Files::isPlainFileName(boardID))
-        return {};
-    return Files::appFolder() + u"/readings-"_s + boardID + u".json"_s;
+    return AppFolder::path(AppFolder::Kind::readings, boardID);
+}
+
+Result<QString> append(const QString &boardID, const Reading &reading)
+{
+    const QString file = url(boardID);
+    QList<Reading> kept = Readings::load(file);
+    kept.append(reading);
+    return Readings::save(file, kept);
 }
 
 } // namespace LocalReadings

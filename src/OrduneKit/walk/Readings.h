@@ -123,6 +123,11 @@ namespace LocalReadings {
 // the empty path reads nothing and save to it fails. Nothing is created or checked here.
 QString url(const QString &boardID);
 
+// Adds one reading at the end of the board's readings file: the one place a reading is kept, for
+// every screen that keeps one. The result is save's: the moved-aside sentence (empty when nothing
+// was moved) or why nothing was written.
+Result<QString> append(const QString &boardID, const Reading &reading);
+
 } // namespace LocalReadings
 
 } // namespace OrduneKit

@@ -59,9 +59,21 @@ private slots:
         m_dir.reset();
     }
 
+    void layoutFileOfTheBoard_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("file"); // under the application folder; empty: no file
+        QTest::newRow("plain board id") << u"iici"_s << u"/layout-iici.json"_s;
+        QTest::newRow("id climbing out of the folder") << u"../../../../escape-deep"_s << QString();
+        QTest::newRow("parent folder") << u".."_s << QString();
+        QTest::newRow("id with a slash") << u"iici/top"_s << QString();
+    }
     void layoutFileOfTheBoard()
     {
-        QCOMPARE(m_model->layoutURL(), Files::appFolder() + u"/layout-iici.json"_s);
+        QFETCH(QString, board);
+        QFETCH(QString, file);
+        m_model->setBoardID(board);
+        QCOMPARE(m_model->layoutURL(), file.isEmpty() ? QString() : Files::appFolder() + file);
     }
 
     void findsTheBoardAndKeepsTheLongEdge()

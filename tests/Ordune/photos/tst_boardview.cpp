@@ -10,6 +10,7 @@
 #include "window/MainWindow.h"
 #include "window/MainView.h"
 #include "look/Theme.h"
+#include "OrduneKit/core/Files.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "support/Pixels.h"
 
@@ -128,6 +129,31 @@ private slots:
         const QPointF corner = PhotoAdjust::apply(board->viewMap(), 0.4 * 800, 0.3 * 600);
         const QImage shown = board->photoArea()->grab().toImage();
         QVERIFY(near(shown.pixelColor(corner.toPoint()), Theme::brass()));
+    }
+
+    // A long edge that cannot be written is said in the notice, and the layout stays as it was.
+    void unsavedLongEdgeIsSaid()
+    {
+        ScreenBench bench;
+        // The layout file's name just fits the file system, the temporary of a write beside it does
+        // not: the layout reads and cannot be written.
+        bench.model->setBoardID(u"b"_s.repeated(240));
+        const QByteArray layout = R"({"model": "b", "photo": "top.jpg", "shape": 1.25, "long_mm": 300,
+                                      "outline": [[0.1, 0.1], [0.9, 0.1], [0.9, 0.9], [0.1, 0.9]]})";
+        QVERIFY(QDir().mkpath(Files::appFolder()));
+        QFile file(bench.model->layoutURL());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(layout);
+        file.close();
+        QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>(300));
+
+        BoardView view(*bench.model, CaptureStore::shared());
+        bench.model->clearNotice();
+        view.longEdgeField()->setText(u"254"_s);
+        view.saveLongEdge();
+        QVERIFY(bench.model->notice());
+        QVERIFY2(bench.model->notice()->startsWith(u"The long edge was not kept: "_s), qPrintable(*bench.model->notice()));
+        QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>(300));
     }
 
     void showPickerLayoutAndLongEdge()

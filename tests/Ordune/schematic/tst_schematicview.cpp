@@ -339,7 +339,7 @@ private slots:
     void screenHasItsTab()
     {
         SchematicBench bench(false);
-        QVERIFY(WorkScreen::exists(u"schematic"_s));
+        QVERIFY(WorkScreen::ids().contains(u"schematic"_s));
     }
 };
 

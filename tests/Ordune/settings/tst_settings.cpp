@@ -3,7 +3,6 @@
 #include "window/MainView.h"
 #include "settings/SettingsView.h"
 #include "window/Sidebar.h"
-#include "window/WorkScreen.h"
 #include "settings/WorkCard.h"
 
 #include "OrduneKit/shell/OrduneStyle.h"
@@ -235,13 +234,7 @@ private slots:
                 ids << window.tabs()->tabBar()->tabData(i).toString();
             return ids;
         };
-        const auto expected = [](const QStringList &order) {
-            QStringList ids;
-            for (const QString &id : order)
-                if (WorkScreen::exists(id))
-                    ids << id;
-            return ids << u"settings"_s;
-        };
+        const auto expected = [](QStringList order) { return order << u"settings"_s; };
         QCOMPARE(tabIDs(), expected(OrduneStyle::standardOrder()));
 
         m_model->setTab(u"settings"_s);

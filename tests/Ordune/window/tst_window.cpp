@@ -8,6 +8,7 @@
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/shell/OrduneStyle.h"
 #include "OrduneKit/shell/WorkReminder.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ QPushButton *button(const QWidget *root, const QString &text)
     return nullptr;
 }
 
-// The titles of the screens this build has, in the given order of screen ids, then Settings.
+// The titles of the screens, in the given order of screen ids, then Settings.
 QStringList builtTitles(const QStringList &order)
 {
     static const QMap<QString, QString> titles = {
@@ -56,10 +57,8 @@ QStringList builtTitles(const QStringList &order)
         {u"schematic"_s, u"Schematic"_s}, {u"share"_s, u"Share"_s},         {u"listen"_s, u"Listen"_s},
         {u"diode"_s, u"Diode"_s},         {u"lights"_s, u"Lights"_s}};
     QStringList shown;
-    for (const QString &id : order) {
-        if (WorkScreen::exists(id))
-            shown << titles.value(id);
-    }
+    for (const QString &id : order)
+        shown << titles.value(id);
     return shown << u"Settings"_s;
 }
 
@@ -129,6 +128,12 @@ class tst_window : public QObject
     Q_OBJECT
 
 private slots:
+    // Every screen of the screens' table has its screen, in the same order, and nothing else has one.
+    void everyScreenIDHasAScreen()
+    {
+        QCOMPARE(WorkScreen::ids(), OrduneKit::OrduneStyle::screenIDs());
+    }
+
     void windowShape();
     void tabsFollowOrderAndModel();
     void sidebarConnects();

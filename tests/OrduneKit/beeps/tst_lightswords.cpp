@@ -107,7 +107,6 @@ private slots:
         QTest::addColumn<QStringList>("marks");  // the kinds of the boxes afterwards, in order
         QTest::addColumn<QRectF>("last");
 
-        const QRectF display(10, 10, 50, 20);
         // Starting boxes: a display, then a CPU light.
         QTest::newRow("3 x 10 leaves no box") << QRectF(5, 5, 3, 10) << u"CPU"_s
                                               << QStringList{u"display2"_s, u"CPU"_s} << QRectF(100, 100, 8, 8);

@@ -1,4 +1,5 @@
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/AppFolder.h"
 
 #include "support/FileFixtures.h"
 
@@ -36,6 +37,36 @@ class TestFiles : public QObject
     Q_OBJECT
 
 private slots:
+    // Every file of a board stays in the application folder, whatever the board id says.
+    void boardFilesStayInTheFolder_data()
+    {
+        QTest::addColumn<AppFolder::Kind>("kind");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("file"); // relative to the application folder; empty: none
+        using K = AppFolder::Kind;
+        QTest::newRow("layout") << K::layout << u"iici"_s << u"layout-iici.json"_s;
+        QTest::newRow("readings") << K::readings << u"iici"_s << u"readings-iici.json"_s;
+        QTest::newRow("diode sets") << K::diodeSets << u"iici"_s << u"diode-iici.json"_s;
+        QTest::newRow("connections") << K::connections << u"iici"_s << u"schematic-iici.json"_s;
+        QTest::newRow("areas backup") << K::areasBackup << u"iici"_s << u"areas-iici.json"_s;
+        QTest::newRow("capture folder") << K::capture << u"iici"_s << u"capture/iici"_s;
+        QTest::newRow("layout of an id climbing out") << K::layout << u"../../../../escape-deep"_s << QString();
+        QTest::newRow("readings of the parent folder") << K::readings << u".."_s << QString();
+        QTest::newRow("capture of an id with a slash") << K::capture << u"iici/top"_s << QString();
+        QTest::newRow("diode sets of no id") << K::diodeSets << QString() << QString();
+        QTest::newRow("settings take no board") << K::settings << u"../x"_s << u"ui.json"_s;
+        QTest::newRow("work pointer") << K::workPointer << QString() << u"work-file.json"_s;
+    }
+    void boardFilesStayInTheFolder()
+    {
+        QFETCH(AppFolder::Kind, kind);
+        QFETCH(QString, board);
+        QFETCH(QString, file);
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QCOMPARE(AppFolder::path(kind, board), file.isEmpty() ? QString() : home.path() + u"/Ordune/"_s + file);
+    }
+
     void temporaryNames_data()
     {
         QTest::addColumn<QString>("name");

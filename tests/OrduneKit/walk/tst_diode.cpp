@@ -199,6 +199,9 @@ private slots:
         QTest::newRow("41 characters keep 40") << u"x"_s.repeated(41) << u"red"_s << QString() << u"x"_s.repeated(40);
         QTest::newRow("40 characters of two code points each")
             << u"e\u0301"_s.repeated(41) << u"red"_s << QString() << u"e\u0301"_s.repeated(40);
+        // A space that the cut leaves last would be trimmed on the next load, changing the name.
+        QTest::newRow("cut ends at a space") << u"x"_s.repeated(39) + u" tail"_s << u"red"_s << QString()
+                                             << u"x"_s.repeated(39);
         QTest::newRow("blanks and line breaks") << u" \n\t "_s << u"red"_s << nameMessage << QString();
         QTest::newRow("probe in capitals") << name << u"Red"_s << u"Say which probe is on ground."_s << QString();
         QTest::newRow("name before probe") << QString() << u"green"_s << nameMessage << QString();
