@@ -218,6 +218,13 @@ Result<QString> copyToFreeName(const QString &from, const QString &folder, const
             done = ::link(temporary.constData(), target.constData());
             if (done == 0)
                 ::unlink(temporary.constData());
+            else if (errno == EPERM || errno == EOPNOTSUPP) {
+                // Nor link (a memory card's FAT): the name is taken only when nothing has it now.
+                if (QFileInfo::exists(path))
+                    errno = EEXIST;
+                else
+                    done = std::rename(temporary.constData(), target.constData());
+            }
         }
         if (done == 0) {
             syncFolder(folder);
