@@ -35,6 +35,12 @@ inline const QString captureLine = u"820-0000-A"_s;
 inline QString settingsFile() { return OrduneKit::Files::appFolder() + u"/ui.json"_s; }
 inline QString readingsFile() { return OrduneKit::LocalReadings::url(board); }
 inline QString captureFolder() { return OrduneKit::CaptureFolders::capture(board); }
+// A capture of a second board that each round finishes into that board's log, its picture kept.
+inline const QString finishBoard = u"se30"_s;
+inline const QString finishKey = u"F7654321"_s;
+inline QString finishFolder() { return OrduneKit::CaptureFolders::capture(finishBoard); }
+inline QString finishLogFile() { return OrduneKit::CaptureFolders::logs() + u"/serial-"_s + finishKey + u".json"_s; }
+inline QString finishPhotos() { return OrduneKit::CaptureFolders::logs() + u"/serial-"_s + finishKey + u"-photos"_s; }
 
 inline OrduneKit::OrduneStyle settings(int version)
 {

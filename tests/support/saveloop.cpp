@@ -1,6 +1,7 @@
 // The save loop of tst_killedsaves: saves the settings, a board log, the readings, the capture and
 // the work of a board (backup, photos and work folder) through the application's own save functions,
-// the two versions of SaveVersions in turn, until it is killed.
+// the two versions of SaveVersions in turn, and finishes a capture of a second board into its log,
+// until it is killed.
 //
 //   saveloop <root> once   makes the pictures to copy and saves each version once, then says
 //                          "round" and the microseconds the second took
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -42,7 +44,29 @@ QString pickedPicture(const QString &root, const QString &name, int version)
     return root + u"/picked/"_s + QString::number(version) + u'/' + name;
 }
 
-void saveVersion(const QString &root, CaptureWork &capture, int version)
+// Finishes the second board's capture into its log with its picture kept, as Finish does. A capture
+// that a kill left open after its entry was written is finished again here, without a second entry.
+void finishCapture(const QString &root, CaptureWork &capture, int version)
+{
+    using namespace SaveVersions;
+    if (capture.keptCount() == 0 && !capture.putPicture(shot, pickedPicture(root, capturePicture, version), {}))
+        stop(u"the capture's picture to finish was not kept"_s);
+    BoardLog log(u"serial"_s, finishKey, QString(), finishBoard);
+    if (QFileInfo::exists(finishLogFile())) {
+        Result<BoardLog> loaded = BoardLog::load(finishLogFile());
+        if (!loaded)
+            stop(loaded.error());
+        log = std::move(loaded).value();
+    }
+    const auto done = capture.finish(log, u"2026-03-02"_s, true, finishPhotos(),
+                                     [](const BoardLog &full) { return full.save(finishLogFile()); });
+    if (!done)
+        stop(done.error());
+    if (!done->notKept.isEmpty())
+        stop(u"a finished capture's picture was not kept: "_s + done->notKept.first().second);
+}
+
+void saveVersion(const QString &root, CaptureWork &capture, CaptureWork &finishing, int version)
 {
     using namespace SaveVersions;
     check(settings(version).save(settingsFile()));
@@ -63,6 +87,7 @@ void saveVersion(const QString &root, CaptureWork &capture, int version)
     check(Files::writeAtomically(WorkFolder::backupFile(board), WorkFolder::encodeBackup(work(version))));
     if (const auto saved = WorkFolder::save(root + u"/work"_s, work(version), board); !saved)
         stop(saved.error());
+    finishCapture(root, finishing, version);
 }
 
 } // namespace
@@ -87,16 +112,17 @@ int main(int argc, char *argv[])
     }
 
     CaptureWork capture(SaveVersions::captureFolder(), SaveVersions::board);
+    CaptureWork finishing(SaveVersions::finishFolder(), SaveVersions::finishBoard);
     if (once) {
-        saveVersion(root, capture, 0);
+        saveVersion(root, capture, finishing, 0);
         QElapsedTimer round;
         round.start();
-        saveVersion(root, capture, 1);
+        saveVersion(root, capture, finishing, 1);
         std::printf("round %lld\n", round.nsecsElapsed() / 1000);
         return 0;
     }
     std::puts("looping");
     std::fflush(stdout);
     for (int version = QRandomGenerator::global()->bounded(2);; version = 1 - version)
-        saveVersion(root, capture, version);
+        saveVersion(root, capture, finishing, version);
 }

@@ -157,16 +157,17 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
 
     connect(addButton, &QPushButton::clicked, this, &CaptureView::addTyped);
     connect(m_typed, &QLineEdit::returnPressed, this, &CaptureView::addTyped);
-    connect(cancel, &QPushButton::clicked, this, &CaptureView::cancelReading);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_reading.isRunning())
+            m_cancelledByUser = true;
+        cancelReading();
+    });
     connect(finishButton, &QPushButton::clicked, this, &CaptureView::finish);
     connect(&m_store, &CaptureStore::tickChanged, this, &CaptureView::rebuild);
     connect(&m_store, &CaptureStore::readingChanged, this, &CaptureView::rebuild);
     connect(&m_model, &AppModel::libraryChanged, this, &CaptureView::rebuild);
-    connect(&m_model, &AppModel::boardIDChanged, this, [this] {
-        // A reading of the board left behind is dropped whole.
-        cancelReading();
-        rebuild();
-    });
+    // A reading of the board left behind goes on; its lines go to that board's capture.
+    connect(&m_model, &AppModel::boardIDChanged, this, &CaptureView::rebuild);
     connect(&m_reading, &QFutureWatcher<QStringList>::progressValueChanged, m_progress, &QProgressBar::setValue);
     connect(&m_reading, &QFutureWatcher<QStringList>::finished, this, [this] {
         const bool done = !m_reading.isCanceled() && m_reading.future().resultCount() > 0;
@@ -181,9 +182,14 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
                 target.addReading(line, m_readingShot);
             if (lines.isEmpty())
                 m_model.setNotice(CaptureScreen::nothingRead);
-            else if (target.readings().size() > before && m_readingBoard == m_model.boardID())
+            else if (m_readingBoard != m_model.boardID())
+                m_model.setNotice(CaptureScreen::readFor(m_readingBoard));
+            else if (target.readings().size() > before)
                 firstNew = before;
+        } else if (m_cancelledByUser) {
+            m_model.setNotice(CaptureScreen::readingCancelled);
         }
+        m_cancelledByUser = false;
         m_store.setReading(false);
         m_store.bump();
         // The rows just made are shown and laid out once the events queued for them have run.
@@ -415,12 +421,15 @@ void CaptureView::addTyped()
 void CaptureView::finish()
 {
     CaptureWork &capture = work();
-    cancelReading();
     const CaptureScreen::Finished finished = CaptureScreen::finish(
         capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, CaptureFolders::today(), CaptureFolders::logs());
-    m_model.setNotice(finished.notice);
+    // A refused finish leaves a reading running; a finished capture has no place for its lines.
+    const bool stops = finished.logFile && m_reading.isRunning() && m_readingBoard == capture.model();
+    m_model.setNotice(stops ? finished.notice + CaptureScreen::readingStopped : finished.notice);
     if (!finished.logFile)
         return;
+    if (stops)
+        cancelReading();
     m_tag->setChecked(false);
     m_store.release();
     m_store.bump();

@@ -60,7 +60,8 @@ public:
     void add(const OrduneKit::Capture::Shot &shot);
     // Reads the text of the shot's kept picture into readings, off the window's thread.
     void read(const QString &shot);
-    // Stops a reading that runs; none of its lines are added.
+    // Stops a reading that runs; none of its lines are added. A reading goes on through a board
+    // switch and a refused finish.
     void cancelReading();
     // Adds the typed line as a reading.
     void addTyped();
@@ -104,4 +105,6 @@ private:
     QFutureWatcher<QStringList> m_reading;
     QString m_readingBoard;
     QString m_readingShot;
+    // The user cancelled the reading that runs.
+    bool m_cancelledByUser = false;
 };

@@ -109,7 +109,8 @@ bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
 
 // Reads one entry object as stored; false when a key is missing or of the wrong type. `previous` is
 // the entry read just before, if any.
-bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous, BoardLog::Entry &entry)
+bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous, BoardLog::Entry &entry,
+               QString &capture)
 {
     if (!value.isObject())
         return false;
@@ -129,6 +130,9 @@ bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous,
     if (parts == object.constEnd() || !parts->isArray())
         return false;
     const QCborArray partList = parts->toArray();
+    // Only entries written from a capture carry its id; any other value counts as none.
+    if (!readString(object, "capture"_L1, capture))
+        capture.clear();
     entry.parts.clear();
     entry.parts.reserve(partList.size());
     for (const QCborValueConstRef part : partList) {
@@ -603,7 +607,7 @@ Result<void> BoardLog::save(const QString &path) const
 {
     QJsonArray list;
     for (const Entry &e : entries) {
-        list.append(QJsonObject{
+        QJsonObject entry{
             {u"date"_s, e.date},
             {u"kind"_s, e.kind},
             {u"hand"_s, e.hand},
@@ -611,7 +615,10 @@ Result<void> BoardLog::save(const QString &path) const
             {u"text"_s, e.text},
             {u"prev"_s, e.prev},
             {u"hash"_s, e.hash},
-        });
+        };
+        if (const QString capture = captures.value(e.hash); !capture.isEmpty())
+            entry.insert(u"capture"_s, capture);
+        list.append(entry);
     }
     const QJsonObject top{
         {u"ordune_board_log"_s, format},
@@ -662,12 +669,16 @@ Result<BoardLog> BoardLog::load(const QString &path)
     // Every entry must have its shape before any entry's content is judged, so the first fault of
     // content is kept until all entries are read.
     QList<Entry> entries(array.size());
+    QMap<QString, QString> captures;
+    QString capture;
     std::optional<QString> contentFault;
     QJsonArray::const_iterator stored = array.constBegin();
     for (qsizetype i = 0; i < array.size(); ++i, ++stored) {
         Entry &e = entries[i];
-        if (!readEntry(*stored, i > 0 ? &entries.at(i - 1) : nullptr, e))
+        if (!readEntry(*stored, i > 0 ? &entries.at(i - 1) : nullptr, e, capture))
             return outOfShape;
+        if (!capture.isEmpty())
+            captures.insert(e.hash, capture);
         if (!contentFault)
             contentFault = entryFault(e);
     }
@@ -677,6 +688,7 @@ Result<BoardLog> BoardLog::load(const QString &path)
     const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), maxTextOnLoad);
     const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), maxTextOnLoad);
     BoardLog log(keyKind, key, boardNumber, model, entries);
+    log.captures = captures;
     if (const std::optional<QString> fault = log.problem())
         return BoardLogError{*fault};
     return log;

@@ -89,6 +89,10 @@ public:
     QString boardNumber; // as printed on the board; may be empty
     QString model;       // board id of the board model; may be empty
     QList<Entry> entries; // oldest first
+    // The capture an "inspected" entry was written from, by the entry's hash; stored in the entry as
+    // "capture" (older logs have none). Outside the hashes: it only lets a finish that was cut short
+    // find its entry already written.
+    QMap<QString, QString> captures;
 
     friend bool operator==(const BoardLog &, const BoardLog &) = default;
 

@@ -22,6 +22,35 @@ bool confirmed(const Capture::Reading &reading)
     return reading.status == u"confirmed"_s || reading.status == u"corrected"_s;
 }
 
+// The tag log in the folder that already holds the entry of the capture `id`: a tag capture whose
+// finish was cut short after the entry was written goes on there rather than under a new tag.
+std::optional<BoardLog> tagLogHolding(const QString &logsFolder, const QString &id)
+{
+    for (const QFileInfo &file : QDir(logsFolder).entryInfoList({u"tag-*.json"_s}, QDir::Files)) {
+        Result<BoardLog> log = BoardLog::load(file.filePath());
+        if (log && log.value().captures.values().contains(id))
+            return std::move(log).value();
+    }
+    return std::nullopt;
+}
+
+// The notice's words on the pictures after the log was written.
+QString picturesWords(bool keepPhotos, const CaptureWork::Finished &done)
+{
+    if (!keepPhotos)
+        return u"The pictures were deleted (Keep photos is off)."_s;
+    if (done.notKept.isEmpty())
+        return u"The pictures are kept with the log."_s;
+    QStringList which;
+    for (const auto &[name, reason] : done.notKept)
+        which.append(name + u" ("_s + reason + u')');
+    const bool one = which.size() == 1;
+    return (one ? u"This picture could not be kept with the log and stays in the capture: "_s
+                : u"These pictures could not be kept with the log and stay in the capture: "_s)
+           + which.join(u", "_s) + (one ? u". Press Finish again to keep it"_s : u". Press Finish again to keep them"_s)
+           + u"; the entry is not written twice."_s;
+}
+
 } // namespace
 
 QString status(const std::optional<CaptureWork::ShotState> &state)
@@ -57,6 +86,11 @@ QString readingLine(const Capture::Reading &reading)
     return line;
 }
 
+QString readFor(const QString &board)
+{
+    return u"The lines read for the board "_s + board + u" were added to that board's capture."_s;
+}
+
 QString keyLine(const std::optional<Capture::KindValue> &key)
 {
     if (!key)
@@ -78,7 +112,8 @@ Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key,
         value = key->value;
     } else if (tagChosen) {
         kind = u"tag"_s;
-        value = BoardLog::newTag();
+        const std::optional<BoardLog> started = tagLogHolding(logsFolder, work.id());
+        value = started ? started->key : BoardLog::newTag();
         newTag = true;
     } else {
         return {u"Confirm the serial label or barcode, or choose an Ordune tag."_s, std::nullopt};
@@ -111,15 +146,14 @@ Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key,
     }
 
     const QString photos = logs.filePath(QFileInfo(file).completeBaseName() + u"-photos"_s);
-    const Result<BoardLog::Entry> entry =
+    const Result<CaptureWork::Finished> done =
         work.finish(log, date, keepPhotos, photos, [&file](const BoardLog &full) { return full.save(file); });
-    if (!entry)
-        return {entry.error(), std::nullopt};
+    if (!done)
+        return {done.error(), std::nullopt};
 
-    QString notice = u"Finished. The Inspected entry is in the log for "_s + keyKindWords(log.keyKind) + u' ' + log.key
-                     + u". "_s
-                     + (keepPhotos ? u"The pictures are kept with the log."_s
-                                   : u"The pictures were deleted (Keep photos is off)."_s);
+    QString notice = (done->alreadyLogged ? u"Finished. The Inspected entry was already in the log for "_s
+                                          : u"Finished. The Inspected entry is in the log for "_s)
+                     + keyKindWords(log.keyKind) + u' ' + log.key + u". "_s + picturesWords(keepPhotos, *done);
     if (newTag)
         notice += u" Print the tag number "_s + log.key + u" and put it on the board where it covers nothing."_s;
     return {notice, file};

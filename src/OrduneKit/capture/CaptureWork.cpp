@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -25,6 +26,7 @@ const QString storeName = u"capture.json"_s;
 struct Stored
 {
     QString model;
+    QString id; // empty in files written before captures had one
     QMap<QString, CaptureWork::ShotState> shots;
     QList<Capture::Reading> readings;
 };
@@ -132,6 +134,7 @@ std::optional<Stored> decode(const QByteArray &bytes)
     const QJsonValue readings = root.value(u"readings"_s);
     if (!readText(root, u"model"_s, stored.model) || !shots.isObject() || !readings.isArray())
         return std::nullopt;
+    stored.id = root.value(u"id"_s).toString();
     const QJsonObject shotObject = shots.toObject();
     for (auto it = shotObject.begin(); it != shotObject.end(); ++it) {
         const std::optional<CaptureWork::ShotState> state = decodeShot(it.value());
@@ -154,6 +157,8 @@ CaptureWork::CaptureWork(const QString &folder, const QString &model, QObject *p
     : QObject(parent), m_folder(folder), m_model(model)
 {
     restore();
+    if (m_id.isEmpty())
+        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 const QStringList &CaptureWork::statuses()
@@ -179,6 +184,8 @@ void CaptureWork::restore()
         m_shots.insert(it.key(), it.value());
     }
     m_readings = stored->readings;
+    m_id = stored->id;
+    m_idSaved = !m_id.isEmpty();
 }
 
 Result<void> CaptureWork::save()
@@ -192,8 +199,12 @@ Result<void> CaptureWork::save()
     QJsonArray readings;
     for (const Capture::Reading &reading : m_readings)
         readings.append(encodeReading(reading));
-    const QJsonObject root{{u"model"_s, m_model}, {u"shots"_s, shots}, {u"readings"_s, readings}};
-    return Files::writeAtomically(QDir(m_folder).filePath(storeName), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const QJsonObject root{{u"model"_s, m_model}, {u"id"_s, m_id}, {u"shots"_s, shots}, {u"readings"_s, readings}};
+    const Result<void> written
+        = Files::writeAtomically(QDir(m_folder).filePath(storeName), QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (written)
+        m_idSaved = true;
+    return written;
 }
 
 void CaptureWork::changed()
@@ -318,38 +329,73 @@ QStringList CaptureWork::confirmedValues(const QString &summary)
     return summary.mid(start, end - start).split(u"; "_s, Qt::SkipEmptyParts);
 }
 
-Result<BoardLog::Entry> CaptureWork::finish(BoardLog &log, const QString &date, bool keepPhotos,
-                                            const QString &photosFolder, const LogSaver &saveLog)
+Result<CaptureWork::Finished> CaptureWork::finish(BoardLog &log, const QString &date, bool keepPhotos,
+                                                  const QString &photosFolder, const LogSaver &saveLog)
 {
-    // The entry goes into a copy that replaces the caller's log only once it is saved, so a log
-    // that refuses the entry or cannot be written leaves the log and the capture as they were.
-    BoardLog extended = log;
-    Result<BoardLog::Entry> entry = extended.add(date, u"inspected"_s, summary(), {});
-    if (!entry)
-        return entry;
-    if (saveLog) {
-        const Result<void> saved = saveLog(extended);
-        if (!saved)
-            return fail(saved.error());
-    }
-    log = extended;
-
-    const QDir dir(m_folder);
-    if (keepPhotos && !m_folder.isEmpty()) {
-        QDir().mkpath(photosFolder);
-        const QDir photos(photosFolder);
-        for (const ShotState &state : std::as_const(m_shots)) {
-            if (!state.file || !dir.exists(*state.file))
-                continue;
-            // rename() never replaces a file already there; such a picture goes with the folder.
-            QFile::rename(dir.filePath(*state.file), photos.filePath(date + u'-' + *state.file));
+    Finished done;
+    // A finish cut short after the log was written (a kill, or pictures that could not be kept)
+    // finds its entry by the capture's id and closes the capture without a second one.
+    const auto written = std::find_if(log.entries.crbegin(), log.entries.crend(),
+                                      [&](const BoardLog::Entry &e) { return log.captures.value(e.hash) == m_id; });
+    if (written != log.entries.crend()) {
+        done.entry = *written;
+        done.alreadyLogged = true;
+    } else {
+        // The id is on the disk before the log holds it, so that a finish cut short finds it again.
+        if (!m_idSaved)
+            changed();
+        // The entry goes into a copy that replaces the caller's log only once it is saved, so a log
+        // that refuses the entry or cannot be written leaves the log and the capture as they were.
+        BoardLog extended = log;
+        const Result<BoardLog::Entry> entry = extended.add(date, u"inspected"_s, summary(), {});
+        if (!entry)
+            return fail(entry.error());
+        extended.captures.insert(entry->hash, m_id);
+        if (saveLog) {
+            const Result<void> saved = saveLog(extended);
+            if (!saved)
+                return fail(saved.error());
         }
+        log = extended;
+        done.entry = log.entries.last();
     }
-    if (!m_folder.isEmpty())
+
+    if (!m_folder.isEmpty()) {
+        const QDir dir(m_folder);
+        if (keepPhotos) {
+            const bool made = QDir().mkpath(photosFolder);
+            for (auto it = m_shots.begin(); it != m_shots.end();) {
+                if (!it->file || !dir.exists(*it->file)) {
+                    ++it;
+                    continue;
+                }
+                // The picture goes only once its copy is whole beside the log.
+                const QString picture = dir.filePath(*it->file);
+                const Result<QString> copy
+                    = made ? Files::copyToFreeName(picture, photosFolder, date + u'-' + *it->file)
+                           : Result<QString>(fail(u"the folder "_s + QDir::toNativeSeparators(photosFolder)
+                                                  + u" could not be made"_s));
+                if (!copy) {
+                    done.notKept.append({*it->file, copy.error()});
+                    ++it;
+                    continue;
+                }
+                QFile::remove(picture);
+                it = m_shots.erase(it);
+            }
+        }
+        if (!done.notKept.isEmpty()) {
+            // What could not be kept stays, and "capture.json" names only what is left.
+            changed();
+            return done;
+        }
         QDir(m_folder).removeRecursively();
+    }
     m_shots.clear();
     m_readings.clear();
-    return entry;
+    m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_idSaved = false;
+    return done;
 }
 
 QDebug operator<<(QDebug debug, const CaptureWork::ShotState &state)

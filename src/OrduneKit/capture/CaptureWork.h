@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace OrduneKit {
 
@@ -48,6 +49,8 @@ public:
 
     QString folder() const { return m_folder; }
     QString model() const { return m_model; }
+    // The id of this capture, written into its log entry; a new one after each finish.
+    QString id() const { return m_id; }
     const QMap<QString, ShotState> &shots() const { return m_shots; }
     const QList<Capture::Reading> &readings() const { return m_readings; }
 
@@ -84,14 +87,27 @@ public:
     // Writes a board log to its file; the error is worded for the technician.
     using LogSaver = std::function<Result<void>(const BoardLog &)>;
 
-    // Ends the capture: adds an "inspected" entry with the summary on `date` to the log and saves the
-    // log with `saveLog` (when one is given); only then, with `keepPhotos`, moves each kept picture into `photosFolder`
-    // as the date, "-" and its name (never over a file already there), deletes the capture folder
-    // with all that is left in it, and empties the capture. Gives the new entry. When the log
-    // refuses the entry or cannot be saved, the error comes back and the log, the capture and its
-    // folder stay as they were.
-    Result<BoardLog::Entry> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
-                                   const LogSaver &saveLog);
+    // What a finish did: the entry of the capture in the log, whether it was there already (a
+    // finish cut short wrote it), and the pictures that could not be kept beside the log, each
+    // with the reason; those stay in the capture.
+    struct Finished
+    {
+        BoardLog::Entry entry;
+        bool alreadyLogged = false;
+        QList<std::pair<QString, QString>> notKept;
+    };
+
+    // Ends the capture: adds an "inspected" entry with the summary on `date` to the log, marked with
+    // the capture's id, and saves the log with `saveLog` (when one is given); a log that already holds
+    // the capture's entry gets no second one. Only then, with `keepPhotos`, copies each kept picture
+    // into `photosFolder` as the date, "-" and its name (the next free name when that is taken, never
+    // over a file already there), and deletes it once its copy is whole on the disk. A picture that
+    // could not be copied stays in the capture, with the readings, so a later finish keeps it without
+    // a second entry; when none is left the capture folder goes with all that is in it and the capture
+    // is empty, with a new id. When the log refuses the entry or cannot be saved, the error comes back
+    // and the log, the capture and its folder stay as they were.
+    Result<Finished> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
+                            const LogSaver &saveLog);
 
 signals:
     // Writing "capture.json" after a change failed, with the reason.
@@ -104,6 +120,9 @@ private:
 
     QString m_folder;
     QString m_model;
+    QString m_id;
+    // The id is in "capture.json" on the disk.
+    bool m_idSaved = false;
     QMap<QString, ShotState> m_shots;
     QList<Capture::Reading> m_readings;
 };

@@ -631,23 +631,18 @@ Result<QString> save(const QString &folder, QList<Item> &items, const QString &m
             item.chosen = false;
             continue;
         }
-        QFile out(temporary + u'/' + *file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(*clean) != clean->size() || !out.flush()) {
-            const QString reason = out.errorString();
+        if (const Result<void> written = Files::writeFile(temporary + u'/' + *file, *clean); !written) {
             discard();
-            return fail(u"The photo "_s + *file + u" could not be written: "_s + reason);
+            return fail(u"The photo "_s + *file + u" could not be written: "_s + written.error());
         }
         wrotePhoto = true;
     }
 
     const QByteArray text = submission(updated, model, boardNumber, date, app).toUtf8();
-    QFile out(temporary + u"/submission.json"_s);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush()) {
-        const QString reason = out.errorString();
+    if (const Result<void> written = Files::writeFile(temporary + u"/submission.json"_s, text); !written) {
         discard();
-        return fail(u"submission.json could not be written: "_s + reason);
+        return fail(u"submission.json could not be written: "_s + written.error());
     }
-    out.close();
     if (!wrotePhoto)
         QDir(temporary).rmdir(u"photos"_s);
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -30,13 +32,21 @@ Result<void> openTemporary(QFile &file, const QString &path)
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         file.setFileName(name);
-        // A new file only, never one that is there already.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // A new file only, never one that is there already; unbuffered, so that every write
+        // reaches the system at once and a failing one is told by its own reason.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return {};
         if (!QFileInfo::exists(name))
             return fail(file.errorString());
     }
     return fail(u"no free temporary name"_s);
+}
+
+// The reason the last operation on the file failed: the device's own words, or the system's when
+// the device has none.
+QString reasonOf(const QFileDevice &file, int error)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(error);
 }
 
 // Closes and removes a temporary that will not take its target's place.
@@ -70,6 +80,47 @@ Result<void> commitTemporary(QFile &file, const QString &path)
     return fail(reason);
 }
 
+// Copies the file `from` into the open temporary and makes the copy whole on the disk: every byte
+// written and flushed, the modification time `time` given (when valid), and its size on the disk
+// the source's. The failure is the reason; the temporary is the caller's to discard.
+Result<void> copyInto(const QString &from, QFile &file, const QDateTime &time)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return fail(source.errorString());
+        if (const Result<void> written = writeAll(file, chunk); !written)
+            return written;
+    }
+    // The time is set after the last byte reached the file, or a buffered write would change it again.
+    if (!file.flush())
+        return fail(file.errorString());
+    if (time.isValid() && !file.setFileTime(time, QFileDevice::FileModificationTime))
+        return fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return fail(qt_error_string(errno));
+    struct stat copy = {};
+    if (::fstat(file.handle(), &copy) != 0)
+        return fail(qt_error_string(errno));
+    if (copy.st_size != source.size())
+        return fail(u"the copy came out %1 bytes long instead of %2"_s.arg(copy.st_size).arg(source.size()));
+    return {};
+}
+
+// Makes the names in a folder last through a power cut, as fsync does for a file's bytes.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 QString appFolder()
@@ -81,6 +132,28 @@ bool sameFile(const QString &a, const QString &b)
 {
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+Result<void> writeAll(QFileDevice &file, QByteArrayView bytes)
+{
+    // A write the system cuts short (a disk filling up) is no failure to Qt, and leaves it with no
+    // reason; the next write of the rest fails with the system's own words.
+    while (!bytes.isEmpty()) {
+        errno = 0;
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return fail(reasonOf(file, errno));
+        bytes = bytes.sliced(written);
+    }
+    return {};
+}
+
+Result<void> writeFile(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    return writeAll(file, bytes);
 }
 
 bool isPlainFileName(const QString &name)
@@ -105,10 +178,9 @@ Result<void> writeAtomically(const QString &path, const QByteArray &bytes)
     QFile file;
     if (const Result<void> opened = openTemporary(file, path); !opened)
         return failed(opened.error());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    if (const Result<void> written = writeAll(file, bytes); !written) {
         discardTemporary(file);
-        return failed(reason);
+        return failed(written.error());
     }
     if (const Result<void> committed = commitTemporary(file, path); !committed)
         return failed(committed.error());
@@ -117,30 +189,59 @@ Result<void> writeAtomically(const QString &path, const QByteArray &bytes)
 
 Result<void> copyAtomically(const QString &from, const QString &to, const QDateTime &time)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(source.errorString());
     QFile file;
     if (const Result<void> opened = openTemporary(file, to); !opened)
         return opened;
-    const auto failed = [&file](const QString &reason) {
+    if (const Result<void> copied = copyInto(from, file, time); !copied) {
         discardTemporary(file);
-        return fail(reason);
-    };
-    QByteArray chunk;
-    while (!source.atEnd()) {
-        chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return failed(source.errorString());
-        if (file.write(chunk) != chunk.size())
-            return failed(file.errorString());
+        return copied;
     }
-    // The time is set after the last byte reached the file, or a buffered write would change it again.
-    if (!file.flush())
-        return failed(file.errorString());
-    if (time.isValid() && !file.setFileTime(time, QFileDevice::FileModificationTime))
-        return failed(file.errorString());
     return commitTemporary(file, to);
+}
+
+Result<QString> copyToFreeName(const QString &from, const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    QFile file;
+    if (const Result<void> opened = openTemporary(file, dir.filePath(name)); !opened)
+        return fail(opened.error());
+    if (const Result<void> copied = copyInto(from, file, QDateTime()); !copied) {
+        discardTemporary(file);
+        return fail(copied.error());
+    }
+    file.close();
+    const QByteArray temporary = QFile::encodeName(file.fileName());
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n < 10000; ++n) {
+        const QString path = dir.filePath(n == 1 ? name : stem + u" ("_s + QString::number(n) + u')' + extension);
+        const QByteArray target = QFile::encodeName(path);
+        // The copy takes the name only when nothing has it, even a file made a moment ago.
+        int done = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename without replacing: a second link, then the first goes.
+            done = ::link(temporary.constData(), target.constData());
+            if (done == 0)
+                ::unlink(temporary.constData());
+            else if (errno == EPERM || errno == EOPNOTSUPP) {
+                // Nor link (a memory card's FAT): the name is taken only when nothing has it now.
+                if (QFileInfo::exists(path))
+                    errno = EEXIST;
+                else
+                    done = std::rename(temporary.constData(), target.constData());
+            }
+        }
+        if (done == 0) {
+            syncFolder(folder);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const QString reason = qt_error_string(errno);
+    QFile::remove(file.fileName());
+    return fail(reason);
 }
 
 bool isTemporaryName(const QString &fileName)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,13 @@ QString appFolder();
 // True when the name is one plain file-name component: not empty, not "." or "..", and without
 // "/", "\\" or NUL. Names read from files reach a path only when this holds.
 bool isPlainFileName(const QString &name);
+
+// Writes every byte to the open file. A write the system cuts short is followed by one of the rest,
+// so the error is the system's reason ("No space left on device"), never "Unknown error".
+Result<void> writeAll(QFileDevice &file, QByteArrayView bytes);
+
+// Writes the bytes to a new file or over an old one, not atomically; the error is the reason alone.
+Result<void> writeFile(const QString &path, QByteArrayView bytes);
 
 // Writes the bytes to the path in one atomic replace, creating the parent folder first: they go to a
 // temporary file beside it (see isTemporaryName), are flushed to the disk and then renamed over the
@@ -37,7 +45,13 @@ Result<void> copyAtomically(const QString &from, const QString &to, const QDateT
 // True when both paths name one existing file or folder (after links are followed).
 bool sameFile(const QString &a, const QString &b);
 
-// True when a file name is one of the temporaries the two writes above make: the target's name,
+// Copies the file `from` into the existing `folder` as `name`, or, when that name is taken, as the
+// first free one of "name (2).ext", "name (3).ext"…; never over a file already there. The copy is
+// whole before it takes its name: every byte written and flushed to the disk, and its size the
+// source's. Gives the copy's path; on failure the reason alone, and nothing is left in the folder.
+Result<QString> copyToFreeName(const QString &from, const QString &folder, const QString &name);
+
+// True when a file name is one of the temporaries the writes above make: the target's name,
 // ".ordune-tmp-" and six letters or digits.
 bool isTemporaryName(const QString &fileName);
 

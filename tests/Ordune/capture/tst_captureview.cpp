@@ -141,6 +141,7 @@ private slots:
     void readItAddsTheLinesOffTheWindowThread();
     void readingShowsItsProgressAndEndsAtTheFirstNewReading();
     void aRefusedPictureIsShownBesideItsWords();
+    void aReadingGoesOnUntilTheUserCancelsIt();
     void finishShowsTheLog();
 };
 
@@ -232,13 +233,61 @@ void tst_captureview::readItAddsTheLinesOffTheWindowThread()
     for (const auto &reading : bench.work().readings())
         values << reading.value;
     QVERIFY2(values.contains(u"F4201HK7ZX9"_s) && values.contains(u"820-0293-A"_s), qPrintable(values.join(u" | "_s)));
+}
 
-    // A reading cancelled by a board switch adds nothing.
-    const qsizetype before = bench.work().readings().size();
-    buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s)->click();
+void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
+{
+    Bench bench;
+    bench.addTo(u"labels"_s, goodPicture(bench.pictures, {u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s, u"REV C"_s, u"DATE 9012"_s}));
+    const auto readLabel = [&bench] {
+        while (!bench.work().readings().isEmpty())
+            bench.work().remove(0);
+        CaptureStore::shared().bump();
+        QPushButton *readIt = buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s);
+        QVERIFY(readIt && readIt->isEnabled());
+        readIt->click();
+        QVERIFY(CaptureStore::shared().reading());
+    };
+    const auto readingEnds = [] { return QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 60000); };
+    const auto texts = [](const CaptureWork &work) {
+        QStringList lines;
+        for (const auto &reading : work.readings())
+            lines << reading.text;
+        return lines;
+    };
+
+    // What a reading left alone gives: at least a line for each line printed.
+    readLabel();
+    QVERIFY(readingEnds());
+    const QStringList whole = texts(bench.work());
+    QVERIFY2(whole.size() >= 4, qPrintable(whole.join(u" | "_s)));
+
+    // A Finish refused while the picture is read (the serial is not confirmed yet) lets it go on.
+    readLabel();
+    buttonIn(bench.view.get(), u"Finish"_s)->click();
+    QCOMPARE(bench.model->notice(), u"Confirm the serial label or barcode, or choose a Ordune tag."_s);
+    QVERIFY(CaptureStore::shared().reading());
+    QVERIFY(readingEnds());
+    QCOMPARE(texts(bench.work()), whole);
+
+    // Through a board switch, the lines go to the board the reading was started for, and it says so.
+    readLabel();
     bench.model->setBoardID(u"se30"_s);
-    QVERIFY(QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 60000));
-    QCOMPARE(CaptureStore::shared().work(u"iici"_s).readings().size(), before);
+    QCoreApplication::processEvents();
+    QVERIFY(buttonIn(bench.view.get(), u"Cancel"_s));
+    QVERIFY(readingEnds());
+    QCOMPARE(bench.model->notice(), CaptureScreen::readFor(u"iici"_s));
+    QCOMPARE(bench.work().readings().size(), 0);
+    QCOMPARE(texts(CaptureStore::shared().work(u"iici"_s)), whole);
+
+    // Only the user's Cancel throws a reading away, and the notice says so.
+    bench.model->setBoardID(u"iici"_s);
+    QCoreApplication::processEvents();
+    readLabel();
+    buttonIn(bench.view.get(), u"Cancel"_s)->click();
+    QVERIFY(readingEnds());
+    QCOMPARE(bench.model->notice(), CaptureScreen::readingCancelled);
+    QCOMPARE(bench.work().readings().size(), 0);
 }
 
 void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,9 @@ private slots:
     void newTagStartsALog();
     void brokenLogStaysUntouched();
     void unwritableLogKeepsTheCapture();
+    void picturesThatCannotBeKeptStay();
+    void finishCutShortGoesOnInTheSameLog_data();
+    void finishCutShortGoesOnInTheSameLog();
 };
 
 void TestCaptureScreen::texts()
@@ -184,6 +188,65 @@ void TestCaptureScreen::unwritableLogKeepsTheCapture()
     QCOMPARE(bench.work->keptCount(), 1);
     QCOMPARE(bench.work->readings().size(), 1);
     QVERIFY(QFileInfo::exists(bench.root.filePath(u"capture/iici/capture.json"_s)));
+}
+
+void TestCaptureScreen::picturesThatCannotBeKeptStay()
+{
+    Bench bench({u"S/N F4201HK7ZX9"_s});
+    // The photos folder cannot be made: a file stands where it would be.
+    const QString photos = bench.logs + u"/serial-F4201HK7ZX9-photos"_s;
+    QVERIFY(QDir().mkpath(bench.logs));
+    QFile blocker(photos);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto result = bench.finish(false, true);
+    QCOMPARE(result.notice, u"Finished. The Inspected entry is in the log for Serial label F4201HK7ZX9. This picture "
+                            "could not be kept with the log and stays in the capture: top.jpg (the folder "_s
+                                + QDir::toNativeSeparators(photos)
+                                + u" could not be made). Press Finish again to keep it; the entry is not written twice."_s);
+    QCOMPARE(result.logFile, bench.logs + u"/serial-F4201HK7ZX9.json"_s);
+    QCOMPARE(bench.work->keptCount(), 1);
+    QVERIFY(QFileInfo::exists(bench.root.filePath(u"capture/iici/top.jpg"_s)));
+
+    QVERIFY(QFile::remove(photos));
+    result = bench.finish(false, true);
+    QCOMPARE(result.notice, u"Finished. The Inspected entry was already in the log for Serial label F4201HK7ZX9. "
+                            "The pictures are kept with the log."_s);
+    QCOMPARE(BoardLog::load(*result.logFile)->entries.size(), 1);
+    QCOMPARE(QDir(photos).entryList(QDir::Files), QStringList{u"2025-03-04-top.jpg"_s});
+    QCOMPARE(bench.work->keptCount(), 0);
+}
+
+void TestCaptureScreen::finishCutShortGoesOnInTheSameLog_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("tag");
+    QTest::newRow("serial label") << QStringList{u"S/N F4201HK7ZX9"_s} << false;
+    QTest::newRow("Ordune tag") << QStringList() << true;
+}
+
+void TestCaptureScreen::finishCutShortGoesOnInTheSameLog()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, tag);
+    Bench bench(lines);
+    // A kill after the log was written leaves the capture's folder as it was before the finish.
+    const QString folder = bench.root.filePath(u"capture/iici"_s);
+    const QString killed = bench.root.filePath(u"killed"_s);
+    QVERIFY(QDir().mkpath(killed));
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QVERIFY(QFile::copy(folder + u'/' + name, killed + u'/' + name));
+    const auto first = bench.finish(tag, true);
+    QVERIFY(first.logFile);
+    QVERIFY(QDir().rename(killed, folder));
+
+    bench.work = std::make_unique<CaptureWork>(folder, u"iici"_s);
+    const auto again = bench.finish(tag, true);
+    QCOMPARE(again.logFile, first.logFile);
+    QVERIFY2(again.notice.startsWith(u"Finished. The Inspected entry was already in the log for "_s), qPrintable(again.notice));
+    QCOMPARE(BoardLog::load(*again.logFile)->entries.size(), 1);
+    QCOMPARE(QDir(bench.logs).entryList(QDir::Files), QStringList{QFileInfo(*first.logFile).fileName()});
+    QCOMPARE(bench.work->keptCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureScreen)

@@ -1,6 +1,7 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/capture/CaptureWork.h"
 #include "support/FileFixtures.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace OrduneKit;
 
@@ -34,6 +39,19 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 }
 
 using FileFixtures::readFile;
+
+// The file system a path lies on.
+dev_t deviceOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(0);
+}
+
+// Every name in a folder, hidden ones too.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 } // namespace
 
@@ -175,13 +193,17 @@ private slots:
             work.setStatus(0, QStringLiteral("confirmed"));
         }
         const QJsonObject stored = QJsonDocument::fromJson(readFile(m_folder + QStringLiteral("/capture.json"))).object();
-        QCOMPARE(stored.keys(), (QStringList{QStringLiteral("model"), QStringLiteral("readings"), QStringLiteral("shots")}));
+        QCOMPARE(stored.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("model"), QStringLiteral("readings"),
+                                             QStringLiteral("shots")}));
         const QJsonObject under = stored.value(QStringLiteral("shots")).toObject().value(QStringLiteral("under")).toObject();
         QCOMPARE(under.keys(), (QStringList{QStringLiteral("checks"), QStringLiteral("kept")}));
         QCOMPARE(under.value(QStringLiteral("checks")).toArray().at(0).toObject().keys(),
                  (QStringList{QStringLiteral("name"), QStringLiteral("ok")}));
 
         CaptureWork again(m_folder, QStringLiteral("iici"));
+        // The capture keeps its id, which its log entry will carry.
+        QCOMPARE(again.id(), stored.value(QStringLiteral("id")).toString());
+        QVERIFY(!again.id().isEmpty());
         QCOMPARE(again.shots().size(), 2);
         QCOMPARE(again.shots().value(QStringLiteral("top")), (CaptureWork::ShotState{QStringLiteral("top.jpg"), good, true}));
         QCOMPARE(again.shots().value(QStringLiteral("under")), (CaptureWork::ShotState{std::nullopt, soft, false}));
@@ -271,11 +293,13 @@ private slots:
 
         BoardLog log(QStringLiteral("serial"), QStringLiteral("AB12CD34"), QString(), QStringLiteral("iici"));
         QList<BoardLog> saved;
-        const auto entry = work.finish(log, QStringLiteral("2024-05-01"), keepPhotos, photos, [&](const BoardLog &l) {
+        const auto done = work.finish(log, QStringLiteral("2024-05-01"), keepPhotos, photos, [&](const BoardLog &l) {
             saved.append(l);
             return Result<void>();
         });
-        QVERIFY(entry.has_value());
+        QVERIFY(done.has_value());
+        QVERIFY(done->notKept.isEmpty() && !done->alreadyLogged);
+        const BoardLog::Entry *entry = &done->entry;
         QCOMPARE(entry->kind, QStringLiteral("inspected"));
         QCOMPARE(entry->text, QStringLiteral("Pictures kept: 2. Read and confirmed: AB12CD34."));
         QCOMPARE(entry->hand, qint64(1));
@@ -285,8 +309,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_folder));
         QVERIFY(work.shots().isEmpty() && work.readings().isEmpty());
         QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-top.jpg")), keepPhotos ? QByteArray("new") : QByteArray());
+        // A dated name already taken (the same shot on the same day) moves on to the next free one.
         QCOMPARE(readFile(older), QByteArray("older"));
-        QCOMPARE(QDir(photos).count(), keepPhotos ? 4u : 3u); // with "." and ".."
+        QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-under (2).jpg")), keepPhotos ? QByteArray("new") : QByteArray());
+        QCOMPARE(QDir(photos).count(), keepPhotos ? 5u : 3u); // with "." and ".."
         QCOMPARE(readFile(picture), QByteArray("new"));
 
         // The work stays usable, and its next change makes the folder again.
@@ -327,6 +353,139 @@ private slots:
         QCOMPARE(readFile(m_folder + QStringLiteral("/capture.json")), stored);
         QCOMPARE(readFile(m_folder + QStringLiteral("/top.jpg")), QByteArray("p"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("beside"))));
+    }
+
+    // With Keep photos on, a picture leaves the capture only once its copy is whole beside the log;
+    // one that cannot be copied stays in the capture, and the next finish keeps it without writing
+    // the entry again.
+    void keptPicturesAreNeverLost_data()
+    {
+        QTest::addColumn<bool>("otherDisk");
+        QTest::addColumn<bool>("fills");
+        QTest::addColumn<bool>("noFolder");
+        QTest::newRow("the disk fills up") << false << true << false;
+        QTest::newRow("the photos folder cannot be made") << false << false << true;
+        QTest::newRow("onto another file system") << true << false << false;
+        QTest::newRow("onto another file system that fills up") << true << true << false;
+    }
+    void keptPicturesAreNeverLost()
+    {
+        QFETCH(bool, otherDisk);
+        QFETCH(bool, fills);
+        QFETCH(bool, noFolder);
+        // The capture in memory (/dev/shm) and the log on the disk, as two file systems.
+        QTemporaryDir shm(QStringLiteral("/dev/shm/ordune-capture-XXXXXX"));
+        if (otherDisk && (!shm.isValid() || deviceOf(shm.path()) == deviceOf(m_dir.path())))
+            QSKIP("/dev/shm and the temporary folder are one file system here");
+        const QString folder = otherDisk ? shm.filePath(QStringLiteral("iici")) : m_folder;
+        QString photos = m_dir.filePath(QStringLiteral("logs%1/serial-AB12CD34-photos").arg(QString::fromUtf8(QTest::currentDataTag())));
+        if (noFolder) {
+            writeFile(m_dir.filePath(QStringLiteral("blocker")), "a file where the folder would be");
+            photos = m_dir.filePath(QStringLiteral("blocker/photos"));
+        }
+        QByteArray picture(300'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < picture.size(); ++i)
+            picture[i] = char(i * 13 % 251);
+        const QString from = writeFile(m_photos + QStringLiteral("/p.jpg"), picture);
+        CaptureWork work(folder, QStringLiteral("iici"));
+        QVERIFY(work.putPicture(QStringLiteral("top"), from, good));
+        QVERIFY(work.putPicture(QStringLiteral("under"), from, good));
+        work.addReading(QStringLiteral("S/N: ab12cd34"), QStringLiteral("labels"));
+        work.setStatus(0, QStringLiteral("confirmed"));
+        const auto shots = work.shots();
+        const QString id = work.id();
+
+        BoardLog log(QStringLiteral("serial"), QStringLiteral("AB12CD34"), QString(), QStringLiteral("iici"));
+        std::optional<CaptureWork::Finished> done;
+        {
+            FullDisk full(fills ? 100'000 : RLIM_INFINITY);
+            QVERIFY(full.set());
+            const auto finished = work.finish(log, QStringLiteral("2024-05-01"), true, photos, {});
+            QVERIFY2(finished, qPrintable(finished ? QString() : finished.error()));
+            done = *finished;
+        }
+        QCOMPARE(log.entries.size(), 1);
+        QCOMPARE(log.captures.value(log.entries.first().hash), id);
+        if (!fills && !noFolder) {
+            QVERIFY(done->notKept.isEmpty());
+            QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-top.jpg")), picture);
+            QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-under.jpg")), picture);
+            QVERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+
+        // Both pictures stay whole in the capture, which still names them, and each says why.
+        QCOMPARE(done->notKept.size(), 2);
+        for (const auto &[name, reason] : done->notKept) {
+            QVERIFY2(reason == qt_error_string(EFBIG) || reason.contains(QStringLiteral("could not be made")),
+                     qPrintable(name + QStringLiteral(": ") + reason));
+            QCOMPARE(readFile(folder + u'/' + name), picture);
+        }
+        QCOMPARE(work.shots(), shots);
+        QCOMPARE(work.readings().size(), 1);
+        QCOMPARE(CaptureWork(folder, QStringLiteral("iici")).shots(), shots);
+        // Nothing cut short is left beside the log.
+        QCOMPARE(namesIn(photos), QStringList());
+
+        // With room again, the next finish keeps them and writes no second entry.
+        if (noFolder)
+            QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("blocker"))));
+        const auto again = work.finish(log, QStringLiteral("2024-05-01"), true, photos, {});
+        QVERIFY(again && again->alreadyLogged && again->notKept.isEmpty());
+        QCOMPARE(again->entry, log.entries.first());
+        QCOMPARE(log.entries.size(), 1);
+        QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-top.jpg")), picture);
+        QCOMPARE(readFile(photos + QStringLiteral("/2024-05-01-under.jpg")), picture);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(work.shots().isEmpty() && work.readings().isEmpty());
+    }
+
+    // A finish killed after the log was written and before the capture was closed is finished again
+    // without a second entry; the next capture of the same board gets one of its own.
+    void finishAfterAKillWritesNoSecondEntry()
+    {
+        const QString logFile = m_dir.filePath(QStringLiteral("logs/serial-AB12CD34.json"));
+        const QString killed = m_dir.filePath(QStringLiteral("as the kill left it"));
+        const auto saveAndDie = [&](const BoardLog &full) {
+            const Result<void> saved = full.save(logFile);
+            // What a kill right after the log's save leaves of the capture.
+            QDir().mkpath(killed);
+            for (const QString &name : namesIn(m_folder))
+                QFile::copy(m_folder + u'/' + name, killed + u'/' + name);
+            return saved;
+        };
+        {
+            CaptureWork work(m_folder, QStringLiteral("iici"));
+            work.putPicture(QStringLiteral("top"), writeFile(m_photos + QStringLiteral("/p.jpg"), "p"), good);
+            work.addReading(QStringLiteral("S/N: ab12cd34"), QStringLiteral("labels"));
+            work.setStatus(0, QStringLiteral("confirmed"));
+            BoardLog log(QStringLiteral("serial"), QStringLiteral("AB12CD34"), QString(), QStringLiteral("iici"));
+            QVERIFY(work.finish(log, QStringLiteral("2024-05-01"), true, m_photos + QStringLiteral("/kept"), saveAndDie));
+        }
+        QVERIFY(QDir().rename(killed, m_folder));
+
+        // The program starts again: the capture is back from its file, the log from its own.
+        CaptureWork work(m_folder, QStringLiteral("iici"));
+        QCOMPARE(work.keptCount(), 1);
+        BoardLog log = BoardLog::load(logFile).value();
+        QCOMPARE(log.entries.size(), 1);
+        const auto done = work.finish(log, QStringLiteral("2024-05-02"), true, m_photos + QStringLiteral("/kept"),
+                                      [&](const BoardLog &full) { return full.save(logFile); });
+        QVERIFY(done && done->alreadyLogged);
+        QCOMPARE(BoardLog::load(logFile).value().entries.size(), 1);
+        QVERIFY(!QFileInfo::exists(m_folder));
+
+        // A new capture of the board is a new entry.
+        work.putPicture(QStringLiteral("top"), m_photos + QStringLiteral("/p.jpg"), good);
+        work.addReading(QStringLiteral("S/N: ab12cd34"), QStringLiteral("labels"));
+        work.setStatus(0, QStringLiteral("confirmed"));
+        QVERIFY(work.finish(log, QStringLiteral("2024-05-02"), true, m_photos + QStringLiteral("/kept"),
+                            [&](const BoardLog &full) { return full.save(logFile); }));
+        const BoardLog twice = BoardLog::load(logFile).value();
+        QCOMPARE(twice.entries.size(), 2);
+        QCOMPARE(twice.captures.size(), 2);
+        QVERIFY(twice.captures.value(twice.entries[0].hash) != twice.captures.value(twice.entries[1].hash));
+        QCOMPARE(twice.problem(), std::nullopt);
     }
 
     void tamperedFileNameStaysInside()

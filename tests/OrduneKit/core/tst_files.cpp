@@ -128,6 +128,29 @@ private slots:
                  (QStringList{u"made/on/demand.json"_s, u"made/photo.jpg"_s, u"photo.jpg"_s}));
     }
 
+    // A copy under a taken name moves on to the next free one, never replacing a file, and leaves
+    // nothing behind when it fails.
+    void copiesToAFreeName()
+    {
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"photo.jpg"_s);
+        const QString kept = dir.filePath(u"kept"_s);
+        writeFile(photo, "new");
+        writeFile(kept + u"/2024-05-01-top.jpg"_s, "first");
+        writeFile(kept + u"/2024-05-01-top (2).jpg"_s, "second");
+        writeFile(kept + u"/plain"_s, "plain");
+        QCOMPARE(Files::copyToFreeName(photo, kept, u"2024-05-01-top.jpg"_s).value(), kept + u"/2024-05-01-top (3).jpg"_s);
+        QCOMPARE(Files::copyToFreeName(photo, kept, u"plain"_s).value(), kept + u"/plain (2)"_s);
+        QCOMPARE(Files::copyToFreeName(photo, kept, u"new.jpg"_s).value(), kept + u"/new.jpg"_s);
+        QVERIFY(!Files::copyToFreeName(dir.filePath(u"missing.jpg"_s), kept, u"missing.jpg"_s));
+        QCOMPARE(readFile(kept + u"/2024-05-01-top.jpg"_s), QByteArray("first"));
+        QCOMPARE(readFile(kept + u"/2024-05-01-top (2).jpg"_s), QByteArray("second"));
+        QCOMPARE(readFile(kept + u"/2024-05-01-top (3).jpg"_s), QByteArray("new"));
+        QCOMPARE(readFile(kept + u"/plain (2)"_s), QByteArray("new"));
+        QCOMPARE(filesUnder(kept), (QStringList{u"2024-05-01-top (2).jpg"_s, u"2024-05-01-top (3).jpg"_s,
+                                                u"2024-05-01-top.jpg"_s, u"new.jpg"_s, u"plain"_s, u"plain (2)"_s}));
+    }
+
     // Only the program's own temporaries go, only old ones, only where asked, and never through a link.
     void staleTemporaries()
     {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,8 +34,9 @@ int versionOf(const T &value, Make make)
 } // namespace
 
 // The save loop (saveloop) is killed at random moments; after each kill every file it writes is one
-// of its two whole versions, the work file and the backup name no photo that is missing or cut
-// short, and nothing but the program's own temporaries is left beside them.
+// of its two whole versions, every capture it finished is in its log once, the work file and the
+// backup name no photo that is missing or cut short, and nothing but the program's own temporaries
+// is left beside them.
 class TestKilledSaves : public QObject
 {
     Q_OBJECT
@@ -84,6 +86,14 @@ private:
         }
         expect(WorkFolder::readPointer(WorkFolder::pointerFile()) == WorkFolder::Pointer{m_work, board},
                u"work pointer"_s);
+
+        // Every finished capture is in its log once: a capture a kill left open after its entry was
+        // written was finished again without a second entry.
+        const Result<BoardLog> finished = BoardLog::load(finishLogFile());
+        const QList<QString> ids = finished ? finished.value().captures.values() : QList<QString>();
+        expect(finished && ids.size() == finished.value().entries.size()
+                   && QSet<QString>(ids.cbegin(), ids.cend()).size() == ids.size(),
+               u"finished captures' log"_s);
         return found;
     }
 
@@ -97,6 +107,9 @@ private:
                                   readingsFile(),
                                   captureFolder() + u"/capture.json"_s,
                                   captureFolder() + u'/' + capturePicture,
+                                  finishLogFile(),
+                                  finishFolder() + u"/capture.json"_s,
+                                  finishFolder() + u'/' + capturePicture,
                                   WorkFolder::backupFile(board),
                                   WorkFolder::pointerFile(),
                                   WorkFolder::photosFolder() + u'/' + topPhoto,
@@ -112,7 +125,7 @@ private:
                 const QFileInfo file(it.next());
                 if (Files::isTemporaryName(file.fileName()))
                     temporaries.append(file.filePath());
-                else if (!written.contains(file.filePath()))
+                else if (!written.contains(file.filePath()) && file.path() != finishPhotos())
                     others.append(file.filePath());
             }
         }
