@@ -117,6 +117,15 @@ PartList::PartList(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
             return;
         m_model->setSelectedPart(item->data(idRole).toString());
     });
+    // A row chosen through the list's selection (as a screen reader chooses) is chosen too.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> chosen = m_list->selectedItems();
+        if (m_selecting || chosen.size() != 1 || !chosen.first()->data(everyRole).toBool())
+            return;
+        const QString id = chosen.first()->data(idRole).toString();
+        if (id != m_model->selectedPart())
+            m_model->setSelectedPart(id);
+    });
     connect(m_model, &AppModel::selectedPartChanged, this, [this] {
         rebuildDetail();
         showSelection();
