@@ -158,10 +158,10 @@ void PartTile::paintEvent(QPaintEvent *)
 void PartTile::showEvent(QShowEvent *event)
 {
     QAbstractButton::showEvent(event);
-    // The pulse starts when the tile comes on screen as a suspect, unless the desktop asks for no
-    // animations; a tile that turns suspect while shown pulses from its next showing.
+    // The pulse starts when the tile comes on screen as a suspect (a Linux desktop has no setting
+    // that asks for less motion); a tile that turns suspect while shown pulses from its next showing.
     m_glow = false;
-    if (m_state.status != PartState::Status::suspect || !QApplication::isEffectEnabled(Qt::UI_General))
+    if (m_state.status != PartState::Status::suspect)
         return;
     if (!m_pulse) {
         m_pulse = new QVariantAnimation(this);

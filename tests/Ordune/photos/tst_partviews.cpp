@@ -117,7 +117,6 @@ private slots:
             nullptr, AppModel::Places{QStringList{libraryWithBoardBox(m_dir.filePath(u"lib"_s))}});
         QVERIFY(m_model->board());
         m_parts = BoardParts::parts(*m_model->board());
-        QApplication::setEffectEnabled(Qt::UI_General, true);
     }
     void cleanup()
     {
@@ -157,14 +156,18 @@ private slots:
 
     void suspectPulse_data()
     {
-        QTest::addColumn<bool>("animations");
-        QTest::newRow("desktop animates") << true;
-        QTest::newRow("desktop animations off") << false;
+        QTest::addColumn<bool>("forceEffects");
+        // Linux desktops have no reduce-motion setting, and the platform themes leave Qt's general
+        // effects off: the pulse does not wait for them.
+        QTest::newRow("platform default") << false;
+        QTest::newRow("effects forced on") << true;
     }
     void suspectPulse()
     {
-        QFETCH(bool, animations);
-        QApplication::setEffectEnabled(Qt::UI_General, animations);
+        QFETCH(bool, forceEffects);
+        const bool animations = true;
+        if (forceEffects)
+            QApplication::setEffectEnabled(Qt::UI_General, true);
         MapBoard map(m_model.get());
         map.resize(760, 600);
         map.setContent(m_parts, m_states);
@@ -173,8 +176,6 @@ private slots:
         PartTile *lane = map.tile(u"ram-A1"_s);
         QCOMPARE(lane->pulsing(), animations);
         QVERIFY(!map.tile(u"cpu"_s)->pulsing());
-        if (!animations)
-            QCOMPARE(lane->borderOpacity(), 0.45);
 
         // A part that turns suspect while shown takes the still border; it pulses once shown anew.
         QMap<QString, PartState> more = m_states;
