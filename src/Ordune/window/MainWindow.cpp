@@ -121,6 +121,12 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
+void MainWindow::nameApplication()
+{
+    QCoreApplication::setOrganizationName(u"Ordune"_s);
+    QCoreApplication::setApplicationName(u"Ordune"_s);
+}
+
 void MainWindow::restoreShape()
 {
     const QSettings settings;

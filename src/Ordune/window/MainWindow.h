@@ -20,6 +20,10 @@ class MainWindow : public QMainWindow, public FilePanels
     Q_OBJECT
 
 public:
+    // Names the program and its maker for the system, so that the window's settings file lands in
+    // the program's own folder. Called once, before the window is made.
+    static void nameApplication();
+
     MainWindow(AppModel &model, Appearance &look, QWidget *parent = nullptr);
     ~MainWindow() override;
 
