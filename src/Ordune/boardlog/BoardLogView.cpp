@@ -275,6 +275,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
     connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
     connect(addButton, &QPushButton::clicked, this, &BoardLogView::addEntry);
+    connect(m_note, &QLineEdit::returnPressed, this, &BoardLogView::addEntry);
     connect(ownerButton, &QPushButton::clicked, this, &BoardLogView::newOwner);
     connect(startButton, &QPushButton::clicked, this, &BoardLogView::start);
     connect(m_keyText, &QLineEdit::returnPressed, this, &BoardLogView::start);

@@ -64,8 +64,10 @@ Sidebar::Sidebar(AppModel &model, Appearance &look, QWidget *parent)
     column->setSpacing(8);
 
     // Board.
-    column->addWidget(heading(u"Board"_s, this));
+    QLabel *boardHeading = heading(u"Board"_s, this);
+    column->addWidget(boardHeading);
     m_picker = new QComboBox(this);
+    boardHeading->setBuddy(m_picker);
     m_picker->setAccessibleName(u"Board"_s);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_picker->setMinimumContentsLength(12);
