@@ -1,5 +1,6 @@
 #include "beeps/LightsView.h"
 
+#include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/Model.h"
 
@@ -320,6 +321,8 @@ void LightsView::read()
     }
     m_result = LightsWords::read(*m_picture, m_boxes);
     refreshResult();
+    if (m_keep)
+        reveal(this, m_keep);
 }
 
 void LightsView::keep(const QString &code, const QStringList &lit)
@@ -403,9 +406,17 @@ void LightsView::refreshResult()
     if (!m_result)
         return;
     const auto &library = m_model.library();
-    fillLines(m_resultLines, LightsWords::resultLines(*m_result, families(), only(),
-                                                      library ? std::optional(library->sources) : std::nullopt));
+    const QList<Line> lines = LightsWords::resultLines(*m_result, families(), only(),
+                                                       library ? std::optional(library->sources) : std::nullopt);
+    fillLines(m_resultLines, lines);
     QPushButton *keepButton = button(u"Keep as a Reading"_s, m_resultBox);
+    keepButton->setAccessibleName(u"Keep as a Reading (Lights and display)"_s);
+    // The button the keyboard lands on after a read tells what was read.
+    QStringList said;
+    for (const Line &line : lines)
+        said << line.text;
+    keepButton->setAccessibleDescription(said.join(u'\n'));
+    m_keep = keepButton;
     const LightsWords::Result shown = *m_result;
     connect(keepButton, &QPushButton::clicked, this, [this, shown] { keep(shown.code, shown.lit); });
     m_resultLines->addWidget(keepButton, 0, Qt::AlignLeft);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,7 @@ class AppModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 // The picture of the Lights screen with the boxes drawn on it, 760 points wide. A left-button drag
@@ -117,5 +119,6 @@ private:
     QVBoxLayout *m_matchLines;
     LightsCanvas *m_canvas;
     QWidget *m_resultBox;
+    QPointer<QPushButton> m_keep; // in the result box, while there is a result
     QVBoxLayout *m_resultLines;
 };
