@@ -61,10 +61,24 @@ PartTile::PartTile(AppModel *model, const BoardPart &part, const PartState &stat
 {
     setText(part.name);
     setAccessibleName(part.name);
+    setAccessibleDescription(stateWords(state));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { m_model->setSelectedPart(m_part.id); });
     connect(m_model, &AppModel::selectedPartChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString PartTile::stateWords(const PartState &state)
+{
+    switch (state.status) {
+    case PartState::Status::untested:
+        return QStringLiteral("Not tested yet");
+    case PartState::Status::passed:
+        return QStringLiteral("Passed");
+    case PartState::Status::suspect:
+        return state.reasons.isEmpty() ? QStringLiteral("Suspect") : QStringLiteral("Suspect: ") + state.reasons.join(QStringLiteral("; "));
+    }
+    return {};
 }
 
 void PartTile::setState(const PartState &state)
@@ -72,6 +86,7 @@ void PartTile::setState(const PartState &state)
     if (state == m_state)
         return;
     m_state = state;
+    setAccessibleDescription(stateWords(state));
     update();
 }
 

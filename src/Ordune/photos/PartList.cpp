@@ -3,6 +3,7 @@
 #include "look/Symbols.h"
 #include "look/Theme.h"
 #include "model/Model.h"
+#include "photos/MapBoard.h"
 #include "OrduneKit/library/Replacements.h"
 
 #include <QEvent>
@@ -163,6 +164,7 @@ void PartList::rebuildList()
         item->setData(idRole, part.id);
         item->setData(everyRole, every);
         item->setData(Qt::AccessibleTextRole, part.name);
+        item->setData(Qt::AccessibleDescriptionRole, PartTile::stateWords(m_states.value(part.id)));
         item->setFlags(every ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
         QWidget *shown = row(part);
         item->setSizeHint(shown->sizeHint());
