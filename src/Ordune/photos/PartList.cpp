@@ -269,6 +269,9 @@ QWidget *PartList::detail(const BoardPart &part)
     };
 
     add(part.name, TextStyle::headline);
+    // The id the board's log and the readings know the part by.
+    add(QStringLiteral("Part id: ") + part.id, TextStyle::caption, Theme::secondary())
+        ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     add(part.detail, TextStyle::callout, Theme::secondary());
     for (const QString &reason : state.reasons) {
         QWidget *line = labelled(Theme::Glyph::suspect, Theme::fail(), reason, TextStyle::callout, Theme::fail(), shown);
