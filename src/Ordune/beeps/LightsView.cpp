@@ -88,6 +88,8 @@ LightsCanvas::LightsCanvas(QWidget *parent)
 {
     setObjectName(u"picture"_s);
     setAccessibleName(u"Picture"_s);
+    setAccessibleDescription(KeyboardBox::help());
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
 }
 
@@ -126,6 +128,32 @@ void LightsCanvas::paintEvent(QPaintEvent *)
         drawBox(box.rect, box.mark);
     if (m_drag)
         drawBox(*m_drag, m_mark);
+}
+
+void LightsCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const KeyboardBox::Outcome outcome = m_image.isNull() ? KeyboardBox::Outcome::ignored
+                                                          : m_keys.key(*event, QSizeF(size()));
+    switch (outcome) {
+    case KeyboardBox::Outcome::ignored:
+        QWidget::keyPressEvent(event);
+        return;
+    case KeyboardBox::Outcome::changed:
+        m_drag = LightsWords::dragRect(m_keys.box()->topLeft(), m_keys.box()->bottomRight(), scale());
+        break;
+    case KeyboardBox::Outcome::kept: {
+        const QRectF kept = LightsWords::dragRect(m_keys.box()->topLeft(), m_keys.box()->bottomRight(), scale());
+        m_keys.drop();
+        m_drag.reset();
+        update();
+        emit dragged(kept);
+        return;
+    }
+    case KeyboardBox::Outcome::dropped:
+        m_drag.reset();
+        break;
+    }
+    update();
 }
 
 void LightsCanvas::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/beeps/LightsWords.h"
+#include "look/KeyboardBox.h"
 
 #include <QImage>
 #include <QList>
@@ -21,7 +22,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // The picture of the Lights screen with the boxes drawn on it, 760 points wide. A left-button drag
-// that moves at least 2 points draws a box of the chosen kind; the screen owns the boxes.
+// that moves at least 2 points draws a box of the chosen kind, and so do the keys (see KeyboardBox);
+// the screen owns the boxes.
 class LightsCanvas : public QWidget
 {
     Q_OBJECT
@@ -42,8 +44,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    KeyboardBox m_keys;
     QImage m_image;
     QList<OrduneKit::LightsWords::Box> m_boxes;
     QString m_mark;
