@@ -306,9 +306,9 @@ void DiodeView::refreshTable()
         widgets.name->setText(row.name);
         if (widgets.cell->text() != row.cell)
             widgets.cell->setText(row.cell);
-        // Each cell is told apart by its pin; what the comparison says is read with it.
+        // Each cell is told apart by its pin.
         widgets.cell->setAccessibleName(u"Reading for "_s + row.pin);
-        widgets.cell->setAccessibleDescription(row.words);
+        widgets.cell->setAccessibleDescription(row.pin);
         widgets.ref->setText(row.ref);
         widgets.verdict->setText(row.words);
         Theme::paint(widgets.verdict, row.verdict.isEmpty()         ? Theme::secondary()
