@@ -179,6 +179,7 @@ void TestBoardLogView::screenReaderAddsAnEntry()
     QAccessibleInterface *parts = Accessible::find(
         screen, QAccessible::EditableText, u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s);
     auto *field = qobject_cast<QLineEdit *>(parts->object());
+    QVERIFY(field && field->completer());
     QTRY_VERIFY(field->completer()->model()->rowCount() > 0);
     QVERIFY(Accessible::focus(parts));
     QTest::keyClicks(QApplication::focusWidget(), u"via"_s);
