@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Ordune"_s);
+    MainWindow::nameApplication();
     QApplication::setApplicationVersion(QStringLiteral(ORDUNE_VERSION));
     QApplication::setDesktopFileName(u"ordune"_s);
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));

@@ -1,5 +1,6 @@
 #include "beeps/LightsView.h"
 
+#include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/Model.h"
 
@@ -85,6 +86,8 @@ LightsCanvas::LightsCanvas(QWidget *parent)
 {
     setObjectName(u"picture"_s);
     setAccessibleName(u"Picture"_s);
+    setAccessibleDescription(KeyboardBox::help());
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
 }
 
@@ -123,6 +126,32 @@ void LightsCanvas::paintEvent(QPaintEvent *)
         drawBox(box.rect, box.mark);
     if (m_drag)
         drawBox(*m_drag, m_mark);
+}
+
+void LightsCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const KeyboardBox::Outcome outcome = m_image.isNull() ? KeyboardBox::Outcome::ignored
+                                                          : m_keys.key(*event, QSizeF(size()));
+    switch (outcome) {
+    case KeyboardBox::Outcome::ignored:
+        QWidget::keyPressEvent(event);
+        return;
+    case KeyboardBox::Outcome::changed:
+        m_drag = LightsWords::dragRect(m_keys.box()->topLeft(), m_keys.box()->bottomRight(), scale());
+        break;
+    case KeyboardBox::Outcome::kept: {
+        const QRectF kept = LightsWords::dragRect(m_keys.box()->topLeft(), m_keys.box()->bottomRight(), scale());
+        m_keys.drop();
+        m_drag.reset();
+        update();
+        emit dragged(kept);
+        return;
+    }
+    case KeyboardBox::Outcome::dropped:
+        m_drag.reset();
+        break;
+    }
+    update();
 }
 
 void LightsCanvas::mousePressEvent(QMouseEvent *event)
@@ -339,6 +368,8 @@ void LightsView::read()
     }
     m_result = LightsWords::read(*m_picture, m_boxes);
     refreshResult();
+    if (m_keep)
+        reveal(this, m_keep);
 }
 
 void LightsView::keep(const QString &code, const QStringList &lit)
@@ -419,9 +450,17 @@ void LightsView::refreshResult()
     if (!m_result)
         return;
     const auto &library = m_model.library();
-    fillLines(m_resultLines, LightsWords::resultLines(*m_result, families(), only(),
-                                                      library ? std::optional(library->sources) : std::nullopt));
+    const QList<Line> lines = LightsWords::resultLines(*m_result, families(), only(),
+                                                       library ? std::optional(library->sources) : std::nullopt);
+    fillLines(m_resultLines, lines);
     QPushButton *keepButton = button(u"Keep as a Reading"_s, m_resultBox);
+    keepButton->setAccessibleName(u"Keep as a Reading (Lights and display)"_s);
+    // The button the keyboard lands on after a read tells what was read.
+    QStringList said;
+    for (const Line &line : lines)
+        said << line.text;
+    keepButton->setAccessibleDescription(said.join(u'\n'));
+    m_keep = keepButton;
     const LightsWords::Result shown = *m_result;
     connect(keepButton, &QPushButton::clicked, this, [this, shown] { keep(shown.code, shown.lit); });
     m_resultLines->addWidget(keepButton, 0, Qt::AlignLeft);

@@ -3,9 +3,11 @@
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/beeps/LightsWords.h"
 #include "OrduneKit/core/Result.h"
+#include "look/KeyboardBox.h"
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
@@ -17,10 +19,12 @@ class AppModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 // The picture of the Lights screen with the boxes drawn on it, 760 points wide. A left-button drag
-// that moves at least 2 points draws a box of the chosen kind; the screen owns the boxes.
+// that moves at least 2 points draws a box of the chosen kind, and so do the keys (see KeyboardBox);
+// the screen owns the boxes.
 class LightsCanvas : public QWidget
 {
     Q_OBJECT
@@ -41,8 +45,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    KeyboardBox m_keys;
     QImage m_image;
     QList<OrduneKit::LightsWords::Box> m_boxes;
     QString m_mark;
@@ -124,5 +130,6 @@ private:
     QVBoxLayout *m_matchLines;
     LightsCanvas *m_canvas;
     QWidget *m_resultBox;
+    QPointer<QPushButton> m_keep; // in the result box, while there is a result
     QVBoxLayout *m_resultLines;
 };

@@ -3,6 +3,8 @@
 #include "beeps/AudioModule.h"
 
 #include "look/Card.h"
+#include "look/Reveal.h"
+#include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/BeepRecorder.h"
 #include "model/Model.h"
@@ -255,6 +257,10 @@ void ListenView::show(const std::optional<BeepPattern> &result, const QString &s
     m_status = !status.isEmpty() ? status : result ? QString() : Beeps::nothing;
     fillMakers();
     refresh();
+    if (m_card) {
+        if (auto *keepButton = m_card->findChild<QPushButton *>())
+            reveal(this, keepButton);
+    }
 }
 
 void ListenView::clearResult(const QString &status)
@@ -326,6 +332,12 @@ void ListenView::refresh()
     }
     QPushButton *keepButton = button(Listen::keepButton, m_card);
     const QString code = *m_code;
+    keepButton->setAccessibleName(Listen::keepButton + u" (Beeps "_s + code + u')');
+    // The button the keyboard lands on after a result tells what was heard.
+    QStringList said;
+    for (const QLabel *line : m_card->findChildren<QLabel *>())
+        said << line->text();
+    keepButton->setAccessibleDescription(said.join(u'\n'));
     connect(keepButton, &QPushButton::clicked, this, [this, code, matches] { keep(code, matches); });
     m_card->add(keepButton, Qt::AlignLeft);
     m_resultHolder->layout()->addWidget(m_card);

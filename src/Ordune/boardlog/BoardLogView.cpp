@@ -8,15 +8,18 @@
 #include "OrduneKit/boardlog/BoardLogPage.h"
 #include "OrduneKit/boardlog/Cards.h"
 #include "OrduneKit/core/Text.h"
+#include "OrduneKit/library/BoardParts.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -33,6 +36,43 @@ namespace Page = OrduneKit::BoardLogPage;
 namespace Folders = OrduneKit::CaptureFolders;
 
 namespace {
+
+// Completes the last of the comma-separated part ids in the log's part field. The list shows each
+// part as "id (name)" and is searched by either; choosing one puts in its id.
+class PartIdCompleter : public QCompleter
+{
+public:
+    explicit PartIdCompleter(QObject *parent) : QCompleter(new QStandardItemModel(parent), parent)
+    {
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setFilterMode(Qt::MatchContains);
+    }
+
+    void setParts(const QList<OrduneKit::BoardPart> &parts)
+    {
+        auto *rows = static_cast<QStandardItemModel *>(model());
+        rows->clear();
+        for (const OrduneKit::BoardPart &part : parts) {
+            auto *row = new QStandardItem(part.id + u" ("_s + part.name + u')');
+            row->setData(part.id, Qt::UserRole);
+            rows->appendRow(row);
+        }
+    }
+
+    QStringList splitPath(const QString &path) const override
+    {
+        return {OrduneKit::Text::trimSpacesAndTabs(path.section(u',', -1))};
+    }
+
+    QString pathFromIndex(const QModelIndex &index) const override
+    {
+        const QString id = index.data(Qt::UserRole).toString();
+        const auto *field = qobject_cast<const QLineEdit *>(widget());
+        const QString typed = field ? field->text() : QString();
+        const qsizetype comma = typed.lastIndexOf(u',');
+        return comma < 0 ? id : typed.left(comma + 1) + u' ' + id;
+    }
+};
 
 // The desktop's file dialogs, opening in the user's documents folder.
 class DialogPanels : public LogPanels
@@ -233,6 +273,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     m_date->setText(Folders::today());
     adding->add(m_date);
     m_parts = field(u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s, adding);
+    m_parts->setCompleter(new PartIdCompleter(m_parts));
     adding->add(m_parts);
     m_note = field(u"What was found or done. No names."_s, adding);
     adding->add(m_note);
@@ -275,6 +316,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
     connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
     connect(addButton, &QPushButton::clicked, this, &BoardLogView::addEntry);
+    connect(m_note, &QLineEdit::returnPressed, this, &BoardLogView::addEntry);
     connect(ownerButton, &QPushButton::clicked, this, &BoardLogView::newOwner);
     connect(startButton, &QPushButton::clicked, this, &BoardLogView::start);
     connect(m_keyText, &QLineEdit::returnPressed, this, &BoardLogView::start);
@@ -322,6 +364,14 @@ void BoardLogView::refresh()
     }
 
     const BoardLog *log = listing.openLog();
+    // The part field offers the ids of the log's board, or of the board on the bench.
+    std::optional<OrduneKit::BoardProfile> board;
+    if (const auto &library = m_model.library(); library && log)
+        board = library->board(log->model);
+    if (!board)
+        board = m_model.board();
+    static_cast<PartIdCompleter *>(m_parts->completer())->setParts(board ? OrduneKit::BoardParts::parts(*board)
+                                                                         : QList<OrduneKit::BoardPart>());
     m_export->setEnabled(log);
     m_saveTag->setEnabled(log);
     m_saveCard->setEnabled(log);

@@ -34,10 +34,11 @@ using namespace OrduneKit;
 
 namespace {
 
-QPushButton *button(const QString &text, QWidget *parent)
+// A button named by its words and, where there are many alike, by what it acts on: "Confirm (Date: 1989)".
+QPushButton *button(const QString &text, QWidget *parent, const QString &on = {})
 {
     auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
+    b->setAccessibleName(on.isEmpty() ? text : text + u" ("_s + on + u')');
     return b;
 }
 
@@ -291,11 +292,11 @@ void CaptureView::rebuildShots(CaptureWork &capture)
             texts->addWidget(status);
         }
         line->addLayout(texts, 1);
-        QPushButton *addPicture = button(u"Add a Picture…"_s, row);
+        QPushButton *addPicture = button(u"Add a Picture…"_s, row, shot.title);
         connect(addPicture, &QPushButton::clicked, this, [this, shot] { add(shot); });
         line->addWidget(addPicture, 0, Qt::AlignTop);
         if (state && state->kept) {
-            QPushButton *readIt = button(u"Read It"_s, row);
+            QPushButton *readIt = button(u"Read It"_s, row, shot.title);
             readIt->setEnabled(!m_store.reading());
             connect(readIt, &QPushButton::clicked, this, [this, id = shot.id] { read(id); });
             line->addWidget(readIt, 0, Qt::AlignTop);
@@ -330,14 +331,15 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(8);
-        QLabel *text = Theme::text(CaptureScreen::readingLine(reading), Theme::TextStyle::body, row);
+        const QString said = CaptureScreen::readingLine(reading);
+        QLabel *text = Theme::text(said, Theme::TextStyle::body, row);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         line->addWidget(text, 1);
         line->addWidget(secondary(CaptureScreen::statusLabel(reading.status), Theme::TextStyle::caption, row));
-        QPushButton *confirm = button(u"Confirm"_s, row);
-        QPushButton *correct = button(u"Correct…"_s, row);
-        QPushButton *unread = button(u"Can't read"_s, row);
-        QPushButton *remove = button(u"Remove"_s, row);
+        QPushButton *confirm = button(u"Confirm"_s, row, said);
+        QPushButton *correct = button(u"Correct…"_s, row, said);
+        QPushButton *unread = button(u"Can't read"_s, row, said);
+        QPushButton *remove = button(u"Remove"_s, row, said);
         remove->setToolTip(u"Not printing at all: a label read upside down, or a mark."_s);
         for (QPushButton *b : {confirm, correct, unread, remove})
             line->addWidget(b);

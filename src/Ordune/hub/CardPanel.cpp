@@ -129,6 +129,9 @@ void CardPanel::refreshReadings()
         const QString place = reading.label.isEmpty() ? u"Channel "_s + QString::number(channel) : reading.label;
         found->words->setText(QString::number(channel) + u". "_s + place + u": "_s
                               + OrduneKit::Card::text(reading.unit, reading.value, reading.exponent));
+        // Each channel's button is told apart by the place it measures.
+        if (auto *keepButton = found->widget->findChild<QPushButton *>())
+            keepButton->setAccessibleName(u"Keep as a Reading ("_s + place + u')');
     }
     if (added) {
         for (const Channel &row : std::as_const(m_channels))

@@ -93,6 +93,12 @@ void ReportsView::fill(Row &shown, const QString &test, const RomReport &report)
     if (shown.result != report.result) {
         shown.icon->setPixmap(Theme::resultSymbol(report.result));
         shown.result = report.result;
+        // The symbol's colour and shape said aloud, with the row's id so that a row reads "A1 passed".
+        const QString said = report.result == TestResult::pass ? u"passed"_s
+                             : report.result == TestResult::fail ? u"failed"_s
+                                                                 : u"skipped"_s;
+        shown.icon->setAccessibleName(said);
+        shown.widget->findChild<QLabel *>(u"id"_s)->setAccessibleName(test + u' ' + said);
     }
     shown.title->setFullText(m_model.title(test));
     QString sentence;

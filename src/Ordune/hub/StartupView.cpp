@@ -54,8 +54,11 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
         choiceColumn->addWidget(button);
     }
     next->add(choices);
-    connect(m_choices, &QButtonGroup::idClicked, this, [this](int id) {
-        if (const auto choice = OrduneKit::startChoiceFromRaw(quint8(id)))
+    // A choice made by click, key or a screen reader's toggle alike.
+    connect(m_choices, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked)
+            return;
+        if (const auto choice = OrduneKit::startChoiceFromRaw(quint8(id)); choice && *choice != m_model.choice())
             m_model.setChoice(*choice);
     });
     auto *buttons = new QHBoxLayout;

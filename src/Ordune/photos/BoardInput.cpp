@@ -11,6 +11,7 @@ BoardInput::BoardInput(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
+    setAccessibleDescription(QStringLiteral("With a part chosen for placing: ") + KeyboardBox::help());
 }
 
 bool BoardInput::event(QEvent *event)
@@ -97,6 +98,24 @@ void BoardInput::wheelEvent(QWheelEvent *event)
 
 void BoardInput::keyPressEvent(QKeyEvent *event)
 {
+    if (m_boxAllowed && m_boxAllowed() && !(event->modifiers() & Qt::ControlModifier)) {
+        switch (m_keys.key(*event, QSizeF(size()))) {
+        case KeyboardBox::Outcome::ignored:
+            break;
+        case KeyboardBox::Outcome::changed:
+            emit dragged(m_keys.box()->topLeft(), m_keys.box()->bottomRight(), false);
+            return;
+        case KeyboardBox::Outcome::kept: {
+            const QRectF box = *m_keys.box();
+            m_keys.drop();
+            emit dragged(box.topLeft(), box.bottomRight(), true);
+            return;
+        }
+        case KeyboardBox::Outcome::dropped:
+            emit dragCancelled();
+            return;
+        }
+    }
     const QPointF centre(width() / 2.0, height() / 2.0);
     const bool control = event->modifiers() & Qt::ControlModifier;
     // Ctrl+= as well as Ctrl+plus, for keyboards where plus needs Shift.

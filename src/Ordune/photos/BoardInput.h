@@ -1,8 +1,11 @@
 #pragma once
 
+#include "look/KeyboardBox.h"
+
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // A transparent layer that lies over the photo board and turns mouse, wheel, touchpad and keyboard
@@ -26,6 +29,10 @@ public:
 
     explicit BoardInput(QWidget *parent = nullptr);
 
+    // Whether a box may be drawn now; while it may, the keys draw one too (see KeyboardBox) and
+    // report it as a drag from its top-left to its bottom-right corner.
+    void setBoxAllowed(std::function<bool()> allowed) { m_boxAllowed = std::move(allowed); }
+
 signals:
     // Zoom by the relative amount (0: no change; 0.1: ten per cent larger) about the point: a pinch
     // step, a scroll with Ctrl held (scroll points ÷ 200), or Ctrl+plus or Ctrl+minus (about the
@@ -45,6 +52,8 @@ signals:
     void dragged(QPointF start, QPointF current, bool done);
     // The button was released without a drag: the point where it was pressed.
     void clicked(QPointF point);
+    // A box drawn with the keys was dropped with Escape.
+    void dragCancelled();
 
 protected:
     bool event(QEvent *event) override;
@@ -59,4 +68,6 @@ private:
     bool m_rotating = false;      // whether the current gesture has turned at all
     std::optional<QPointF> m_start; // where the button went down; none when no press is under way
     bool m_dragged = false;       // whether the current press has become a drag
+    std::function<bool()> m_boxAllowed;
+    KeyboardBox m_keys;
 };

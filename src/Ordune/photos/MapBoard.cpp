@@ -61,10 +61,24 @@ PartTile::PartTile(AppModel *model, const BoardPart &part, const PartState &stat
 {
     setText(part.name);
     setAccessibleName(part.name);
+    setAccessibleDescription(stateWords(state));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { m_model->setSelectedPart(m_part.id); });
     connect(m_model, &AppModel::selectedPartChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString PartTile::stateWords(const PartState &state)
+{
+    switch (state.status) {
+    case PartState::Status::untested:
+        return QStringLiteral("Not tested yet");
+    case PartState::Status::passed:
+        return QStringLiteral("Passed");
+    case PartState::Status::suspect:
+        return state.reasons.isEmpty() ? QStringLiteral("Suspect") : QStringLiteral("Suspect: ") + state.reasons.join(QStringLiteral("; "));
+    }
+    return {};
 }
 
 void PartTile::setState(const PartState &state)
@@ -72,6 +86,7 @@ void PartTile::setState(const PartState &state)
     if (state == m_state)
         return;
     m_state = state;
+    setAccessibleDescription(stateWords(state));
     update();
 }
 
@@ -158,10 +173,10 @@ void PartTile::paintEvent(QPaintEvent *)
 void PartTile::showEvent(QShowEvent *event)
 {
     QAbstractButton::showEvent(event);
-    // The pulse starts when the tile comes on screen as a suspect, unless the desktop asks for no
-    // animations; a tile that turns suspect while shown pulses from its next showing.
+    // The pulse starts when the tile comes on screen as a suspect (a Linux desktop has no setting
+    // that asks for less motion); a tile that turns suspect while shown pulses from its next showing.
     m_glow = false;
-    if (m_state.status != PartState::Status::suspect || !QApplication::isEffectEnabled(Qt::UI_General))
+    if (m_state.status != PartState::Status::suspect)
         return;
     if (!m_pulse) {
         m_pulse = new QVariantAnimation(this);

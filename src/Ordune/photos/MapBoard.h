@@ -33,6 +33,9 @@ public:
     double borderOpacity() const;
     bool pulsing() const;
 
+    // A part's state in words, for those who do not see its colour and symbol: "Suspect: …".
+    static QString stateWords(const OrduneKit::PartState &state);
+
     // The height of the tile of this part (a RAM byte lane's tile has a second line).
     static int heightFor(const OrduneKit::BoardPart &part);
 

@@ -3,6 +3,7 @@
 #include "look/Symbols.h"
 #include "look/Theme.h"
 #include "model/Model.h"
+#include "photos/MapBoard.h"
 #include "OrduneKit/library/Replacements.h"
 
 #include <QEvent>
@@ -117,6 +118,15 @@ PartList::PartList(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
             return;
         m_model->setSelectedPart(item->data(idRole).toString());
     });
+    // A row chosen through the list's selection (as a screen reader chooses) is chosen too.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> chosen = m_list->selectedItems();
+        if (m_selecting || chosen.size() != 1 || !chosen.first()->data(everyRole).toBool())
+            return;
+        const QString id = chosen.first()->data(idRole).toString();
+        if (id != m_model->selectedPart())
+            m_model->setSelectedPart(id);
+    });
     connect(m_model, &AppModel::selectedPartChanged, this, [this] {
         rebuildDetail();
         showSelection();
@@ -154,6 +164,7 @@ void PartList::rebuildList()
         item->setData(idRole, part.id);
         item->setData(everyRole, every);
         item->setData(Qt::AccessibleTextRole, part.name);
+        item->setData(Qt::AccessibleDescriptionRole, PartTile::stateWords(m_states.value(part.id)));
         item->setFlags(every ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
         QWidget *shown = row(part);
         item->setSizeHint(shown->sizeHint());
@@ -258,6 +269,9 @@ QWidget *PartList::detail(const BoardPart &part)
     };
 
     add(part.name, TextStyle::headline);
+    // The id the board's log and the readings know the part by.
+    add(QStringLiteral("Part id: ") + part.id, TextStyle::caption, Theme::secondary())
+        ->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     add(part.detail, TextStyle::callout, Theme::secondary());
     for (const QString &reason : state.reasons) {
         QWidget *line = labelled(Theme::Glyph::suspect, Theme::fail(), reason, TextStyle::callout, Theme::fail(), shown);

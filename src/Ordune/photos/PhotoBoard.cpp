@@ -153,6 +153,13 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
         setPlacement(place);
     });
     connect(m_input, &BoardInput::dragged, this, &PhotoBoard::onDrag);
+    m_input->setBoxAllowed([this] {
+        return PhotoView::drawsBox(m_placing, m_model->selectedPart().has_value(), m_cropping);
+    });
+    connect(m_input, &BoardInput::dragCancelled, this, [this] {
+        m_drag.reset();
+        m_area->update();
+    });
     connect(m_input, &BoardInput::clicked, this, [this](QPointF point) {
         if (const std::optional<QString> part =
                 PhotoView::pick(point, m_parts, m_areas, m_photo, current(), m_photoSize, viewMap()))

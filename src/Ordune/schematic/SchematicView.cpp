@@ -216,8 +216,15 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
         group->addButton(button);
         segments->addWidget(button);
     }
-    connect(m_listButton, &QPushButton::clicked, this, [this] { setMode(listMode); });
-    connect(m_signalButton, &QPushButton::clicked, this, [this] { setMode(signalMode); });
+    // Checked by click, key or a screen reader's toggle alike.
+    connect(m_listButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on && m_mode != listMode)
+            setMode(listMode);
+    });
+    connect(m_signalButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on && m_mode != signalMode)
+            setMode(signalMode);
+    });
     titleRow->addWidget(picker);
     column->addLayout(titleRow);
 

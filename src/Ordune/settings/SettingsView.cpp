@@ -238,7 +238,10 @@ QWidget *SettingsView::photosCard()
     m_sharePhotos->setMaximumWidth(420);
     connect(m_sharePhotos, &QComboBox::currentIndexChanged, this,
             [this] { m_look.setSharePhotos(m_sharePhotos->currentData().toString()); });
-    row->addWidget(new QLabel(u"Share photos with the library"_s, pickerRow));
+    auto *shareLabel = new QLabel(u"Share photos with the library"_s, pickerRow);
+    shareLabel->setBuddy(m_sharePhotos);
+    m_sharePhotos->setAccessibleName(shareLabel->text());
+    row->addWidget(shareLabel);
     row->addWidget(m_sharePhotos);
     row->addStretch();
     card->add(pickerRow);
@@ -418,6 +421,9 @@ void SettingsView::refresh()
         const QString &id = style.order.at(place);
         row.square->setColour(style.color(id));
         row.title->setText(OrduneStyle::title(id));
+        // The buttons are named by the screen they move.
+        row.up->setAccessibleName(u"Move "_s + row.title->text() + u" up"_s);
+        row.down->setAccessibleName(u"Move "_s + row.title->text() + u" down"_s);
         row.up->setEnabled(place > 0);
         row.down->setEnabled(place + 1 < style.order.size());
     }

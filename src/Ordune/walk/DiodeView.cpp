@@ -104,6 +104,7 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     line->addWidget(make);
     line->addStretch(1);
     connect(make, &QPushButton::clicked, this, &DiodeView::newSet);
+    connect(m_name, &QLineEdit::returnPressed, this, &DiodeView::newSet);
 
     // The set on show and the set to compare it with.
     line = row(column);
@@ -261,7 +262,6 @@ DiodeView::RowWidgets &DiodeView::rowAt(int index)
         Theme::paint(widgets.name, Theme::secondary());
         widgets.cell = new QLineEdit(box);
         widgets.cell->setFixedWidth(80);
-        widgets.cell->setAccessibleName(u"Reading"_s);
         widgets.ref = Theme::label(QString(), Theme::TextStyle::body, box);
         widgets.verdict = Theme::label(QString(), Theme::TextStyle::body, box);
         const int at = int(m_rows.size());
@@ -306,6 +306,8 @@ void DiodeView::refreshTable()
         widgets.name->setText(row.name);
         if (widgets.cell->text() != row.cell)
             widgets.cell->setText(row.cell);
+        // Each cell is told apart by its pin.
+        widgets.cell->setAccessibleName(u"Reading for "_s + row.pin);
         widgets.cell->setAccessibleDescription(row.pin);
         widgets.ref->setText(row.ref);
         widgets.verdict->setText(row.words);

@@ -139,6 +139,10 @@ void RepairView::refresh()
     QPointer<QWidget> typing = QApplication::focusWidget();
     if (!m_card || !m_card->isAncestorOf(typing))
         typing = nullptr;
+    // Focus on the old page (an answer just given) moves on to the new step, not to whatever
+    // follows the screen in the focus chain.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool focusOnPage = !typing && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focused);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
@@ -155,10 +159,12 @@ void RepairView::refresh()
 
     // A walk keeps its scroll bar, so that the text does not reflow as steps grow and shrink; an
     // empty screen (before the library is read) has nothing to scroll and shows none.
+    QWidget *stepView = nullptr;
     m_scroll->setVerticalScrollBarPolicy(m_model.walk() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     if (const std::optional<FaultWalk> &walk = m_model.walk()) {
         inner->addWidget(header(body));
-        inner->addWidget(step(body));
+        stepView = step(body);
+        inner->addWidget(stepView);
         if (!walk->path().isEmpty()) {
             inner->addSpacing(8);
             inner->addWidget(trail(body));
@@ -173,6 +179,22 @@ void RepairView::refresh()
     m_scroll->verticalScrollBar()->setValue(scrolled);
     if (typing && m_card && m_card->isAncestorOf(typing))
         typing->setFocus(Qt::OtherFocusReason);
+    else if (focusOnPage)
+        firstControl(stepView, page)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *RepairView::firstControl(QWidget *step, QWidget *page)
+{
+    // The step's first control that takes Tab, else the page's (Back or Start again).
+    for (QWidget *within : {step, page}) {
+        if (!within)
+            continue;
+        for (QWidget *child : within->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && !child->isHidden())
+                return child;
+        }
+    }
+    return page;
 }
 
 QWidget *RepairView::header(QWidget *parent)

@@ -25,6 +25,7 @@ private:
     QWidget *header(QWidget *parent);
     QWidget *step(QWidget *parent);
     QWidget *trail(QWidget *parent);
+    static QWidget *firstControl(QWidget *step, QWidget *page);
     // Runs an operation on the model's walk in place.
     template<typename Change>
     void change(Change how);

@@ -14,8 +14,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QSettings>
 #include <QSplitter>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -50,8 +55,7 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
 {
     m_model.setPanels(this);
     setWindowTitle(u"Ordune"_s);
-    // The least size is the content's; the menu bar comes on top of it.
-    m_view->setMinimumSize(1180, 640);
+    fitLeastSize();
     setCentralWidget(m_view);
 
     QMenu *file = menuBar()->addMenu(u"&File"_s);
@@ -113,12 +117,73 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
 }
 
+QSize MainWindow::leastSize(const QSize &available, const QSize &chrome)
+{
+    return QSize(std::max(0, std::min(1180, available.width() - chrome.width())),
+                 std::max(0, std::min(640, available.height() - chrome.height())));
+}
+
+double MainWindow::contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor MainWindow::focusSafe(const QColor &accent, const QPalette &palette)
+{
+    const QList<QColor> surfaces{palette.color(QPalette::Window), palette.color(QPalette::Base),
+                                 palette.color(QPalette::Button), palette.color(QPalette::AlternateBase)};
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    QColor colour = accent.toRgb();
+    for (int step = 0; step < 60; ++step) {
+        if (std::all_of(surfaces.cbegin(), surfaces.cend(), [&colour](const QColor &s) { return contrast(colour, s) >= 3.0; }))
+            break;
+        colour = dark ? colour.lighter(106) : colour.darker(106);
+    }
+    return colour;
+}
+
+void MainWindow::fitLeastSize()
+{
+    // The least size is the content's; the menu bar and the window's frame come round it.
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins();
+    const QSize chrome(frame.left() + frame.right(),
+                       frame.top() + frame.bottom() + menuBar()->sizeHint().height());
+    m_view->setMinimumSize(leastSize(on->availableGeometry().size(), chrome));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    fitLeastSize();
+    if (QWindow *handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::fitLeastSize, Qt::UniqueConnection);
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
     // The model's panels open over the window the user works in.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_model.setPanels(this);
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::nameApplication()
+{
+    QCoreApplication::setOrganizationName(u"Ordune"_s);
+    QCoreApplication::setApplicationName(u"Ordune"_s);
 }
 
 void MainWindow::restoreShape()
@@ -221,6 +286,6 @@ std::optional<QString> MainWindow::choosePhoto(const QString &message)
 void MainWindow::refreshTint()
 {
     QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, Theme::colour(m_look.style().accent()));
+    tinted.setColor(QPalette::Highlight, focusSafe(Theme::colour(m_look.style().accent()), tinted));
     setPalette(tinted);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QPalette>
+
 #include "model/Model.h"
 
 #include <QMainWindow>
@@ -20,6 +23,21 @@ class MainWindow : public QMainWindow, public FilePanels
     Q_OBJECT
 
 public:
+    // Names the program and its maker for the system, so that the window's settings file lands in
+    // the program's own folder. Called once, before the window is made.
+    static void nameApplication();
+
+    // The least size of the window's content: 1180 × 640 points, but never more than fits the
+    // screen's area for windows once the window's own bars (`chrome`) are taken off.
+    static QSize leastSize(const QSize &available, const QSize &chrome);
+
+    // The accent as the window's highlight, which also draws the keyboard focus ring: darkened on
+    // a light palette, lightened on a dark one, until it stands at least 3 : 1 against every surface
+    // of the palette (window, base, button, alternate base).
+    static QColor focusSafe(const QColor &accent, const QPalette &palette);
+    // The contrast ratio of two colours by their relative luminance, 1 to 21.
+    static double contrast(const QColor &a, const QColor &b);
+
     MainWindow(AppModel &model, Appearance &look, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -38,8 +56,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitLeastSize();
     bool mayClose();
     void showNotice();
     void refreshTint();

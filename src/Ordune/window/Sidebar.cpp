@@ -64,8 +64,10 @@ Sidebar::Sidebar(AppModel &model, Appearance &look, QWidget *parent)
     column->setSpacing(8);
 
     // Board.
-    column->addWidget(heading(u"Board"_s, this));
+    QLabel *boardHeading = heading(u"Board"_s, this);
+    column->addWidget(boardHeading);
     m_picker = new QComboBox(this);
+    boardHeading->setBuddy(m_picker);
     m_picker->setAccessibleName(u"Board"_s);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_picker->setMinimumContentsLength(12);
@@ -122,8 +124,15 @@ Sidebar::Sidebar(AppModel &model, Appearance &look, QWidget *parent)
     address->addRow(u"Address"_s, m_host);
     address->addRow(u"Port"_s, m_port);
     column->addLayout(address);
-    connect(m_host, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setHost(text); });
-    connect(m_port, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setPort(text); });
+    // Typed or set through the accessible text alike; the model's own changes come back equal.
+    connect(m_host, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_model.host())
+            m_model.setHost(text);
+    });
+    connect(m_port, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_model.port())
+            m_model.setPort(text);
+    });
     m_connect = new QPushButton(this);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
     connect(m_connect, &QPushButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 // reading them and keeping the result as a bench reading of the current board.
 #include "beeps/LightsView.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 #include "support/BoardPhotos.h"
 
@@ -10,15 +11,18 @@
 #include "support/PictureBombs.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -259,6 +263,56 @@ private slots:
         QVERIFY(view.boxes().isEmpty());
         QVERIFY(!view.result());
         QVERIFY(!view.image().isNull());
+    }
+
+    // Without a mouse: the keys box the display, a screen reader's press reads it, and the result
+    // comes into view with the keyboard on its button, which says what was read.
+    void boxAndReadByKeyboard()
+    {
+        auto b = bench();
+        b->model->setBoardID(u"iici"_s);
+        LightsView view(*b->model);
+        view.resize(1000, 500);
+        view.setPictureChooser([this] { return std::optional(m_folder.filePath(u"photo.jpg"_s)); });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(Accessible::press(Accessible::find(&view, QAccessible::Button, u"Open a Picture…"_s)));
+        QTRY_VERIFY(!view.image().isNull());
+
+        QAccessibleInterface *picture = Accessible::find(&view, u"Picture"_s);
+        QVERIFY(picture);
+        QVERIFY(Accessible::description(picture).contains(u"Return starts one in the middle of the picture"_s));
+        QVERIFY(Accessible::focus(picture));
+        QWidget *canvas = QApplication::focusWidget();
+        QCOMPARE(canvas, picture->object());
+        // The box starts a quarter of the picture's size in its middle, (285, 196) 190 × 131 points;
+        // 8 points a key take it round the display, to (285, 140) 78 × 75.
+        const auto boxTheDisplay = [canvas] {
+            QTest::keyClick(canvas, Qt::Key_Return);
+            for (int i = 0; i < 7; ++i)
+                QTest::keyClick(canvas, Qt::Key_Up);
+            for (int i = 0; i < 14; ++i)
+                QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+            for (int i = 0; i < 7; ++i)
+                QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
+        };
+        boxTheDisplay();
+        QVERIFY(view.boxes().isEmpty());
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        boxTheDisplay();
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QCOMPARE(view.boxes().size(), 1);
+        QCOMPARE(view.boxes().first().mark, u"display2"_s);
+        const QRectF box = view.boxes().first().rect;
+        QVERIFY(std::abs(box.x() - 450) < 1 && std::abs(box.y() - 221.2) < 1);
+        QVERIFY(std::abs(box.width() - 123.2) < 1 && std::abs(box.height() - 118) < 1);
+
+        QVERIFY(Accessible::press(Accessible::find(&view, QAccessible::Button, u"Read"_s)));
+        QTRY_VERIFY(view.result());
+        QAccessibleInterface *keep = Accessible::focused(&view);
+        QCOMPARE(Accessible::name(keep), u"Keep as a Reading (Lights and display)"_s);
+        QVERIFY(Accessible::description(keep).contains(u"Display: "_s + view.result()->code));
+        QTRY_VERIFY(QAccessible::queryAccessibleInterface(view.viewport())->rect().contains(keep->rect()));
     }
 
     void keepThatCannotBeWrittenSaysWhy()

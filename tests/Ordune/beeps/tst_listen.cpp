@@ -1,6 +1,7 @@
 #include "beeps/ListenView.h"
 #include "model/BeepRecorder.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 #include "support/Wav.h"
 
@@ -102,6 +103,31 @@ private slots:
                                   << QStringList();
         QTest::newRow("not a pattern") << u"hello"_s << QString() << QStringList{Listen::typeHelp}
                                        << QStringList{Beeps::noMatch};
+    }
+
+    // A pattern set through the field's editable text and Return: the result comes into view with
+    // the keyboard on its button, which names the beeps and says what they mean.
+    void resultComesToTheKeyboard()
+    {
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        view.resize(900, 300);
+        view.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QAccessibleInterface *field = nullptr;
+        for (QAccessibleInterface *at : Accessible::all(&view)) {
+            if (at->role() == QAccessible::EditableText)
+                field = at;
+        }
+        QVERIFY(field);
+        QVERIFY(Accessible::focus(field));
+        QVERIFY(Accessible::replaceText(field, u"1-3-3"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QAccessibleInterface *keep = Accessible::focused(&view);
+        QVERIFY(keep);
+        QCOMPARE(Accessible::name(keep), Listen::keepButton + u" (Beeps 1-3-3)"_s);
+        QVERIFY2(Accessible::description(keep).startsWith(u"Heard: 1-3-3"_s), qPrintable(Accessible::description(keep)));
+        QTRY_VERIFY(QAccessible::queryAccessibleInterface(view.viewport())->rect().contains(keep->rect()));
     }
 
     void typedPatterns()

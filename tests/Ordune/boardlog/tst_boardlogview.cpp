@@ -1,6 +1,7 @@
 #include "boardlog/BoardLogView.h"
 #include "model/CaptureStore.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/boardlog/Cards.h"
@@ -8,7 +9,10 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -126,6 +130,7 @@ class TestBoardLogView : public QObject
 private slots:
     void withoutLogs();
     void startAndAddEntries();
+    void screenReaderAddsAnEntry();
     void firstLogShownUntilOneIsChosen();
     void startByTagNumber();
     void startWhoseSaveFails();
@@ -160,6 +165,47 @@ void TestBoardLogView::withoutLogs()
         pickers << box->accessibleName();
     pickers.sort();
     QCOMPARE(pickers, (QStringList{u"Board"_s, u"Key"_s, u"Kind"_s}));
+}
+
+// Through the accessibility tree and the keys: the part field offers the board's ids by their names,
+// and Return in the note adds the entry.
+void TestBoardLogView::screenReaderAddsAnEntry()
+{
+    LogBench b;
+    QWidget *screen = b.view.get();
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    const QString started = u"As printed on the board. A Ordune tag gets a new number."_s;
+    QVERIFY(Accessible::replaceText(Accessible::find(screen, QAccessible::EditableText, started), u"C02X1Y"_s));
+    QVERIFY(Accessible::press(Accessible::find(screen, QAccessible::Button, u"Start"_s)));
+    QTRY_VERIFY(CaptureStore::shared().logURL());
+
+    QAccessibleInterface *parts = Accessible::find(
+        screen, QAccessible::EditableText, u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s);
+    auto *field = qobject_cast<QLineEdit *>(parts->object());
+    QVERIFY(field && field->completer());
+    QTRY_VERIFY(field->completer()->model()->rowCount() > 0);
+    QVERIFY(Accessible::focus(parts));
+    QTest::keyClicks(QApplication::focusWidget(), u"via"_s);
+    QAbstractItemView *offered = field->completer()->popup();
+    QTRY_VERIFY(offered->isVisible());
+    QStringList names;
+    QAccessibleTableInterface *rows = QAccessible::queryAccessibleInterface(offered)->tableInterface();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        names << Accessible::name(rows->cellAt(r, 0));
+    QVERIFY2(names.contains(u"chip-via1 (VIA 1)"_s), qPrintable(names.join(u" | "_s)));
+    QTest::keyClick(offered, Qt::Key_Down);
+    QTest::keyClick(offered, Qt::Key_Return);
+    QCOMPARE(parts->text(QAccessible::Value), u"chip-via1"_s);
+
+    QAccessibleInterface *note = Accessible::find(screen, QAccessible::EditableText, u"What was found or done. No names."_s);
+    QVERIFY(Accessible::focus(note));
+    QVERIFY(Accessible::replaceText(note, u"Reflowed VIA 1."_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const Result<BoardLog> log = BoardLog::load(*CaptureStore::shared().logURL());
+    QVERIFY(log);
+    QCOMPARE(log->entries.size(), 1);
+    QCOMPARE(log->entries.first().parts, QStringList{u"chip-via1"_s});
+    QCOMPARE(log->entries.first().text, u"Reflowed VIA 1."_s);
 }
 
 void TestBoardLogView::startAndAddEntries()

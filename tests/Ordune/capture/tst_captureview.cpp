@@ -1,5 +1,6 @@
 #include "capture/CaptureView.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 #include "support/PhonePhotos.h"
 #include "model/CaptureStore.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +140,7 @@ class tst_captureview : public QObject
 private slots:
     void picturesAreCheckedWhenOpened();
     void typedLinesGoToTheLastShot();
+    void screenReaderTellsButtonsApart();
     void readItAddsTheLinesOffTheWindowThread();
     void readingShowsItsProgressAndEndsAtTheFirstNewReading();
     void aRefusedPictureIsShownBesideItsWords();
@@ -177,6 +180,31 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     QVERIFY(shownTexts(row(bench.view.get(), u"shot-top"_s)).contains(u"Kept"_s));
     QVERIFY(buttonIn(row(bench.view.get(), u"shot-top"_s), u"Read It"_s));
     QCOMPARE(bench.view->lastShot(), u"top"_s);
+}
+
+// Every picture's button and every reading's four buttons are named by what they act on, so a screen
+// reader's list of buttons has no two alike; lines typed through the editable text and Return are added.
+void tst_captureview::screenReaderTellsButtonsApart()
+{
+    Bench bench;
+    QVERIFY(QTest::qWaitForWindowActive(bench.view.get()));
+    QAccessibleInterface *typed =
+        Accessible::find(bench.view.get(), QAccessible::EditableText, u"Type what is printed, one line at a time"_s);
+    QVERIFY(Accessible::focus(typed));
+    for (const QString &line : {u"S/N F4201HK7ZX9"_s, u"1989"_s}) {
+        QVERIFY(Accessible::replaceText(typed, line));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(bench.work().readings().size(), 2);
+    QCoreApplication::processEvents();
+
+    const QStringList buttons = Accessible::names(bench.view.get(), QAccessible::Button);
+    QVERIFY2(buttons.contains(u"Add a Picture… (Every label)"_s), qPrintable(buttons.join(u" | "_s)));
+    QCOMPARE(buttons.count(u"Add a Picture…"_s), 0);
+    QCOMPARE(buttons.count(u"Confirm"_s), 0);
+    QCOMPARE(buttons.filter(u"Confirm ("_s).size(), 2);
+    QCOMPARE(buttons.filter(u"Remove ("_s).size(), 2);
+    QCOMPARE(QSet<QString>(buttons.cbegin(), buttons.cend()).size(), buttons.size());
 }
 
 void tst_captureview::typedLinesGoToTheLastShot()

@@ -3,6 +3,7 @@
 #include "hub/StartupView.h"
 #include "look/Theme.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/core/Files.h"
@@ -88,6 +89,7 @@ private slots:
     void emptyStateFollowsThePalette();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
+    void screenReaderOnStartupAndReports();
     void cardPanelShowsCard();
     void cardPanelKeepsReading();
     void unknownCard();
@@ -318,6 +320,36 @@ void tst_hubscreens::startupSendsFrames()
     QVERIFY(!shownTexts(&view).join(u'\n').contains(u"The Mac last started from"_s));
     bench.model->setPort(u"6871"_s);
     QVERIFY(!powerOn->isVisibleTo(&view));
+}
+
+// A choice toggled through its accessible action is the choice sent, as a click's is; each report
+// row says its result in words, not only by its symbol's colour.
+void tst_hubscreens::screenReaderOnStartupAndReports()
+{
+    ScreenBench bench;
+    StartupView view(*bench.model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(bench.connectHub());
+    QAccessibleInterface *romDisk = Accessible::find(&view, QAccessible::RadioButton, u"The ROM disk"_s);
+    QVERIFY(romDisk);
+    QVERIFY(Accessible::toggle(romDisk));
+    QVERIFY(romDisk->state().checked);
+    QCOMPARE(bench.model->choice(), OrduneKit::StartChoice::romDisk);
+    QVERIFY(Accessible::press(Accessible::find(&view, QAccessible::Button, u"Send to the hub"_s)));
+    QVERIFY(bench.hubReceives(FakeHub::frame(0x0B, QByteArray(1, '\x02'))));
+    bench.hub.clearReceived();
+
+    ReportsView reports(*bench.model);
+    reports.show();
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 0));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1, QByteArray::fromHex("01FF")));
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 5, 2));
+    QTRY_COMPARE(bench.model->reports().size(), 3);
+    const QStringList said = Accessible::names(&reports, QAccessible::StaticText);
+    for (const QString &row : {u"A1 passed"_s, u"A3 failed"_s, u"A5 skipped"_s})
+        QVERIFY2(said.contains(row), qPrintable(said.join(u" | "_s)));
+    QCOMPARE(Accessible::names(&reports, QAccessible::Graphic), (QStringList{u"passed"_s, u"failed"_s, u"skipped"_s}));
 }
 
 void tst_hubscreens::startupShowsRecordAndBootSlot()

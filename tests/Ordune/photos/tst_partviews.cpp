@@ -7,6 +7,7 @@
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/library/Replacements.h"
 #include "support/Pixels.h"
+#include "Ordune/Accessible.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace OrduneKit;
@@ -117,7 +119,6 @@ private slots:
             nullptr, AppModel::Places{QStringList{libraryWithBoardBox(m_dir.filePath(u"lib"_s))}});
         QVERIFY(m_model->board());
         m_parts = BoardParts::parts(*m_model->board());
-        QApplication::setEffectEnabled(Qt::UI_General, true);
     }
     void cleanup()
     {
@@ -157,14 +158,18 @@ private slots:
 
     void suspectPulse_data()
     {
-        QTest::addColumn<bool>("animations");
-        QTest::newRow("desktop animates") << true;
-        QTest::newRow("desktop animations off") << false;
+        QTest::addColumn<bool>("forceEffects");
+        // Linux desktops have no reduce-motion setting, and the platform themes leave Qt's general
+        // effects off: the pulse does not wait for them.
+        QTest::newRow("platform default") << false;
+        QTest::newRow("effects forced on") << true;
     }
     void suspectPulse()
     {
-        QFETCH(bool, animations);
-        QApplication::setEffectEnabled(Qt::UI_General, animations);
+        QFETCH(bool, forceEffects);
+        const bool animations = true;
+        if (forceEffects)
+            QApplication::setEffectEnabled(Qt::UI_General, true);
         MapBoard map(m_model.get());
         map.resize(760, 600);
         map.setContent(m_parts, m_states);
@@ -173,8 +178,6 @@ private slots:
         PartTile *lane = map.tile(u"ram-A1"_s);
         QCOMPARE(lane->pulsing(), animations);
         QVERIFY(!map.tile(u"cpu"_s)->pulsing());
-        if (!animations)
-            QCOMPARE(lane->borderOpacity(), 0.45);
 
         // A part that turns suspect while shown takes the still border; it pulses once shown anew.
         QMap<QString, PartState> more = m_states;
@@ -293,6 +296,49 @@ private slots:
         // A part no longer on the list shows no detail.
         m_model->setSelectedPart(u"gone"_s);
         QVERIFY(!list.chosenBlock());
+    }
+
+    // A screen reader chooses a part through the list's selection; rows and tiles say their state in
+    // words, and the chosen part's detail shows the id the board's log knows it by.
+    void screenReaderOnTheParts()
+    {
+        PartList list(m_model.get());
+        list.resize(320, 700);
+        list.setContent(m_parts, m_states, false);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QAccessibleInterface *parts = Accessible::find(&list, QAccessible::List, u"Parts"_s);
+        QVERIFY(parts && parts->tableInterface());
+        QAccessibleTableInterface *rows = parts->tableInterface();
+        const auto partName = [this](const QString &id) {
+            return std::find_if(m_parts.cbegin(), m_parts.cend(), [&id](const BoardPart &p) { return p.id == id; })->name;
+        };
+        int romRow = -1;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QAccessibleInterface *cell = rows->cellAt(r, 0);
+            if (Accessible::name(cell) == partName(u"ram-A1"_s))
+                QCOMPARE(Accessible::description(cell), u"Suspect: Test B1 failed on D31."_s);
+            if (Accessible::name(cell) == partName(u"cpu"_s))
+                QCOMPARE(Accessible::description(cell), u"Passed"_s);
+            if (Accessible::name(cell) == partName(u"rom"_s)) {
+                QCOMPARE(Accessible::description(cell), u"Not tested yet"_s);
+                romRow = r;
+            }
+        }
+        QVERIFY(romRow >= 0);
+        QVERIFY(rows->selectRow(romRow));
+        QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
+        QTRY_VERIFY(Accessible::find(&list, QAccessible::StaticText, u"Part id: rom"_s));
+
+        MapBoard map(m_model.get());
+        map.resize(760, 600);
+        map.setContent(m_parts, m_states);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QAccessibleInterface *lane = Accessible::find(&map, QAccessible::Button, partName(u"ram-A1"_s));
+        QVERIFY(lane);
+        QCOMPARE(Accessible::description(lane), u"Suspect: Test B1 failed on D31."_s);
+        QCOMPARE(Accessible::description(Accessible::find(&map, QAccessible::Button, partName(u"cpu"_s))), u"Passed"_s);
     }
 
     void replacementsOnlyForRomAndChips()

@@ -6,6 +6,7 @@
 #include "support/TiltedBoard.h"
 #include "OrduneKit/library/LocalAreas.h"
 #include "support/Pixels.h"
+#include "Ordune/Accessible.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,6 +150,37 @@ private slots:
         QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
         QTest::mouseClick(m_board->input(), Qt::LeftButton, {}, at(0.9, 0.9).toPoint());
         QCOMPARE(m_model->selectedPart(), std::optional<QString>(u"rom"_s));
+    }
+
+    // Without a mouse: with a part chosen, the keys draw its box on the photo, as the picture's
+    // description tells; Escape drops a box, and without a chosen part the keys place nothing.
+    void placingByKeyboard()
+    {
+        QAccessibleInterface *photo = nullptr;
+        for (QAccessibleInterface *at : Accessible::all(m_board.get())) {
+            if (at->object() == m_board->input())
+                photo = at;
+        }
+        QVERIFY(photo);
+        QVERIFY(Accessible::description(photo).contains(u"Return starts one in the middle of the picture"_s));
+        QWidget *keys = m_board->input();
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QVERIFY(!m_model->localAreas().areas.contains(u"rom"_s));
+
+        m_model->setSelectedPart(u"rom"_s);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QVERIFY(!m_model->localAreas().areas.contains(u"rom"_s));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QVERIFY(m_model->localAreas().areas.contains(u"rom"_s));
+        const PartArea placed = m_model->localAreas().areas.value(u"rom"_s);
+        QCOMPARE(placed.photo, photoName);
+        QVERIFY(placed.w > 0.05 && placed.h > 0.05);
     }
 
     void boxEdgesInTheirColour_data()

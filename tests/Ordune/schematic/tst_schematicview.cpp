@@ -1,5 +1,6 @@
 #include "schematic/SchematicView.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 #include "window/WorkScreen.h"
 
@@ -215,6 +216,23 @@ private slots:
         QCOMPARE(readFile(QFileInfo(bench.connectionsFile()).absolutePath() + u'/' + aside), damaged);
         QCOMPARE(SchematicLocal::load(bench.connectionsFile()).size(), 1);
         QCOMPARE(bench.from()->text(), QString());
+    }
+
+    // The List and Signal switch turned through its accessible toggle turns the view, as a click does.
+    void viewSwitchByScreenReader()
+    {
+        SchematicBench bench;
+        QWidget *screen = bench.view.get();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QVERIFY(Accessible::find(screen, u"Signals"_s));
+        QAccessibleInterface *signal = Accessible::find(screen, u"Signal"_s);
+        QVERIFY(Accessible::toggle(signal));
+        QVERIFY(signal->state().checked);
+        QVERIFY(!Accessible::find(screen, u"Signals"_s));
+        QAccessibleInterface *list = Accessible::find(screen, u"List"_s);
+        QVERIFY(Accessible::toggle(list));
+        QVERIFY(list->state().checked);
+        QVERIFY(Accessible::find(screen, u"Signals"_s));
     }
 
     void browsing()

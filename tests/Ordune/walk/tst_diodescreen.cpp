@@ -1,7 +1,9 @@
 #include "walk/DiodeView.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,6 +88,37 @@ private slots:
         button(&screen, u"New Set"_s)->click();
         QCOMPARE(bench.model->notice(), std::optional<QString>(u"Give the set a name, such as \"Shop board 1\"."_s));
         QVERIFY(screen.sheet().sets().isEmpty());
+    }
+
+    // Through the accessibility tree: the new set's name set as editable text and Return make the
+    // set; every reading cell is named by its pin, and the probe picker has a name.
+    void screenReaderMakesASet()
+    {
+        ScreenBench bench;
+        DiodeView screen(*bench.model);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QAccessibleInterface *name = Accessible::find(&screen, QAccessible::EditableText, u"New set's name"_s);
+        QVERIFY(Accessible::focus(name));
+        QVERIFY(Accessible::replaceText(name, u"Shop board 1"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen.sheet().sets().size(), 1);
+        for (const QString &picker : Accessible::names(&screen, QAccessible::ComboBox))
+            QVERIFY(!picker.isEmpty());
+
+        QVERIFY(Accessible::replaceText(Accessible::find(&screen, QAccessible::EditableText, u"Pin"_s), u"J13.72"_s));
+        QAccessibleInterface *reading = Accessible::find(&screen, QAccessible::EditableText, u"Reading"_s);
+        QVERIFY(Accessible::focus(reading));
+        QVERIFY(Accessible::replaceText(reading, u"0.5"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(Accessible::replaceText(Accessible::find(&screen, QAccessible::EditableText, u"Pin"_s), u"J13.73"_s));
+        QVERIFY(Accessible::replaceText(reading, u"OL"_s));
+        QVERIFY(Accessible::focus(reading));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QStringList fields = Accessible::names(&screen, QAccessible::EditableText);
+        QVERIFY2(fields.contains(u"Reading for J13.72"_s) && fields.contains(u"Reading for J13.73"_s),
+                 qPrintable(fields.join(u" | "_s)));
+        QCOMPARE(fields.count(u"Reading"_s), 1);
     }
 
     void connectorEnteredFromTheKeyboard()

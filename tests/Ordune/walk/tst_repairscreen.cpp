@@ -3,6 +3,7 @@
 #include "window/MainView.h"
 #include "window/MainWindow.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 
 #include "look/Symbols.h"
@@ -15,6 +16,7 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,39 @@ private slots:
         press(screen, u"Start again"_s);
         QCOMPARE(currentNode(*bench.model), u"start"_s);
         QVERIFY(!button(screen, u"Back"_s)->isEnabled());
+    }
+
+    // By keyboard and screen reader: each answer leaves the keyboard on the next step's first
+    // control, so that the next arrow key does not land on the board picker and change the board.
+    void answersKeepTheKeyboardOnTheWalk()
+    {
+        ScreenBench bench;
+        MainWindow window(*bench.model, *bench.look);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString board = bench.model->boardID();
+        const auto firstAnswer = [&bench] { return bench.model->walk()->current()->answers->first().say; };
+
+        QAccessibleInterface *answer = Accessible::find(&window, QAccessible::Button, fanRuns);
+        QVERIFY(answer);
+        QVERIFY(Accessible::focus(answer));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bench.model->walk()->path().size(), 1);
+        QAccessibleInterface *now = Accessible::focused(&window);
+        QCOMPARE(now->role(), QAccessible::Button);
+        QCOMPARE(Accessible::name(now), firstAnswer());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(bench.model->boardID(), board);
+
+        // A screen reader's press of an answer does the same; a waiting test's card takes the keys.
+        QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::Button, u"No"_s)));
+        QTRY_COMPARE(currentNode(*bench.model), u"a1"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing);
+        QVERIFY(window.findChild<MeasureCard *>()->isAncestorOf(typing));
+        QCOMPARE(bench.model->boardID(), board);
     }
 
     void failureShowsAdvice()

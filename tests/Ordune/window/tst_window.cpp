@@ -5,6 +5,7 @@
 #include "window/Sidebar.h"
 #include "window/WorkScreen.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/core/Files.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QDir>
 #include <QFileInfo>
@@ -135,6 +138,12 @@ private slots:
     }
 
     void windowShape();
+    void leastSizeFitsTheScreen_data();
+    void leastSizeFitsTheScreen();
+    void settingsFileHasItsOwnFolder();
+    void focusRingStandsOut_data();
+    void focusRingStandsOut();
+    void screenReaderOnTheWindow();
     void tabsFollowOrderAndModel();
     void sidebarConnects();
     void cannotStart();
@@ -157,9 +166,12 @@ void tst_window::windowShape()
     ScreenBench bench;
     MainWindow window(*bench.model, *bench.look);
     QCOMPARE(window.windowTitle(), u"Ordune"_s);
-    // The least size is the content's, below the menu bar.
-    QCOMPARE(window.view()->minimumSize(), QSize(1180, 640));
-    QVERIFY(window.minimumSizeHint().height() >= 640 + window.menuBar()->sizeHint().height());
+    // The least size is the content's, below the menu bar, as far as the screen has room for it
+    // (the test platform's screen is 800 × 600).
+    const QSize available = window.screen()->availableGeometry().size();
+    QCOMPARE(window.view()->minimumSize(),
+             MainWindow::leastSize(available, QSize(0, window.menuBar()->sizeHint().height())));
+
     QCOMPARE(window.saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window.saveAction()->text(), u"Save…"_s);
     // No work yet: no banner, and Save is off.
@@ -194,6 +206,113 @@ void tst_window::tabsFollowOrderAndModel()
                                            u"log"_s, u"schematic"_s, u"share"_s, u"listen"_s, u"diode"_s,
                                            u"lights"_s}));
     QCOMPARE(tabs->currentWidget()->objectName(), u"startup"_s);
+}
+
+void tst_window::leastSizeFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("least");
+    const QSize chrome(0, 30);
+    QTest::newRow("wide screen") << QSize(2560, 1400) << QSize(1180, 640);
+    QTest::newRow("1920 x 1080 at 1x") << QSize(1920, 1040) << QSize(1180, 640);
+    QTest::newRow("1920 x 1080 at 2x") << QSize(960, 520) << QSize(960, 490);
+    QTest::newRow("1366 x 768 at 1.25x") << QSize(1093, 590) << QSize(1093, 560);
+}
+
+void tst_window::leastSizeFitsTheScreen()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, least);
+    QCOMPARE(MainWindow::leastSize(available, QSize(0, 30)), least);
+}
+
+void tst_window::focusRingStandsOut_data()
+{
+    QTest::addColumn<QColor>("accent");
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("base");
+    const QColor brass(u"#D9992B"_s);
+    QTest::newRow("brass, light") << brass << QColor(u"#EFEFEF"_s) << QColor(Qt::white);
+    QTest::newRow("brass, dark") << brass << QColor(u"#353535"_s) << QColor(u"#2A2A2A"_s);
+    QTest::newRow("pale yellow, light") << QColor(u"#FFE680"_s) << QColor(u"#EFEFEF"_s) << QColor(Qt::white);
+    QTest::newRow("navy, dark") << QColor(u"#1A2A6C"_s) << QColor(u"#353535"_s) << QColor(u"#1E1E1E"_s);
+}
+
+// The highlight, which draws the keyboard focus ring, stands at least 3 : 1 against every surface.
+void tst_window::focusRingStandsOut()
+{
+    QFETCH(QColor, accent);
+    QFETCH(QColor, window);
+    QFETCH(QColor, base);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window.lightness() < 128 ? window.lighter(115) : window.darker(105));
+    QVERIFY(MainWindow::contrast(QColor(u"#D9992B"_s), QColor(u"#EFEFEF"_s)) < 2.5); // as it was
+    const QColor ring = MainWindow::focusSafe(accent, palette);
+    for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        QVERIFY2(MainWindow::contrast(ring, palette.color(surface)) >= 3.0, qPrintable(ring.name()));
+
+    // The window's own highlight is one such.
+    ScreenBench bench;
+    MainWindow shown(*bench.model, *bench.look);
+    const QPalette used = shown.palette();
+    for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base, QPalette::Button})
+        QVERIFY(MainWindow::contrast(used.color(QPalette::Highlight), used.color(surface)) >= 3.0);
+}
+
+void tst_window::settingsFileHasItsOwnFolder()
+{
+    MainWindow::nameApplication();
+    const QString file = QSettings().fileName();
+    QVERIFY2(file.endsWith(u"/Ordune/Ordune.conf"_s), qPrintable(file));
+    QVERIFY(!file.contains(u"Unknown Organization"_s));
+}
+
+// The whole window as a screen reader meets it: every tab's pickers have names, no two buttons of a
+// screen share one, and the hub's fields set through editable text are the ones the model uses.
+void tst_window::screenReaderOnTheWindow()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface *port = Accessible::find(&window, QAccessible::EditableText, u"Port"_s);
+    QAccessibleInterface *address = Accessible::find(&window, QAccessible::EditableText, u"Address"_s);
+    QVERIFY(port && address);
+    QVERIFY(Accessible::replaceText(port, u"6999"_s));
+    QVERIFY(Accessible::replaceText(address, u"127.0.0.2"_s));
+    QCOMPARE(bench.model->port(), u"6999"_s);
+    QCOMPARE(bench.model->host(), u"127.0.0.2"_s);
+    QVERIFY(Accessible::replaceText(address, u"127.0.0.1"_s));
+    QVERIFY(Accessible::replaceText(port, QString::number(bench.hub.port())));
+    QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::Button, u"Connect"_s)));
+    QVERIFY(bench.hub.waitForClient());
+
+    QList<QAccessibleInterface *> tabs;
+    for (QAccessibleInterface *at : Accessible::all(&window)) {
+        if (at->role() == QAccessible::PageTab)
+            tabs << at;
+    }
+    QCOMPARE(tabs.size(), 12);
+    QStringList titles;
+    for (QAccessibleInterface *tab : std::as_const(tabs))
+        titles << Accessible::name(tab);
+    for (const QString &title : std::as_const(titles)) {
+        QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::PageTab, title)));
+        QTRY_VERIFY2(window.view()->tabs()->tabText(window.view()->tabs()->currentIndex()) == title, qPrintable(title));
+        for (const QString &picker : Accessible::names(&window, QAccessible::ComboBox))
+            QVERIFY2(!picker.isEmpty(), qPrintable(title));
+        QStringList buttons = Accessible::names(&window, QAccessible::Button);
+        buttons.removeAll(QString());
+        QStringList seen;
+        for (const QString &button : std::as_const(buttons)) {
+            QVERIFY2(!seen.contains(button), qPrintable(title + u": "_s + button));
+            seen << button;
+        }
+    }
 }
 
 void tst_window::sidebarConnects()

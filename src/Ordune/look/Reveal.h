@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QList>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+
+// Brings a result that has just appeared into the screen's view and puts the keyboard on it, so that
+// the technician (and a screen reader) meets it where it appeared rather than below the fold.
+inline void reveal(QScrollArea *screen, QWidget *result)
+{
+    // Widgets just added to a shown layout show, and the layouts place them, only once control is
+    // back in the event loop: both are done now, from the screen's content down, so that the
+    // result's place is known.
+    QList<QWidget *> line;
+    for (QWidget *w = result; w && w != screen->viewport(); w = w->parentWidget())
+        line.prepend(w);
+    for (QWidget *w : std::as_const(line)) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return; // hidden on purpose: nothing to reveal
+        w->show();
+        if (w->layout())
+            w->layout()->activate();
+    }
+    screen->ensureWidgetVisible(result, 0, 24);
+    result->setFocus(Qt::OtherFocusReason);
+    // Again once the layouts waiting have run and the scroll area has taken the content's new height.
+    QTimer::singleShot(0, result, [screen, result] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        screen->ensureWidgetVisible(result, 0, 24);
+    });
+}
