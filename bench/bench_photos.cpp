@@ -75,7 +75,7 @@ bool scaledDecode(const QString &photo, QSize size, bool tone)
         for (int y = 0; y < image.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
-                row[x] = qRgb(table[qRed(row[x])], table[qGreen(row[x])], table[qBlue(row[x])]);
+                row[x] = qRgb(table[size_t(qRed(row[x]))], table[size_t(qGreen(row[x]))], table[size_t(qBlue(row[x]))]);
         }
     }
     return true;
