@@ -40,8 +40,10 @@ public:
     void listen();
     // Asks for a recording and reads it.
     void open();
-    // Reads the recording at `path` on a worker thread, with its progress shown.
+    // Reads the recording at `path` on a worker thread, with its progress and a Cancel button shown.
     void openFile(const QString &path);
+    // Gives up the recording being read; the screen stays as it was before.
+    void cancelReading();
     // Looks up the typed pattern.
     void lookUp();
     // Shows what was heard (none: nothing) with a status line (empty: the usual one).
@@ -60,7 +62,7 @@ private:
     // What a worker thread read from a recording.
     struct Decoded
     {
-        std::optional<OrduneKit::MonoRecording> recording;
+        std::optional<OrduneKit::HeardRecording> recording;
         QString error;
     };
 
@@ -85,6 +87,7 @@ private:
     QComboBox *m_maker;
     QPushButton *m_listen;
     QPushButton *m_open;
+    QPushButton *m_cancel;
     QLineEdit *m_typed;
     QLabel *m_statusLabel;
     QProgressBar *m_progress;
