@@ -1,11 +1,16 @@
-// Beep detection over 10 seconds and over 60 minutes of 44.1 kHz mono with beeps in light hiss,
-// beside one pass of `sox FILE -n stat` over the same samples written as a 16-bit WAV file. Prints
-// both times, their ratio, and detection's time per second of sound at each length (equal figures
-// mean time grows linearly with length).
+// The technician's path for a recording, timed whole: open the file, decode it and detect its
+// beeps (AudioFile::hear, as the Listen screen runs it), beside the baseline `sox FILE -n stat`,
+// which opens the same 16-bit mono 44.1 kHz WAV, decodes every sample and measures it, on one
+// thread like Ordune. Lengths of 10 s, 10 min and 60 min, generated in a temporary folder; runs
+// alternate between the two, and the figures are the minimum and median of each. Also prints the
+// peak resident memory (VmHWM) of Ordune's side at each length: this process, with its peak reset
+// before the runs; the baseline runs in processes of its own.
+//
+//     bench_beeps [runs]            (5 by default; `RUNS_60MIN=n` sets the runs at 60 min)
+#include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,8 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -27,94 +32,143 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rate = 44100;
-constexpr int rounds = 3;
 
-// L-S-S every 3 s (a board repeating its code), a 1 kHz tone in hiss at -50 dB.
-std::vector<double> recording(double seconds)
-{
-    std::vector<double> samples(size_t(seconds * rate));
-    QRandomGenerator random(15);
-    for (double &s : samples)
-        s = 0.003 * (random.generateDouble() * 2 - 1);
-    for (double burst = 0.3; burst + 1.5 < seconds; burst += 3) {
-        for (const auto &[start, length] : {std::pair{0.0, 0.5}, {0.7, 0.2}, {1.1, 0.2}}) {
-            const auto first = size_t((burst + start) * rate);
-            for (size_t i = 0; i < size_t(length * rate); ++i)
-                samples[first + i] += 0.4 * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate);
-        }
-    }
-    return samples;
-}
-
-bool writeWav(const QString &path, const std::vector<double> &samples)
+// L-S-S every 3 s (a board repeating its code), a 1 kHz tone in hiss at -50 dB; written as a
+// 16-bit mono WAV a block at a time, so that making a long one takes little memory.
+bool writeWav(const QString &path, double seconds)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const auto dataBytes = quint32(samples.size() * 2);
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
+    const auto frames = qint64(seconds * rate);
+    const auto dataBytes = quint32(frames * 2);
+    QByteArray head;
+    const auto le = [&head](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            head.append(char((v >> (8 * i)) & 0xFF));
+    };
+    head.append("RIFF");
+    le(36 + dataBytes, 4);
+    head.append("WAVEfmt ");
+    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
+    head.append("data");
+    le(dataBytes, 4);
+    file.write(head);
+
+    QRandomGenerator random(15);
     QByteArray block;
     block.reserve(1 << 20);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const auto v = qint16(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767));
+    for (qint64 i = 0; i < frames; ++i) {
+        double sample = 0.003 * (random.generateDouble() * 2 - 1);
+        const double t = double(i) / rate;
+        const double burst = 0.3 + 3.0 * std::floor((t - 0.3) / 3.0);
+        if (t >= 0.3 && burst + 1.5 < seconds) {
+            for (const auto &[start, length] : {std::pair{0.0, 0.5}, {0.7, 0.2}, {1.1, 0.2}}) {
+                const auto first = qint64((burst + start) * rate);
+                if (i >= first && i < first + qint64(length * rate))
+                    sample += 0.4 * std::sin(2 * std::numbers::pi * 1000 * double(i - first) / rate);
+            }
+        }
+        const auto v = qint16(std::lround(std::clamp(sample, -1.0, 1.0) * 32767));
         block.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-        if (block.size() >= (1 << 20)) {
-            out.writeRawData(block.constData(), int(block.size()));
+        if (block.size() >= (1 << 20) || i + 1 == frames) {
+            if (file.write(block) != block.size())
+                return false;
             block.clear();
         }
     }
-    out.writeRawData(block.constData(), int(block.size()));
-    return out.status() == QDataStream::Ok;
+    return file.flush();
 }
 
-// Best wall time of several rounds, in seconds.
-double best(const std::function<void()> &run)
+double seconds(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+double median(std::vector<double> values)
 {
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        fastest = std::min(fastest, timer.nsecsElapsed());
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long peakKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
-    return double(fastest) / 1e9;
+    return -1;
+}
+
+// Lets the next VmHWM start from what is resident now.
+void resetPeak()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runsLongest = qEnvironmentVariableIsSet("RUNS_60MIN") ? std::max(1, qEnvironmentVariableIntValue("RUNS_60MIN"))
+                                                                    : runs;
     const QString sox = QStandardPaths::findExecutable(u"sox"_s);
-    QTemporaryDir dir;
-    std::printf("%-8s %12s %12s %8s %18s %8s\n", "length", "detect s", "sox stat s", "ratio", "detect ns/sample",
-                "pattern");
-    for (const double seconds : {10.0, 3600.0}) {
-        const std::vector<double> samples = recording(seconds);
-        std::optional<BeepPattern> heard;
-        const double detect = best([&] { heard = Beeps::pattern(Beeps::detect(samples, rate)); });
-
-        double soxTime = std::nan("");
-        const QString wav = dir.filePath(u"beeps.wav"_s);
-        if (!sox.isEmpty() && writeWav(wav, samples)) {
-            soxTime = best([&] {
-                QProcess process;
-                process.start(sox, {wav, u"-n"_s, u"stat"_s});
-                process.waitForFinished(-1);
-            });
-        }
-        const QByteArray pattern = heard ? (heard->code + u" ×"_s + QString::number(heard->repeats)).toUtf8()
-                                         : QByteArray("none");
-        std::printf("%-8s %12.4f %12.4f %8.3f %18.3f %s\n", seconds < 60 ? "10 s" : "60 min", detect, soxTime,
-                    detect / soxTime, detect * 1e9 / double(samples.size()), pattern.constData());
-    }
-    if (sox.isEmpty())
+    if (sox.isEmpty()) {
         std::printf("sox is not installed: scripts/install-deps.sh installs it.\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    std::printf("Ordune: AudioFile::hear(FILE) then Beeps::pattern (open, decode, detect; one thread)\n");
+    std::printf("baseline: %s FILE -n stat (open, decode, measure; one process, one thread)\n",
+                qPrintable(sox));
+    std::printf("%-7s %5s %10s %10s %10s %10s %8s %8s %11s %12s %s\n", "length", "runs", "Ordune min", "median",
+                "sox min", "median", "ratio", "(min)", "ns/sample", "VmHWM MiB", "pattern");
+    for (const double length : {10.0, 600.0, 3600.0}) {
+        const QString wav = dir.filePath(u"beeps.wav"_s);
+        if (!writeWav(wav, length)) {
+            std::printf("could not write %s\n", qPrintable(wav));
+            return 1;
+        }
+        const int n = length >= 3600 ? runsLongest : runs;
+        std::vector<double> ours;
+        std::vector<double> theirs;
+        QString heard = u"none"_s;
+        bool soxFailed = false;
+        resetPeak();
+        const long before = peakKiB();
+        for (int run = 0; run < n; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const Result<HeardRecording> recording = AudioFile::hear(wav);
+            const std::optional<BeepPattern> pattern = recording ? Beeps::pattern(recording->beeps) : std::nullopt;
+            ours.push_back(seconds(timer));
+            if (!recording)
+                heard = recording.error();
+            else if (pattern)
+                heard = pattern->code + u" ×"_s + QString::number(pattern->repeats);
+
+            QProcess process;
+            timer.restart();
+            process.start(sox, {wav, u"-n"_s, u"stat"_s});
+            process.waitForFinished(-1);
+            theirs.push_back(seconds(timer));
+            soxFailed = soxFailed || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
+        }
+        const long peak = peakKiB();
+        const char *name = length < 60 ? "10 s" : length < 3600 ? "10 min" : "60 min";
+        std::printf("%-7s %5d %10.4f %10.4f %10.4f %10.4f %8.3f %8.3f %11.2f %12.1f %s%s\n", name, n,
+                    *std::min_element(ours.begin(), ours.end()), median(ours),
+                    *std::min_element(theirs.begin(), theirs.end()), median(theirs), median(ours) / median(theirs),
+                    *std::min_element(ours.begin(), ours.end()) / *std::min_element(theirs.begin(), theirs.end()),
+                    median(ours) * 1e9 / (length * rate), double(peak) / 1024.0, qPrintable(heard),
+                    soxFailed ? " (sox failed)" : "");
+        std::printf("%-7s %5s VmHWM before the runs %.1f MiB; ratio is median/median, (min) is min/min\n", "", "",
+                    double(before) / 1024.0);
+        QFile::remove(wav);
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 // The window's view of a faulty hub: a local hub writes a flood built to make the frame search
 // slow, 64 KiB of zeros, then one good frame; the hub link reads it on this thread's event loop. Measures the
-// longest time the event loop did not turn (a 1 ms timer's longest gap) and the link's
-// throughput until the good frame arrived. Usage: bench_hublink [MiB per flood, default 4].
+// longest time the event loop did not turn (a 1 ms timer's longest gap), the most CPU time this
+// thread spent within one gap (on a busy machine the wall-clock gap also holds the time other
+// processes had the CPU), and the link's throughput until the good frame arrived.
+// Usage: bench_hublink [MiB per flood, default 4].
 #include "OrduneKit/hub/HubLink.h"
 
 #include <QCoreApplication>
@@ -15,10 +17,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 using namespace OrduneKit;
 
 namespace {
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void measure(const char *name, const QByteArray &unit, qsizetype bytes)
 {
     QTcpServer hub;
@@ -47,23 +57,30 @@ void measure(const char *name, const QByteArray &unit, qsizetype bytes)
     // The event loop's longest pause, seen by a timer that asks to run every millisecond.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    qint64 cpuAtTick = 0;
+    qint64 mostCpuInGap = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
         sinceTick.restart();
+        const qint64 cpu = threadCpuNs();
+        mostCpuInGap = std::max(mostCpuInGap, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
 
     link.connectToHub(QStringLiteral("127.0.0.1"), hub.serverPort());
     sinceTick.start();
+    cpuAtTick = threadCpuNs();
     tick.start();
     loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::printf("%-15s %5.1f MiB  %8.2f MB/s until the good frame, longest event-loop stall %8.1f ms\n", name,
-                double(flood.size()) / (1024.0 * 1024.0), double(flood.size()) / seconds / 1e6,
-                double(longestGap) / 1e6);
+    std::printf("%-15s %5.1f MiB  %8.2f MB/s until the good frame, longest event-loop stall %8.1f ms"
+                " (most CPU in one stall %5.1f ms)\n",
+                name, double(flood.size()) / (1024.0 * 1024.0), double(flood.size()) / seconds / 1e6,
+                double(longestGap) / 1e6, double(mostCpuInGap) / 1e6);
 }
 } // namespace
 

@@ -10,10 +10,11 @@
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
 #endif
-extern "C" Q_DECL_EXPORT OrduneKit::Result<OrduneKit::MonoRecording>
-ordune_read_recording(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
+extern "C" Q_DECL_EXPORT OrduneKit::Result<OrduneKit::HeardRecording>
+ordune_hear_recording(const QString &path, OrduneKit::AudioFile::Seconds longest,
+                      const std::function<bool(double)> &progress)
 {
-    return OrduneKit::AudioFile::read(path, maxFrames, progress);
+    return OrduneKit::AudioFile::hear(path, longest, progress);
 }
 #ifdef __clang__
 #pragma clang diagnostic pop

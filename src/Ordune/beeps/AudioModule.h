@@ -6,10 +6,11 @@
 // window opens without it.
 namespace AudioModule {
 
-// AudioFile::read, run in the module. Fails with a plain description when the module cannot be
+// AudioFile::hear, run in the module. Fails with a plain description when the module cannot be
 // loaded. Safe to call on any thread.
-OrduneKit::Result<OrduneKit::MonoRecording> read(const QString &path,
-                                                 qint64 maxFrames = OrduneKit::AudioFile::mostFrames,
-                                                 const std::function<bool(double done)> &progress = {});
+OrduneKit::Result<OrduneKit::HeardRecording> hear(const QString &path,
+                                                  OrduneKit::AudioFile::Seconds longest =
+                                                      OrduneKit::AudioFile::longestRecording,
+                                                  const std::function<bool(double done)> &progress = {});
 
 } // namespace AudioModule

@@ -81,6 +81,9 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     m_open = button(Listen::openButton, content);
     actions->addWidget(m_listen);
     actions->addWidget(m_open);
+    m_cancel = button(Listen::cancelButton, content);
+    m_cancel->hide();
+    actions->addWidget(m_cancel);
     actions->addStretch();
     column->addLayout(actions);
 
@@ -122,6 +125,7 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
 
     connect(m_listen, &QPushButton::clicked, this, &ListenView::listen);
     connect(m_open, &QPushButton::clicked, this, &ListenView::open);
+    connect(m_cancel, &QPushButton::clicked, this, &ListenView::cancelReading);
     connect(lookUpButton, &QPushButton::clicked, this, &ListenView::lookUp);
     connect(m_typed, &QLineEdit::returnPressed, this, &ListenView::lookUp);
     connect(m_maker, &QComboBox::currentIndexChanged, this, &ListenView::refresh);
@@ -215,11 +219,11 @@ void ListenView::openFile(const QString &path)
     refreshButtons();
     m_watcher.setFuture(QtConcurrent::run([path](QPromise<Decoded> &promise) {
         promise.setProgressRange(0, 100);
-        Result<MonoRecording> read = AudioModule::read(path, AudioFile::mostFrames, [&promise](double done) {
+        Result<HeardRecording> heard = AudioModule::hear(path, AudioFile::longestRecording, [&promise](double done) {
             promise.setProgressValue(int(done * 100));
             return !promise.isCanceled();
         });
-        promise.addResult(read ? Decoded{std::move(read.value()), QString()} : Decoded{std::nullopt, read.error()});
+        promise.addResult(heard ? Decoded{std::move(heard.value()), QString()} : Decoded{std::nullopt, heard.error()});
     }));
 }
 
@@ -228,7 +232,7 @@ void ListenView::fileRead()
     m_reading = false;
     m_progress->hide();
     refreshButtons();
-    if (m_watcher.future().resultCount() == 0)
+    if (m_watcher.isCanceled() || m_watcher.future().resultCount() == 0)
         return;
     const Decoded decoded = m_watcher.result();
     if (!decoded.recording) {
@@ -237,9 +241,16 @@ void ListenView::fileRead()
     }
     // A recording with channels but not one frame gives nothing to listen to: the screen stays as
     // it was. One without channels is silence, and says that no beeps were heard.
-    if (decoded.recording->channels > 0 && decoded.recording->samples.isEmpty())
+    if (decoded.recording->channels > 0 && decoded.recording->frames == 0)
         return;
-    show(Beeps::pattern(Beeps::detect(decoded.recording->samples, decoded.recording->rate)), QString());
+    show(Beeps::pattern(decoded.recording->beeps), QString());
+}
+
+void ListenView::cancelReading()
+{
+    // The worker stops at its next step; what it read is dropped when it finishes.
+    if (m_reading)
+        m_watcher.cancel();
 }
 
 void ListenView::lookUp()
@@ -294,6 +305,7 @@ void ListenView::refreshButtons()
     m_listen->setAccessibleName(m_listen->text());
     m_listen->setEnabled(!m_recorder->busy());
     m_open->setEnabled(!m_reading);
+    m_cancel->setVisible(m_reading);
 }
 
 void ListenView::refresh()

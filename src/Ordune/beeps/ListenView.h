@@ -40,9 +40,11 @@ public:
     void listen();
     // Asks for a recording and reads it.
     void open();
-    // Reads the recording at `path` on a worker thread, with its progress shown. A recording that
-    // holds not one frame of sound leaves the screen as it was.
+    // Reads the recording at `path` on a worker thread, with its progress and a Cancel button shown.
+    // A recording that holds not one frame of sound leaves the screen as it was.
     void openFile(const QString &path);
+    // Gives up the recording being read; the screen stays as it was before.
+    void cancelReading();
     // Looks up the typed pattern.
     void lookUp();
     // Shows what was heard (none: nothing) with a status line (empty: the usual one).
@@ -61,7 +63,7 @@ private:
     // What a worker thread read from a recording.
     struct Decoded
     {
-        std::optional<OrduneKit::MonoRecording> recording;
+        std::optional<OrduneKit::HeardRecording> recording;
         QString error;
     };
 
@@ -86,6 +88,7 @@ private:
     QComboBox *m_maker;
     QPushButton *m_listen;
     QPushButton *m_open;
+    QPushButton *m_cancel;
     QLineEdit *m_typed;
     QLabel *m_statusLabel;
     QProgressBar *m_progress;

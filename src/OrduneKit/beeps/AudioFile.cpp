@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -49,11 +50,39 @@ QString tooLong(qint64 maxFrames)
          + u" samples per channel"_s;
 }
 
+QString tooLong(Seconds longest)
+{
+    const qint64 s = longest.count();
+    const auto words = [](qint64 n, const QString &unit) {
+        return QString::number(n) + u' ' + unit + (n == 1 ? QString() : u"s"_s);
+    };
+    return u"it is too long: Ordune opens recordings of at most "_s
+         + (s % 3600 == 0 ? words(s / 3600, u"hour"_s) : s % 60 == 0 ? words(s / 60, u"minute"_s)
+                                                                      : words(s, u"second"_s));
+}
+
+// The most frames a recording may have, in frames or in time at the file's rate, and the reason
+// given for one longer.
+struct Limit
+{
+    qint64 frames = mostFrames;
+    std::optional<Seconds> length;
+
+    qint64 at(int rate) const
+    {
+        return length ? std::min<qint64>(length->count(), std::numeric_limits<qint64>::max() / 4 / rate) * rate : frames;
+    }
+    QString reason() const { return length ? tooLong(*length) : tooLong(frames); }
+};
+
+// Where mixed samples go, a piece at a time, in order.
+using Sink = std::function<void(std::span<const double> samples)>;
+
 // Turns decoded frames of any sample format into the mean of their channels.
 class Mixer
 {
 public:
-    explicit Mixer(QList<double> &out) : m_out(out) {}
+    explicit Mixer(Sink out) : m_out(std::move(out)) {}
 
     // False when the frame could not be converted.
     bool add(const AVFrame *frame)
@@ -114,18 +143,19 @@ private:
                                     frame ? frame->nb_samples : 0);
         if (got < 0)
             return false;
-        const qsizetype first = m_out.size();
-        m_out.resize(first + got, 0.0);
-        double *mono = m_out.data() + first;
+        m_mono.assign(size_t(got), 0.0);
+        double *mono = m_mono.data();
         const auto channels = double(m_planes.size());
         for (const std::vector<double> &plane : m_planes) {
             for (int i = 0; i < got; ++i)
                 mono[i] += plane[size_t(i)] / channels;
         }
+        m_out(m_mono);
         return true;
     }
 
-    QList<double> &m_out;
+    Sink m_out;
+    std::vector<double> m_mono;
     std::unique_ptr<SwrContext, FreeResampler> m_swr;
     std::vector<std::vector<double>> m_planes;
     AVChannelLayout m_layout{};
@@ -164,9 +194,18 @@ bool riffCutShort(const QString &path)
     return false;
 }
 
-} // namespace
+// What decode() found: the rate, the channels (none: silence, and `out` is never made) and the
+// frames handed to `out`.
+struct Decoded
+{
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+};
 
-Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
+// Decodes the recording at `path` into `out` (made once the rate is known), a piece at a time.
+Result<Decoded> decode(const QString &path, const Limit &limit, const std::function<bool(double)> &progress,
+                      const std::function<Sink(int rate, qint64 announced)> &out)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -194,7 +233,7 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         for (unsigned i = 0; i < input->nb_streams; ++i) {
             const AVCodecParameters *sound = input->streams[i]->codecpar;
             if (sound->codec_type == AVMEDIA_TYPE_AUDIO && sound->ch_layout.nb_channels < 1)
-                return MonoRecording{{}, double(std::max(sound->sample_rate, 0)), 0};
+                return Decoded{std::max(sound->sample_rate, 0), 0, 0};
         }
         return fail(u"it holds no sound"_s);
     }
@@ -208,7 +247,7 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         return fail(u"its sound is in a form that Ordune cannot decode"_s);
     const int rate = decoder->sample_rate;
     if (decoder->ch_layout.nb_channels < 1)
-        return MonoRecording{{}, double(std::max(rate, 0)), 0};
+        return Decoded{std::max(rate, 0), 0, 0};
     if (rate <= 0)
         return fail(u"it holds no sound"_s);
 
@@ -220,15 +259,15 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         announced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
     else if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
         announced = av_rescale_q(input->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
+    const qint64 maxFrames = limit.at(rate);
     if (announced > maxFrames)
-        return fail(tooLong(maxFrames));
+        return fail(limit.reason());
 
-    MonoRecording recording;
-    recording.rate = rate;
-    recording.channels = decoder->ch_layout.nb_channels;
-    if (announced > 0)
-        recording.samples.reserve(qsizetype(announced));
-    Mixer mixer(recording.samples);
+    qint64 frames = 0;
+    Mixer mixer([&frames, sink = out(rate, announced)](std::span<const double> samples) {
+        frames += qint64(samples.size());
+        sink(samples);
+    });
     const std::unique_ptr<AVPacket, FreePacket> packet(av_packet_alloc());
     const std::unique_ptr<AVFrame, FreeFrame> frame(av_frame_alloc());
     const qint64 fileSize = input->pb ? avio_size(input->pb) : -1;
@@ -248,8 +287,8 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
             av_frame_unref(frame.get());
             if (!mixed)
                 return u"its sound could not be converted"_s;
-            if (recording.samples.size() > maxFrames)
-                return tooLong(maxFrames);
+            if (frames > maxFrames)
+                return limit.reason();
         }
     };
 
@@ -275,23 +314,62 @@ Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::fun
         return fail(*stop);
     if (!mixer.flush())
         return fail(u"its sound could not be converted"_s);
-    if (recording.samples.size() > maxFrames)
-        return fail(tooLong(maxFrames));
+    if (frames > maxFrames)
+        return fail(limit.reason());
 
-    if (recording.samples.isEmpty()) {
+    // Channels but not one frame: a recording that holds no sound at all.
+    if (frames == 0) {
         if (damaged)
             return fail(u"its sound is damaged"_s);
-        return recording;
+        return Decoded{rate, decoder->ch_layout.nb_channels, 0};
     }
     // A file that ends well before the length its header gives was cut short (a copy that did not
     // finish, a recorder that stopped); the beeps in what is missing would be lost without a word.
     if ((announced > 0 && input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE
-         && recording.samples.size() < announced - announced / 10 - rate / 10)
+         && frames < announced - announced / 10 - rate / 10)
         || riffCutShort(path))
         return fail(u"it is cut short: the file ends before the sound it announces"_s);
     if (progress)
         progress(1.0);
+    return Decoded{rate, decoder->ch_layout.nb_channels, frames};
+}
+
+} // namespace
+
+Result<MonoRecording> read(const QString &path, qint64 maxFrames, const std::function<bool(double)> &progress)
+{
+    MonoRecording recording;
+    const Result<Decoded> decoded =
+        decode(path, Limit{maxFrames, std::nullopt}, progress, [&recording](int rate, qint64 announced) -> Sink {
+            recording.rate = rate;
+            if (announced > 0)
+                recording.samples.reserve(qsizetype(announced));
+            return [&recording](std::span<const double> samples) {
+                const qsizetype first = recording.samples.size();
+                recording.samples.resize(first + qsizetype(samples.size()));
+                std::copy(samples.begin(), samples.end(), recording.samples.begin() + first);
+            };
+        });
+    if (!decoded)
+        return fail(decoded.error());
+    recording.rate = decoded->rate;
+    recording.channels = decoded->channels;
     return recording;
+}
+
+Result<HeardRecording> hear(const QString &path, Seconds longest, const std::function<bool(double)> &progress)
+{
+    std::optional<Beeps::Detector> detector;
+    const Result<Decoded> decoded =
+        decode(path, Limit{mostFrames, longest}, progress, [&](int r, qint64) -> Sink {
+            detector.emplace(r);
+            return [&detector](std::span<const double> samples) { detector->add(samples); };
+        });
+    if (!decoded)
+        return fail(decoded.error());
+    // A recording without channels is silence: nothing to hear in it.
+    return HeardRecording{detector ? detector->beeps() : QList<Beep>(), double(decoded->rate), decoded->frames,
+                          decoded->channels};
 }
 
 } // namespace OrduneKit::AudioFile

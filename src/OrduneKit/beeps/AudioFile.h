@@ -1,11 +1,13 @@
 #pragma once
 
+#include "OrduneKit/beeps/Beeps.h"
 #include "OrduneKit/core/Result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 
@@ -21,11 +23,28 @@ struct MonoRecording
     int channels = 0;
 };
 
+// The beeps heard in a recording read as it was decoded, at `rate` samples per second, its length
+// in frames and its channels, as in MonoRecording: none is silence, and channels without a frame
+// hold no sound at all.
+struct HeardRecording
+{
+    QList<Beep> beeps;
+    double rate = 0;
+    qint64 frames = 0;
+    int channels = 0;
+};
+
 // Reading recordings of beeps (WAV, AIFF, FLAC, MP3, Ogg, AAC/M4A and whatever else FFmpeg reads).
 namespace AudioFile {
 
 // The most frames a recording may have: a buffer's 32-bit frame capacity.
 inline constexpr qint64 mostFrames = std::numeric_limits<qint32>::max();
+
+using Seconds = std::chrono::seconds;
+
+// The longest recording the Listen screen opens. A board repeats its beeps within a minute of
+// switch-on; two hours leave room for a recorder left running, and take about 6 MB to hear.
+inline constexpr Seconds longestRecording = std::chrono::hours(2);
 
 // The file name filters of an open panel for recordings. Kept here, apart from the reader, so that
 // asking for a file does not load FFmpeg.
@@ -44,6 +63,13 @@ inline QStringList nameFilters()
 // now and then with the part done, 0 to 1, on the calling thread. Safe to run on any thread.
 Result<MonoRecording> read(const QString &path, qint64 maxFrames = mostFrames,
                            const std::function<bool(double done)> &progress = {});
+
+// The beeps of the recording at `path`, detected as it is decoded (the same beeps as
+// Beeps::detect over what read() gives), so memory stays small whatever its length. Fails as read()
+// does; a recording longer than `longest` is refused, before decoding when the file gives its
+// length.
+Result<HeardRecording> hear(const QString &path, Seconds longest = longestRecording,
+                            const std::function<bool(double done)> &progress = {});
 
 } // namespace AudioFile
 

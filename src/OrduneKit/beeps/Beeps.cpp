@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -79,34 +80,60 @@ namespace Beeps {
 
 QList<Beep> detect(std::span<const double> samples, double rate)
 {
+    Detector detector(rate);
+    detector.add(samples);
+    return detector.beeps();
+}
+
+Detector::Detector(double rate)
+{
     if (!std::isfinite(rate) || !(rate > 0))
-        return {};
+        return;
     const double perWindow = rate * windowSeconds;
     // A window longer than any recording could be: nothing to find.
     if (perWindow >= double(std::numeric_limits<qint64>::max() / 16))
-        return {};
+        return;
     const auto w = qint64(perWindow);
-    if (w < 2)
-        return {};
-    const auto count = qint64(samples.size());
-    if (count / shortestRecording < w)
-        return {};
-    const qint64 n = count / w;
+    if (w >= 2)
+        m_window = w;
+}
 
+void Detector::add(std::span<const double> samples)
+{
+    if (samples.empty())
+        return;
+    if (m_count == 0)
+        m_previous = samples[0];
+    m_count += qint64(samples.size());
+    if (m_window == 0)
+        return;
     // Loudness of each window: the RMS of the sample-to-sample difference, which a PC speaker's
     // tone lifts far above hum and a slow drift of the microphone's level.
-    std::vector<double> energy(size_t(n) + 1, 0.0);
-    double previous = samples[0];
-    const double *s = samples.data();
-    for (qint64 k = 0; k < n; ++k) {
-        double sum = 0;
-        for (const double *p = s + k * w, *end = p + w; p != end; ++p) {
-            const double d = *p - previous;
-            sum += d * d;
-            previous = *p;
+    const double *p = samples.data();
+    const double *const end = p + samples.size();
+    while (p != end) {
+        const double *const stop = p + std::min(qint64(end - p), m_window - m_filled);
+        m_filled += stop - p;
+        for (; p != stop; ++p) {
+            const double d = *p - m_previous;
+            m_sum += d * d;
+            m_previous = *p;
         }
-        energy[size_t(k)] = std::sqrt(sum / double(w));
+        if (m_filled == m_window) {
+            m_energy.push_back(std::sqrt(m_sum / double(m_window)));
+            m_sum = 0;
+            m_filled = 0;
+        }
     }
+}
+
+QList<Beep> Detector::beeps() const
+{
+    if (m_window == 0 || m_count / shortestRecording < m_window)
+        return {};
+    const auto n = qint64(m_energy.size());
+    std::vector<double> energy = m_energy;
+    energy.push_back(0.0);
 
     std::vector<double> sorted(energy.begin(), energy.end() - 1);
     const double p20 = nthSmallest(sorted, percentileIndex(qsizetype(n), 20));

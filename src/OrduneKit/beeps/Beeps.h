@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace OrduneKit {
 
@@ -95,6 +96,28 @@ namespace Beeps {
 // click is not. Too short a recording (under ten windows), a rate under 200 per second or not a
 // finite positive number, silence and steady noise all give no beeps.
 QList<Beep> detect(std::span<const double> samples, double rate);
+
+// The same detection fed a recording a piece at a time, as it is decoded: it keeps one number per
+// 10 ms window, so a recording of any length takes little memory. beeps() gives what detect()
+// gives for all the samples added so far.
+class Detector
+{
+public:
+    explicit Detector(double rate);
+
+    void add(std::span<const double> samples);
+    QList<Beep> beeps() const;
+    // How many samples were added.
+    qint64 count() const { return m_count; }
+
+private:
+    qint64 m_window = 0; // samples per window; 0 when the rate gives no beeps
+    std::vector<double> m_energy;
+    double m_sum = 0;
+    qint64 m_filled = 0;
+    double m_previous = 0;
+    qint64 m_count = 0;
+};
 
 // The pattern of the first burst of the beeps (bursts are parted by 1.5 s of silence or more) and
 // how many bursts anywhere in the list have that same pattern; none when there are no beeps.

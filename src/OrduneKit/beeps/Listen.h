@@ -28,6 +28,7 @@ inline const QString listenButton = QStringLiteral("Listen for 10 Seconds");
 inline const QString openButton = QStringLiteral("Open a Recording…");
 inline const QString typeLabel = QStringLiteral("Or type it");
 inline const QString typePlaceholder = QStringLiteral("3, or 1-2-2-3, or 1 long 2 short");
+inline const QString cancelButton = QStringLiteral("Cancel");
 inline const QString lookUpButton = QStringLiteral("Look Up");
 inline const QString keepButton = QStringLiteral("Keep as a Reading");
 

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/hub/TcpModule.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMetaMethod>
 
@@ -12,10 +13,12 @@ using namespace Qt::StringLiterals;
 namespace OrduneKit {
 
 namespace {
-constexpr qint64 largestChunk = 65536;
-// Chunks read in one turn of the event loop; the rest waits for the next turn, so a flood of
-// bytes never holds up the window for long.
-constexpr int chunksPerTurn = 4;
+constexpr qint64 largestChunk = 16384;
+// The time one turn of the event loop may spend reading and delivering; what is left waits for
+// the next turn, so a flood of bytes or frames never holds up the window for long.
+constexpr qint64 turnNs = 4'000'000;
+// Frames read ahead of delivery at most; more bytes wait in the socket until these are out.
+constexpr qsizetype mostPending = 4096;
 // A hub writes each frame whole, so on the bench link its bytes arrive within milliseconds.
 constexpr int waitingStartLimitMs = 500;
 }
@@ -32,6 +35,9 @@ bool HubLink::isSimulator(const QString &portText)
 
 HubLink::HubLink(QObject *parent) : QObject(parent)
 {
+    m_more.setSingleShot(true);
+    m_more.setInterval(0);
+    connect(&m_more, &QTimer::timeout, this, [this] { readAvailable(false); });
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setInterval(waitingStartLimitMs);
     connect(&m_waitTimer, &QTimer::timeout, this, &HubLink::giveUpWaitingStart);
@@ -52,6 +58,7 @@ void HubLink::dropSocket()
     m_receiving = false;
     m_pending.clear();
     m_waitTimer.stop();
+    m_more.stop();
     m_waitingAt = -1;
     socket->disconnect(this);
     m_tcp->abort(socket);
@@ -116,41 +123,58 @@ void HubLink::onConnected()
     send(Wire::Kind::helloReq);
 }
 
-void HubLink::onReadable() { readAvailable(chunksPerTurn); }
-
-void HubLink::readAvailable(int chunks)
+void HubLink::onReadable()
 {
+    // With a turn already waiting for what is left, the new bytes wait for it too: one turn per
+    // pass of the event loop.
+    if (!m_more.isActive())
+        readAvailable(false);
+}
+
+void HubLink::continueLater()
+{
+    // A zero timer, not a posted call: posted calls that post again run in the same pass of the
+    // event loop, while timers started during a pass wait for the next one, after the window's
+    // own timers and input.
+    if (!m_more.isActive())
+        m_more.start();
+}
+
+void HubLink::readAvailable(bool all)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QElapsedTimer *const turn = all ? nullptr : &clock;
+    // Frames still waiting from the last turn go out before more bytes are read.
+    bool delivered = deliverPending(turn);
     QIODevice *const socket = m_socket;
-    while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0) {
-        if (chunks-- == 0) {
-            if (!m_moreQueued) {
-                m_moreQueued = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    m_moreQueued = false;
-                    onReadable();
-                }, Qt::QueuedConnection);
-            }
-            break;
-        }
+    while (m_receiving && m_socket == socket && socket->bytesAvailable() > 0
+           && (all || (clock.nsecsElapsed() < turnNs && m_pending.size() < mostPending))) {
         const QList<FrameReader::Frame> frames = m_reader.feed(socket->read(largestChunk));
         if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
             m_pending.append(frames);
     }
     watchWaitingStart();
-    deliverPending();
+    delivered = deliverPending(turn) || delivered;
+    if (delivered)
+        emit eventsDelivered();
+    if (m_receiving && m_socket == socket && (!m_pending.isEmpty() || socket->bytesAvailable() > 0))
+        continueLater();
 }
 
-void HubLink::deliverPending()
+bool HubLink::deliverPending(const QElapsedTimer *turn)
 {
     // Frames wait in one queue, so a receiver that runs the event loop and so lets more bytes in
     // still sees them in stream order. A receiver that drops the connection drops its frames.
-    if (m_pending.isEmpty())
-        return;
-    while (!m_pending.isEmpty()) {
+    // With a turn, delivery stops once the turn's time is spent (after one frame at least), and a
+    // later turn goes on.
+    bool delivered = false;
+    while (!m_pending.isEmpty() && !(delivered && turn && turn->nsecsElapsed() >= turnNs)) {
         const FrameReader::Frame frame = m_pending.takeFirst();
+        delivered = true;
         emit eventReceived(HubEvent::decode(frame.type, frame.payload));
     }
-    emit eventsDelivered();
+    return delivered;
 }
 
 void HubLink::watchWaitingStart()
@@ -175,7 +199,12 @@ void HubLink::giveUpWaitingStart()
     if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
         m_pending.append(frames);
     watchWaitingStart();
-    deliverPending();
+    QElapsedTimer turn;
+    turn.start();
+    if (deliverPending(&turn))
+        emit eventsDelivered();
+    if (m_receiving && !m_pending.isEmpty())
+        continueLater();
 }
 
 void HubLink::onSocketError()
@@ -194,7 +223,7 @@ void HubLink::stopReceiving(const QString &why)
         return;
     // Frames that came with the close or the error are delivered before the failure.
     QIODevice *const socket = m_socket;
-    readAvailable(-1);
+    readAvailable(true);
     if (m_socket != socket || !m_receiving)
         return;
     // The connection is kept, failed, until the next connectToHub or disconnectFromHub.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QString>
 
+class QElapsedTimer;
 class QIODevice;
 
 namespace OrduneKit {
@@ -69,19 +70,24 @@ signals:
     // to this signal are dropped without decoding.
     void eventReceived(const OrduneKit::HubEvent &event);
     // After the frames of one turn's reading have all gone out through eventReceived, so that a
-    // receiver can tell the screens once what thousands of frames changed.
+    // receiver can tell the screens once what thousands of frames changed. A turn reads and
+    // delivers for a few milliseconds; a burst longer than that goes out over several turns.
     void eventsDelivered();
 
 private:
     void dropSocket();
     void onConnected();
     void onReadable();
-    // Reads and delivers up to `chunks` chunks (all with -1), then leaves the rest for a later turn.
-    void readAvailable(int chunks);
+    // Reads and delivers what this turn's time allows (everything with `all`), and leaves the rest
+    // to a later turn.
+    void readAvailable(bool all);
+    void continueLater();
     void onSocketError();
     void onSocketClosed();
     void stopReceiving(const QString &why);
-    void deliverPending();
+    // Delivers the waiting frames, stopping when `turn` has run its time (never, without one);
+    // whether any went out. Emits no eventsDelivered: the caller does, once for its turn.
+    bool deliverPending(const QElapsedTimer *turn);
     void watchWaitingStart();
     void giveUpWaitingStart();
 
@@ -91,7 +97,7 @@ private:
     FrameReader m_reader;
     QList<FrameReader::Frame> m_pending;   // received frames not yet delivered, in stream order
     bool m_receiving = false;
-    bool m_moreQueued = false;   // a later turn will read what is left
+    QTimer m_more;               // a later turn reads and delivers what is left
     // A frame start that has waited this long for the rest of its length is given up, so a hub
     // that restarted mid-frame cannot hold back the frames it sends afterwards.
     QTimer m_waitTimer;

@@ -8,6 +8,8 @@
 #include "OrduneKit/beeps/Listen.h"
 #include "OrduneKit/walk/Readings.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +33,22 @@ QPushButton *button(const QWidget *root, const QString &text)
     for (QPushButton *b : root->findChildren<QPushButton *>()) {
         if (b->text() == text && b->isVisibleTo(root))
             return b;
+    }
+    return nullptr;
+}
+
+// The accessible button named `name` under `root`, as a screen reader finds it; null when none is
+// shown.
+QAccessibleInterface *accessibleButton(QAccessibleInterface *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->role() == QAccessible::Button && root->text(QAccessible::Name) == name
+        && !root->state().invisible)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *found = accessibleButton(root->child(i), name))
+            return found;
     }
     return nullptr;
 }
@@ -230,6 +248,50 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
         QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
         QCOMPARE(button(&view, Listen::keepButton) != nullptr, card);
+    }
+
+    // A long recording can be given up while it is read: the screen says nothing of it and can
+    // open another at once.
+    void cancelReading()
+    {
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        static_cast<QWidget &>(view).show();
+        // Twenty minutes: ten seconds of L-S-S bursts 120 times, written a block at a time.
+        const QString path = bench.home.filePath(u"long.wav"_s);
+        {
+            const QByteArray tenSeconds = TestWav::wav(22050, {TestWav::longShortShort(22050)});
+            const qsizetype head = 44;
+            const QByteArray sound = tenSeconds.mid(head);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(TestWav::wav(22050, {QList<double>()}, 120 * sound.size() / 2).left(head));
+            for (int i = 0; i < 120; ++i)
+                QCOMPARE(file.write(sound), sound.size());
+        }
+        QAccessibleInterface *screen = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(!accessibleButton(screen, Listen::cancelButton));
+
+        view.openFile(path);
+        QVERIFY(view.reading());
+        QAccessibleInterface *cancel = accessibleButton(screen, Listen::cancelButton);
+        QVERIFY(cancel);
+        QVERIFY(cancel->actionInterface());
+        cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
+        QTest::qWait(50);
+        QVERIFY(!button(&view, Listen::keepButton));
+        const QStringList texts = shownTexts(&view);
+        QVERIFY2(!texts.join(u' ').contains(Listen::wouldNotOpen), qPrintable(texts.join(u" | "_s)));
+        QVERIFY(!accessibleButton(screen, Listen::cancelButton));
+        QVERIFY(button(&view, Listen::openButton)->isEnabled());
+
+        // Read to its end, the same file gives its beeps.
+        view.openFile(path);
+        QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 60000));
+        QTest::qWait(50);
+        QVERIFY2(shownTexts(&view).contains(u"Heard: 1 long, 2 short, heard 360 times"_s),
+                 qPrintable(shownTexts(&view).join(u" | "_s)));
     }
 
     void withoutSoundInput()

@@ -56,6 +56,18 @@ std::optional<BeepPattern> heard(const MonoRecording &recording)
     return Beeps::pattern(Beeps::detect(recording.samples, recording.rate));
 }
 
+// Hearing the file as it is decoded finds the very beeps that detection over the whole decoded
+// recording finds.
+void hearsAsWhole(const QString &path, const MonoRecording &whole)
+{
+    const Result<HeardRecording> heard = AudioFile::hear(path);
+    QVERIFY2(heard, qPrintable(heard ? QString() : heard.error()));
+    QCOMPARE(heard->rate, whole.rate);
+    QCOMPARE(heard->frames, qint64(whole.samples.size()));
+    QVERIFY(!heard->beeps.isEmpty());
+    QCOMPARE(heard->beeps, Beeps::detect(whole.samples, whole.rate));
+}
+
 } // namespace
 
 class TestAudioFile : public QObject
@@ -79,6 +91,9 @@ private slots:
         const qsizetype at = qsizetype(0.3 * rate) + 5;
         QCOMPARE(stereo->samples.at(at), mono->samples.at(at) / 2);
         QCOMPARE(heard(*stereo), (BeepPattern{u"L-S-S"_s, 3}));
+
+        hearsAsWhole(dir.filePath(u"mono.wav"_s), *mono);
+        hearsAsWhole(dir.filePath(u"stereo.wav"_s), *stereo);
     }
 
     // Recordings that hold nothing are read, not refused: without channels they are silence, and
@@ -142,6 +157,7 @@ private slots:
         QVERIFY2(recording, qPrintable(recording ? QString() : recording.error()));
         QCOMPARE(recording->rate, double(rate));
         QCOMPARE(heard(*recording), (BeepPattern{u"L-S-S"_s, 3}));
+        hearsAsWhole(target, *recording);
     }
 
     void refused_data()
@@ -187,6 +203,35 @@ private slots:
         const Result<MonoRecording> recording = AudioFile::read(save(dir, name, bytes), maxFrames);
         QVERIFY(!recording);
         QCOMPARE(recording.error(), error);
+    }
+
+    // Hearing refuses a recording longer than a length in time: before decoding when the header
+    // gives the length, while decoding when it hides it.
+    void tooLongToHear_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("longest"); // seconds
+        QTest::addColumn<QString>("error");
+        const QString atMost = u"it is too long: Ordune opens recordings of at most "_s;
+        // The longest is 2 hours: a second more of quiet at 1,000 samples per second.
+        QTest::newRow("2 hours and a second") << TestWav::wav(1000, {QList<double>(7201 * 1000, 0.0)})
+                                              << qint64(AudioFile::longestRecording.count()) << atMost + u"2 hours"_s;
+        QTest::newRow("10 s over 9 s") << wav(beeps(1)) << qint64(9) << atMost + u"9 seconds"_s;
+        QTest::newRow("10 s over 9 s, length hidden") << wav(beeps(1), 0) << qint64(9) << atMost + u"9 seconds"_s;
+        QTest::newRow("10 s over 1 s") << wav(beeps(1)) << qint64(1) << atMost + u"1 second"_s;
+    }
+
+    void tooLongToHear()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, longest);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const Result<HeardRecording> heard = AudioFile::hear(save(dir, u"long.wav"_s, bytes), AudioFile::Seconds(longest));
+        QVERIFY(!heard);
+        QCOMPARE(heard.error(), error);
+        // Ten seconds are within the limit.
+        QVERIFY(AudioFile::hear(save(dir, u"short.wav"_s, wav(beeps(1))), AudioFile::Seconds(10)));
     }
 
     void missingAndStopped()

@@ -119,6 +119,39 @@ private slots:
         QCOMPARE(Beeps::detect(samples, rate), heard);
     }
 
+    // Fed a piece at a time, as a file is decoded, detection finds what it finds in the whole,
+    // wherever the pieces part the 10 ms windows.
+    void inPieces_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("one sample") << qsizetype(1);
+        QTest::newRow("7 samples") << qsizetype(7);
+        QTest::newRow("a window less one") << qsizetype(479);
+        QTest::newRow("a window") << qsizetype(480);
+        QTest::newRow("a window and one") << qsizetype(481);
+        QTest::newRow("an MP3 frame") << qsizetype(1152);
+        QTest::newRow("all at once") << qsizetype(480000);
+    }
+
+    void inPieces()
+    {
+        QFETCH(qsizetype, piece);
+        const QList<Beep> lss = burst(0.2, {0.5, 0.2, 0.2}, {0.2, 0.2});
+        QList<Beep> played;
+        for (double at : {0.0, 2.9, 5.8})
+            for (const Beep &b : lss)
+                played.append(Beep{b.start + at, b.length});
+        // Noise makes every window's loudness depend on the sample before it.
+        const std::vector<double> samples = tones(48000, 10.004, played, 0.01);
+        Beeps::Detector detector(48000);
+        for (size_t at = 0; at < samples.size(); at += size_t(piece))
+            detector.add(std::span<const double>(samples).subspan(at, std::min(size_t(piece), samples.size() - at)));
+        QCOMPARE(detector.count(), qint64(samples.size()));
+        const QList<Beep> whole = Beeps::detect(samples, 48000);
+        QCOMPARE(whole.size(), 9);
+        QCOMPARE(detector.beeps(), whole);
+    }
+
     void pattern_data()
     {
         QTest::addColumn<QList<Beep>>("beeps");

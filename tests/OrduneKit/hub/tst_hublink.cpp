@@ -2,7 +2,10 @@
 
 #include "support/FakeHub.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <utility>
 
@@ -103,6 +106,56 @@ private slots:
         hub.write(flood + FakeHub::frame(0x22, "still here"));
         QVERIFY(recorder.waitForEvents(1));
         QCOMPARE(recorder.events, (QList<HubEvent>{HubEvent::CardText{u"still here"_s}}));
+    }
+
+    // A burst of good frames that each take the receiver a moment: the link hands them over a
+    // few milliseconds' worth a turn, in stream order, so the event loop keeps turning (before, one
+    // turn delivered everything read, and 8,000 frames held it for their whole time).
+    void burstDeliveredOverTurns()
+    {
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        int turns = 0;
+        QObject::connect(&link, &HubLink::eventsDelivered, &link, [&] { ++turns; });
+        QObject::connect(&link, &HubLink::eventReceived, &link, [](const HubEvent &) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 50'000) {
+            }
+        });
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+
+        constexpr int count = 8000;
+        QByteArray burst;
+        QList<HubEvent> expected;
+        for (int i = 0; i < count; ++i) {
+            const QString text = u"frame "_s + QString::number(i);
+            burst += FakeHub::frame(0x22, text.toUtf8());
+            expected.append(HubEvent::CardText{text});
+        }
+        // The event loop's longest pause, seen by a timer asking to run every millisecond.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, &link, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        hub.write(burst);
+        // All of it in the link's socket before the first read, as a flood would be.
+        QThread::msleep(200);
+        sinceTick.start();
+        tick.start();
+        QVERIFY(QTest::qWaitFor([&] { return recorder.events.size() >= count; }, 30000));
+        tick.stop();
+        QCOMPARE(recorder.events, expected);
+        QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+        // 8,000 frames take the receiver 400 ms; a turn is a few of them.
+        QVERIFY2(longestGap < 150'000'000, qPrintable(QString::number(double(longestGap) / 1e6) + u" ms"_s));
     }
 
     // A hub restarting mid-frame: its greeting, a frame start declaring 65,535 bytes cut off
