@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -193,6 +194,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     m_picker->setMinimumContentsLength(20);
     bar->addWidget(m_picker, 1);
     QPushButton *importButton = button(u"Import…"_s, content);
+    m_importButton = importButton;
     bar->addWidget(importButton);
     m_export = button(u"Export…"_s, content);
     bar->addWidget(m_export);
@@ -271,6 +273,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
         m_store.bump();
     });
     connect(importButton, &QPushButton::clicked, this, &BoardLogView::importLog);
+    connect(&m_import, &QFutureWatcherBase::finished, this, &BoardLogView::imported);
     connect(m_export, &QPushButton::clicked, this, &BoardLogView::exportLog);
     connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
     connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
@@ -283,7 +286,12 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     refresh();
 }
 
-BoardLogView::~BoardLogView() = default;
+BoardLogView::~BoardLogView()
+{
+    // An import still being read finishes its write; its notice is not given.
+    m_import.disconnect(this);
+    m_import.waitForFinished();
+}
 
 // A change of the log in use and of the counter usually come together: draw once for both.
 void BoardLogView::scheduleRefresh()
@@ -380,6 +388,7 @@ void BoardLogView::notify(const QString &text)
 
 void BoardLogView::addEntry()
 {
+    settleImport();
     const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
     const QString kind = m_kind->currentData().toString();
     const QString note = m_note->text();
@@ -398,6 +407,7 @@ void BoardLogView::addEntry()
 
 void BoardLogView::newOwner()
 {
+    settleImport();
     const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
     const QString note = m_note->text();
     const OrduneKit::Result<void> changed = Page::change(openPath(), [&](BoardLog &log) {
@@ -414,6 +424,7 @@ void BoardLogView::newOwner()
 
 void BoardLogView::start()
 {
+    settleImport();
     const OrduneKit::Result<Page::Started> started
         = Page::start(Folders::logs(), m_keyKind->currentData().toString(), m_keyText->text(), m_model.boardID());
     if (!started) {
@@ -429,10 +440,24 @@ void BoardLogView::start()
 
 void BoardLogView::importLog()
 {
+    if (m_importing)
+        return;
     const std::optional<QString> file = m_panels->openLog(u"Import a board's log"_s);
     if (!file || file->isEmpty())
         return;
-    const OrduneKit::Result<Page::Imported> imported = Page::importLog(Folders::logs(), *file);
+    // A log may be large: it is read, checked and merged on the thread pool while the window goes on.
+    m_importing = true;
+    m_importButton->setEnabled(false);
+    m_import.setFuture(QtConcurrent::run(&Page::importLog, Folders::logs(), *file));
+}
+
+void BoardLogView::imported()
+{
+    if (!m_importing)
+        return;
+    m_importing = false;
+    m_importButton->setEnabled(true);
+    const OrduneKit::Result<Page::Imported> imported = m_import.result();
     if (imported) {
         m_store.setLogURL(imported->path);
         notify(imported->sentence);
@@ -440,6 +465,14 @@ void BoardLogView::importLog()
         notify(imported.error());
     }
     m_store.bump();
+}
+
+void BoardLogView::settleImport()
+{
+    if (!m_importing)
+        return;
+    m_import.waitForFinished();
+    imported();
 }
 
 void BoardLogView::exportLog()
