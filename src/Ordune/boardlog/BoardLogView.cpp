@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -233,6 +234,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     m_picker->setMinimumContentsLength(20);
     bar->addWidget(m_picker, 1);
     QPushButton *importButton = button(u"Import…"_s, content);
+    m_importButton = importButton;
     bar->addWidget(importButton);
     m_export = button(u"Export…"_s, content);
     bar->addWidget(m_export);
@@ -312,6 +314,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
         m_store.bump();
     });
     connect(importButton, &QPushButton::clicked, this, &BoardLogView::importLog);
+    connect(&m_import, &QFutureWatcherBase::finished, this, &BoardLogView::imported);
     connect(m_export, &QPushButton::clicked, this, &BoardLogView::exportLog);
     connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
     connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
@@ -325,7 +328,12 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     refresh();
 }
 
-BoardLogView::~BoardLogView() = default;
+BoardLogView::~BoardLogView()
+{
+    // An import still being read finishes its write; its notice is not given.
+    m_import.disconnect(this);
+    m_import.waitForFinished();
+}
 
 // A change of the log in use and of the counter usually come together: draw once for both.
 void BoardLogView::scheduleRefresh()
@@ -430,6 +438,7 @@ void BoardLogView::notify(const QString &text)
 
 void BoardLogView::addEntry()
 {
+    settleImport();
     const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
     const QString kind = m_kind->currentData().toString();
     const QString note = m_note->text();
@@ -448,6 +457,7 @@ void BoardLogView::addEntry()
 
 void BoardLogView::newOwner()
 {
+    settleImport();
     const QString date = OrduneKit::Text::trimSpacesAndTabs(m_date->text());
     const QString note = m_note->text();
     const OrduneKit::Result<void> changed = Page::change(openPath(), [&](BoardLog &log) {
@@ -464,6 +474,7 @@ void BoardLogView::newOwner()
 
 void BoardLogView::start()
 {
+    settleImport();
     const OrduneKit::Result<Page::Started> started
         = Page::start(Folders::logs(), m_keyKind->currentData().toString(), m_keyText->text(), m_model.boardID());
     if (!started) {
@@ -479,10 +490,24 @@ void BoardLogView::start()
 
 void BoardLogView::importLog()
 {
+    if (m_importing)
+        return;
     const std::optional<QString> file = m_panels->openLog(u"Import a board's log"_s);
     if (!file || file->isEmpty())
         return;
-    const OrduneKit::Result<Page::Imported> imported = Page::importLog(Folders::logs(), *file);
+    // A log may be large: it is read, checked and merged on the thread pool while the window goes on.
+    m_importing = true;
+    m_importButton->setEnabled(false);
+    m_import.setFuture(QtConcurrent::run(&Page::importLog, Folders::logs(), *file));
+}
+
+void BoardLogView::imported()
+{
+    if (!m_importing)
+        return;
+    m_importing = false;
+    m_importButton->setEnabled(true);
+    const OrduneKit::Result<Page::Imported> imported = m_import.result();
     if (imported) {
         m_store.setLogURL(imported->path);
         notify(imported->sentence);
@@ -490,6 +515,14 @@ void BoardLogView::importLog()
         notify(imported.error());
     }
     m_store.bump();
+}
+
+void BoardLogView::settleImport()
+{
+    if (!m_importing)
+        return;
+    m_import.waitForFinished();
+    imported();
 }
 
 void BoardLogView::exportLog()

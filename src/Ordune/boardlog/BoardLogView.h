@@ -1,7 +1,9 @@
 #pragma once
 
 #include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/boardlog/BoardLogPage.h"
 
+#include <QFutureWatcher>
 #include <QScrollArea>
 #include <QString>
 
@@ -57,6 +59,9 @@ private:
     void newOwner();
     void start();
     void importLog();
+    void imported();
+    // Waits for an import still being read, so that a change of a log never crosses its write.
+    void settleImport();
     void exportLog();
     void saveLabel(bool card);
     // The log on show now, read afresh from the logs folder.
@@ -70,6 +75,10 @@ private:
     LogPanels *m_panels;
     bool m_refreshPending = false;
     bool m_stale = true;
+    // The import being read and merged on the thread pool, if any.
+    QFutureWatcher<OrduneKit::Result<OrduneKit::BoardLogPage::Imported>> m_import;
+    bool m_importing = false;
+    QPushButton *m_importButton = nullptr;
 
     QComboBox *m_picker;
     QPushButton *m_export;

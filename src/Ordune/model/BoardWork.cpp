@@ -1,14 +1,19 @@
 #include "model/BoardWork.h"
 
+#include "window/Awaited.h"
+
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/WorkFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -213,9 +218,47 @@ bool BoardWork::keepBoard(const QString &old)
 
 Result<void> BoardWork::writeFolder(const QString &folder, const QString &board)
 {
-    const Result<std::optional<QString>> saved = WorkFolder::save(folder, m_localAreas, board);
+    // Thousands of photos take seconds to copy: the folder is written on the thread pool while the
+    // window goes on painting, and a save that runs long tells how far it is, about four times a
+    // second. The worker keeps the order of the writes, so a kill at any moment is as safe as before.
+    // A write asked for meanwhile (by a timer) is folded into one more pass with the work as it is then.
+    auto over = std::make_shared<bool>(false);
+    auto told = std::make_shared<bool>(false);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTold = 0;
+    const WorkFolder::Progress progress = [this, over, told, clock, lastTold](qsizetype done,
+                                                                             qsizetype total) mutable {
+        const qint64 now = clock.elapsed();
+        if (now - lastTold < 250)
+            return;
+        lastTold = now;
+        const QString text = u"Saving the work: "_s + QString::number(done) + u" of "_s + QString::number(total)
+            + u" photos copied…"_s;
+        QMetaObject::invokeMethod(
+            this,
+            [this, over, told, text] {
+                if (*over)
+                    return;
+                *told = true;
+                emit noticed(text);
+            },
+            Qt::QueuedConnection);
+    };
+    Result<std::optional<QString>> saved = std::optional<QString>();
+    m_writingFolder = true;
+    do {
+        m_writeAgain = false;
+        const LocalAreas areas = m_localAreas;
+        saved = awaited(QtConcurrent::run(
+            [folder, areas, board, progress] { return WorkFolder::save(folder, areas, board, progress); }));
+    } while (saved && m_writeAgain);
+    m_writingFolder = false;
+    *over = true;
     if (!saved)
         return fail(saved.error());
+    if (*told && !saved.value())
+        emit noticed(u"The work is saved."_s);
     if (saved.value())
         emit noticed(*saved.value());
     return {};
@@ -223,6 +266,10 @@ Result<void> BoardWork::writeFolder(const QString &folder, const QString &board)
 
 bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &board)
 {
+    if (m_writingFolder) {
+        m_writeAgain = true;
+        return false;
+    }
     const QString current = boardID();
     const QString target = board.value_or(current);
     if (m_workBoard && *m_workBoard != target)

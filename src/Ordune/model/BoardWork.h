@@ -94,4 +94,7 @@ private:
     bool m_dirty = false;
     std::optional<QString> m_workFile;
     std::optional<QString> m_workBoard;
+    // A work folder is being written on the thread pool; another write was asked for meanwhile.
+    bool m_writingFolder = false;
+    bool m_writeAgain = false;
 };

@@ -637,6 +637,10 @@ Result<BoardLog> BoardLog::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return BoardLogError{u"The log could not be read."_s};
+    // Told from the size on disk, so that a huge file costs neither the time nor the memory of reading it.
+    if (file.size() > maxFileBytes)
+        return BoardLogError{u"The file is larger than "_s + QString::number(maxFileBytes / (1024 * 1024))
+                             + u" MB, more than any board's log holds, so it was not read."_s};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return BoardLogError{u"The log could not be read."_s};

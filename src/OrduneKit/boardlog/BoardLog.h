@@ -64,6 +64,12 @@ public:
     // Most entries a log file may hold, and most characters (as a person counts them) in a note.
     static constexpr int maxEntries = 5000;
     static constexpr int maxNoteCharacters = 2000;
+    // Most bytes a log file may take on disk; a larger file is refused from its size, unread. The
+    // largest log the loader takes is 5,000 entries of a 2,000-character note; even at 16 bytes of
+    // UTF-8 per character (a letter with marks, a joined emoji) that is 160 MB of notes, and the
+    // fixed fields of an entry (date, kind, hand, two hashes, a few part ids, the indentation) add
+    // under 1 KB each, 5 MB in all. 256 MB leaves room above that for any log a person writes.
+    static constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
 
     // 64 characters "0": the `prev` of the first entry.
     static const QString &genesis();

@@ -104,12 +104,16 @@ QByteArray encodeWork(const LocalAreas &areas, const QString &board)
     return pretty(document);
 }
 
-Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target)
+Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target,
+                        const Progress &progress)
 {
     // A work folder whose "photos" is the application's own photos folder holds every photo already.
     if (Files::sameFile(source, target))
         return {};
+    qsizetype done = 0;
     for (const QString &name : names) {
+        if (progress)
+            progress(done++, names.size());
         if (!Files::isPlainFileName(name))
             continue;
         const QFileInfo from(source + u'/' + name);
@@ -127,13 +131,14 @@ Result<void> copyPhotos(const QStringList &names, const QString &source, const Q
     return {};
 }
 
-Result<std::optional<QString>> save(const QString &folder, const LocalAreas &areas, const QString &board)
+Result<std::optional<QString>> save(const QString &folder, const LocalAreas &areas, const QString &board,
+                                    const Progress &progress)
 {
     const QString photos = folder + u"/photos"_s;
     if (!QDir().mkpath(folder) || !QDir().mkpath(photos))
         return fail(u"The folder "_s + QDir::toNativeSeparators(photos) + u" could not be made."_s);
     // The photos first: "work.json" names only photos that are in place whole.
-    if (const Result<void> copied = copyPhotos(areas.photos, photosFolder(), photos); !copied)
+    if (const Result<void> copied = copyPhotos(areas.photos, photosFolder(), photos, progress); !copied)
         return fail(copied.error());
 
     const QString workJson = folder + u"/work.json"_s;

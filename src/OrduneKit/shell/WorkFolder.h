@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The files of the user's work on a board: the backup of one board's work in the application
@@ -48,15 +49,19 @@ QByteArray encodeWork(const LocalAreas &areas, const QString &board);
 // source's modification time; each copy replaces the old one atomically
 // (Files::copyAtomically). Names that are no plain file name, photos missing from `source` and
 // a `target` that is `source` itself are left alone. Stops at the first failure, naming the photo.
-Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target);
+// `progress`, when given, is told after each photo how many of `names` are done, and of how many.
+using Progress = std::function<void(qsizetype done, qsizetype total)>;
+Result<void> copyPhotos(const QStringList &names, const QString &source, const QString &target,
+                        const Progress &progress = {});
 
 // Saves the work of `board` into the work folder `folder`: makes the folder and its "photos", brings
 // the copies of the user's photos there up to date (copyPhotos from photosFolder()), writes
 // "work.json" (setting an unreadable one aside first) and then the pointer to the folder. Each file
 // is replaced atomically and the photos come first, so a kill at any moment leaves a "work.json"
 // whose photos are all there whole. Gives the sentence of a work file set aside, if any, or the
-// first failure.
-Result<std::optional<QString>> save(const QString &folder, const LocalAreas &areas, const QString &board);
+// first failure. Any thread; `progress` is told of the photos as copyPhotos tells it.
+Result<std::optional<QString>> save(const QString &folder, const LocalAreas &areas, const QString &board,
+                                    const Progress &progress = {});
 
 // Sets a file aside ("<name>.unreadable-<date>", Files::moveAside) when it exists but its bytes do
 // not pass `readable`, so that a new save never overwrites it. Gives the sentence for the notice

@@ -371,9 +371,14 @@ void TestBoardLogView::importLog()
     QCOMPARE(b.panels.asked, QStringList{u"Import a board's log"_s});
     QCOMPARE(b.notice(), QString());
 
+    // The log is read on the thread pool: the window goes on meanwhile, with Import offered again
+    // only once the log is in.
     b.panels.answer = elsewhere;
     b.click(u"Import…"_s);
-    QCOMPARE(b.notice(), u"Imported: 1 entry."_s);
+    QVERIFY(!b.button(u"Import…"_s)->isEnabled());
+    QCOMPARE(b.notice(), QString());
+    QTRY_COMPARE(b.notice(), u"Imported: 1 entry."_s);
+    QVERIFY(b.button(u"Import…"_s)->isEnabled());
     const QString local = QDir(CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s);
     QCOMPARE(CaptureStore::shared().logURL(), local);
     QCOMPARE(b.picker()->currentText(), u"Serial label C02X1Y"_s);
@@ -387,9 +392,21 @@ void TestBoardLogView::importLog()
     CaptureStore::shared().setLogURL(std::nullopt);
     b.panels.answer = junk;
     b.click(u"Import…"_s);
-    QCOMPARE(b.notice(), u"Not imported. This is not an Ordune board log."_s);
+    QTRY_COMPARE(b.notice(), u"Not imported. This is not an Ordune board log."_s);
     QVERIFY(!CaptureStore::shared().logURL());
     QCOMPARE(QDir(CaptureFolders::logs()).entryList(QDir::Files), QStringList{u"serial-C02X1Y.json"_s});
+
+    // A file far larger than any log is refused at once from its size, unread.
+    const QString huge = b.bench.home.filePath(u"huge.json"_s);
+    QFile big(huge);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(qint64(2) * 1024 * 1024 * 1024)); // sparse
+    big.close();
+    b.panels.answer = huge;
+    b.click(u"Import…"_s);
+    QTRY_COMPARE(b.notice(),
+                 u"Not imported. The file is larger than 256 MB, more than any board's log holds, so it was not read."_s);
+    QVERIFY(!CaptureStore::shared().logURL());
 }
 
 void TestBoardLogView::exportAndLabels()

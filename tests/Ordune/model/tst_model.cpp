@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -729,6 +730,37 @@ private slots:
         m_panels.folder = QFileInfo(AppModel::photosFolder()).absolutePath();
         QVERIFY(model.save());
         QCOMPARE(readFile(AppModel::photosFolder() + u"/iici-a.jpg"_s), QByteArray("a"));
+    }
+
+    // A work of many photos is written on the thread pool: the window's timers run while it is saved,
+    // and every photo is in the folder, named by "work.json", when Save returns.
+    void savingManyPhotosLeavesTheWindowRunning()
+    {
+        writeFile(path(u"a.jpg"_s), "a");
+        m_panels.photo = path(u"a.jpg"_s);
+        AppModel model(&m_panels, places());
+        model.addPhoto();
+        LocalAreas areas = model.localAreas();
+        for (int i = 0; i < 400; ++i) {
+            const QString name = u"iici-photo-%1.jpg"_s.arg(i);
+            writeFile(AppModel::photosFolder() + u'/' + name, QByteArray::number(i));
+            areas.photos.append(name);
+        }
+        model.setLocalAreas(areas);
+
+        bool windowRan = false;
+        QTimer::singleShot(0, &model, [&windowRan] { windowRan = true; });
+        const QString folder = path(u"many"_s);
+        m_panels.folder = folder;
+        QVERIFY(model.save());
+        QVERIFY(windowRan);
+        QCOMPARE(readObject(folder + u"/work.json"_s).value(u"photos").toArray().size(), 401);
+        QCOMPARE(readFile(folder + u"/photos/iici-photo-399.jpg"_s), QByteArray("399"));
+        QVERIFY(!model.dirty());
+        // A progress notice, if the save ran long enough to give one, does not outlive the save.
+        QVERIFY(!model.notice().value_or(QString()).startsWith(u"Saving the work"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(!model.notice().value_or(QString()).startsWith(u"Saving the work"_s));
     }
 
     void addAndRemoveBoards()

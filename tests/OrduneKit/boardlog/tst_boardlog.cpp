@@ -420,6 +420,25 @@ private slots:
         QCOMPARE(log.error(), error);
     }
 
+    // A file over the size limit is refused from its size on disk, before a byte of it is read.
+    void loadRefusesAnOversizedFile_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("one byte over") << BoardLog::maxFileBytes + 1;
+        QTest::newRow("2 GB") << qint64(2) * 1024 * 1024 * 1024;
+    }
+    void loadRefusesAnOversizedFile()
+    {
+        QFETCH(qint64, size);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, bytesOf(logObject()));
+        QFile file(path);
+        QVERIFY(file.resize(size)); // sparse: the disk holds only the log written above
+        const Result<BoardLog> log = BoardLog::load(path);
+        QVERIFY(!log);
+        QCOMPARE(log.error(), u"The file is larger than 256 MB, more than any board's log holds, so it was not read."_s);
+    }
+
     void loadAccepts()
     {
         QTemporaryDir dir;
