@@ -11,8 +11,8 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ordune"));
     window.setMinimumSize(1180, 640);
-    ExitOnFirstPaint exitHook;
-    window.installEventFilter(&exitHook);
+    ExitOnFirstPaint exitHook(&window);
+    exitHook.arm();
     window.show();
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 // Loading and checking a board log of 5,000 entries, beside hashing the same 5,000 entry texts with
-// SHA-256 alone: the loader's cost over the bare hashing it cannot avoid.
+// SHA-256 alone: the loader's cost over the bare hashing it cannot avoid. The hashing is timed twice:
+// with QCryptographicHash, which the loader uses, and with OpenSSL's SHA256(), which uses the CPU's
+// SHA instructions where it has them, the floor of the hashing.
 
 #include "OrduneKit/boardlog/BoardLog.h"
 
@@ -13,9 +15,12 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <vector>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -30,6 +35,18 @@ double timeOf(Work work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double least(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace
@@ -73,18 +90,23 @@ int main(int argc, char **argv)
                          .toUtf8());
     }
 
-    // The two are timed in turn, run after run, and the best of each kept, so that a busy machine
-    // weighs on both alike.
+    // The three are timed in turn, run after run, so that a busy machine weighs on all alike.
     const int runs = 40;
     qsizetype sink = 0;
-    double hashing = 1e9;
-    double loading = 1e9;
+    std::vector<double> qtHashing;
+    std::vector<double> sslHashing;
+    std::vector<double> loading;
     for (int run = 0; run < runs; ++run) {
-        hashing = std::min(hashing, timeOf([&] {
+        qtHashing.push_back(timeOf([&] {
             for (const QByteArray &t : std::as_const(texts))
                 sink += QCryptographicHash::hash(t, QCryptographicHash::Sha256).size();
         }));
-        loading = std::min(loading, timeOf([&] {
+        sslHashing.push_back(timeOf([&] {
+            unsigned char digest[SHA256_DIGEST_LENGTH];
+            for (const QByteArray &t : std::as_const(texts))
+                sink += SHA256(reinterpret_cast<const unsigned char *>(t.constData()), size_t(t.size()), digest)[0];
+        }));
+        loading.push_back(timeOf([&] {
             const Result<BoardLog> back = BoardLog::load(path);
             if (!back) {
                 std::fprintf(stderr, "the log did not load: %s\n", qPrintable(back.error()));
@@ -94,12 +116,18 @@ int main(int argc, char **argv)
         }));
     }
 
-    std::printf("board log of %lld entries, %lld bytes (best of %d runs; sink %lld)\n",
+    std::printf("board log of %lld entries, %lld bytes (%d alternating runs, median / least; sink %lld)\n",
                 static_cast<long long>(log.entries.size()), static_cast<long long>(QFileInfo(path).size()), runs,
                 static_cast<long long>(sink));
-    std::printf("  SHA-256 of the entry texts alone: %8.2f ms\n", hashing);
-    std::printf("  load and check the log:           %8.2f ms\n", loading);
-    std::printf("  ratio: %.2f (goal: at most 3)\n", loading / hashing);
+    std::printf("  baseline 1: for each entry text t: QCryptographicHash::hash(t, Sha256)\n");
+    std::printf("  baseline 2: for each entry text t: OpenSSL SHA256(t.data, t.size, digest)\n");
+    std::printf("  SHA-256 of the entry texts, QCryptographicHash: %8.2f / %8.2f ms\n", median(qtHashing), least(qtHashing));
+    std::printf("  SHA-256 of the entry texts, OpenSSL:            %8.2f / %8.2f ms\n", median(sslHashing), least(sslHashing));
+    std::printf("  load and check the log:                         %8.2f / %8.2f ms\n", median(loading), least(loading));
+    std::printf("  ratio to QCryptographicHash: %.2f / %.2f (goal: at most 3)\n", median(loading) / median(qtHashing),
+                least(loading) / least(qtHashing));
+    std::printf("  ratio to OpenSSL:            %.2f / %.2f\n", median(loading) / median(sslHashing),
+                least(loading) / least(sslHashing));
 
     // A log ten times over the entry limit, refused, beside parsing its bytes as JSON alone.
     BoardLog huge(u"serial"_s, u"F1234567"_s, u"820-2595-A"_s, u"iici"_s);

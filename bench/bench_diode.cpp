@@ -1,6 +1,8 @@
 // Comparing two diode-mode sets of 2,000 pins each and building the Diode screen's table for a
 // 96-pin connector, beside a bare std::sort of the same 2,000 pin ids in natural order: the cost of
-// the comparison and the table over the sort they cannot avoid.
+// the comparison and the table over the sort they cannot avoid. The sort uses a natural comparator of
+// its own (naturalLess below, which walks both texts in place), checked to give the same order as the
+// program's.
 
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/schematic/Schematic.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -28,6 +31,60 @@ double timeOf(Work work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Natural order in one pass over both texts, allocating nothing: runs of digits compare by value
+// (leading zeros skipped, then the longer number is the greater, then digit by digit), other runs by
+// UTF-16 code unit, a number before text at the same place, and the text that ends first (the prefix)
+// first.
+bool naturalLess(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = isDigit(a[i]);
+        const bool db = isDigit(b[j]);
+        if (da != db)
+            return da;
+        qsizetype ea = i;
+        while (ea < a.size() && isDigit(a[ea]) == da)
+            ++ea;
+        qsizetype eb = j;
+        while (eb < b.size() && isDigit(b[eb]) == db)
+            ++eb;
+        QStringView x = a.sliced(i, ea - i);
+        QStringView y = b.sliced(j, eb - j);
+        if (da) {
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.sliced(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.sliced(1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+        }
+        if (const int order = x.compare(y); order != 0)
+            return order < 0;
+        i = ea;
+        j = eb;
+    }
+    return i == a.size() && j < b.size();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double least(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
 }
 
 QString volts(int millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }
@@ -75,17 +132,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The baseline's comparator must give the program's order.
+    QStringList ours = ids;
+    std::stable_sort(ours.begin(), ours.end(), Schematic::natural);
+    QStringList theirs = ids;
+    std::stable_sort(theirs.begin(), theirs.end(), naturalLess);
+    if (ours != theirs) {
+        std::fprintf(stderr, "the baseline's natural order differs from the program's\n");
+        return 1;
+    }
+
     const int runs = 40;
     qsizetype sink = 0;
-    double sorting = 1e9;
-    double comparing = 1e9;
+    std::vector<double> sorting;
+    std::vector<double> comparing;
     for (int run = 0; run < runs; ++run) {
-        sorting = std::min(sorting, timeOf([&] {
+        sorting.push_back(timeOf([&] {
             QStringList copy = ids;
-            std::sort(copy.begin(), copy.end(), Schematic::natural);
+            std::sort(copy.begin(), copy.end(), naturalLess);
             sink += copy.size();
         }));
-        comparing = std::min(comparing, timeOf([&] {
+        comparing.push_back(timeOf([&] {
             const QList<Diode::Row> rows = Diode::compare(good, bench);
             const DiodeSheet::Table table = sheet.table(&board, u"J12"_s);
             sink += rows.size() + table.rows.size();
@@ -93,12 +160,15 @@ int main(int argc, char **argv)
     }
 
     const DiodeSheet::Table table = sheet.table(&board, u"J12"_s);
-    std::printf("two diode sets of %lld pins, a table of %lld rows (best of %d runs; sink %lld)\n",
+    std::printf("two diode sets of %lld pins, a table of %lld rows (%d alternating runs, median / least; sink %lld)\n",
                 static_cast<long long>(good.readings.size()), static_cast<long long>(table.rows.size()), runs,
                 static_cast<long long>(sink));
     std::printf("  %s\n", qPrintable(table.header.value_or(QString())));
-    std::printf("  std::sort of the pin ids, natural order: %8.3f ms\n", sorting);
-    std::printf("  compare the sets and build the table:    %8.3f ms\n", comparing);
-    std::printf("  ratio: %.2f (goal: at most 3)\n", comparing / sorting);
+    std::printf("  baseline: QStringList copy = ids; std::sort(copy, naturalLess) (this file's comparator,\n"
+                "            same order as the program's)\n");
+    std::printf("  std::sort of the pin ids, natural order: %8.3f / %8.3f ms\n", median(sorting), least(sorting));
+    std::printf("  compare the sets and build the table:    %8.3f / %8.3f ms\n", median(comparing), least(comparing));
+    std::printf("  ratio: %.2f / %.2f (goal: at most 3)\n", median(comparing) / median(sorting),
+                least(comparing) / least(sorting));
     return 0;
 }

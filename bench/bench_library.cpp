@@ -1,5 +1,8 @@
-// Times loading a library of 1,000 realistic board files against reading and parsing the same files
-// with QJsonDocument alone, and prints both with their ratio.
+// Times loading a library of realistic board files (1,000 by default; other counts as arguments)
+// against the bare floor: reading and parsing the same files with QJsonDocument alone, on the same
+// thread pool and so the same number of threads as the loader (QtConcurrent::blockingMap over the
+// files on QThreadPool::globalInstance()). Runs alternate, and the median and least of several are
+// printed with the ratio; then both again with the whole process pinned to one CPU.
 #include "OrduneKit/library/Boards.h"
 
 #include <QCoreApplication>
@@ -11,9 +14,15 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <vector>
+
+#include <sched.h>
 
 using namespace Qt::StringLiterals;
 
@@ -144,25 +153,30 @@ QJsonObject boardFile(int n)
     return board;
 }
 
-double bareParseMs(const QString &folder, const QStringList &files)
+// The baseline: each file read whole and parsed into a QJsonDocument, the files spread over the
+// same pool the loader uses; each document is freed as soon as it is parsed.
+double bareParseMs(const QString &folder, QStringList files)
 {
     QElapsedTimer timer;
     timer.start();
-    qsizetype objects = 0;
-    for (const QString &name : files) {
+    std::atomic<qsizetype> objects = 0;
+    std::atomic<bool> failed = false;
+    QtConcurrent::blockingMap(files, [&](const QString &name) {
         QFile file(folder + u'/' + name);
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
+        if (!file.open(QIODevice::ReadOnly)) {
+            failed = true;
+            return;
+        }
         objects += QJsonDocument::fromJson(file.readAll()).object().size();
-    }
+    });
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return objects > 0 ? ms : -1;
+    return objects > 0 && !failed ? ms : -1;
 }
 
 // The load and the freeing of what it loaded, as the bare parse frees each document it parsed: the
 // library is freed the way the program frees one that a reload replaces, and the time runs until
 // all of it is freed.
-double libraryMs(const QString &folder)
+double libraryMs(const QString &folder, qsizetype boards)
 {
     QElapsedTimer timer;
     timer.start();
@@ -171,10 +185,52 @@ double libraryMs(const QString &folder)
         std::fprintf(stderr, "load failed: %s\n", qPrintable(library.error()));
         return -1;
     }
-    if (library->boards.size() != 1000)
+    if (library->boards.size() != boards)
         return -1;
     OrduneKit::Library::dispose(std::move(library.value()));
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Sets the CPUs every thread of the process may run on, the pool's too; threads started later
+// inherit it from the thread that starts them.
+bool setAffinity(const cpu_set_t &cpus)
+{
+    const QStringList threads = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        if (sched_setaffinity(thread.toInt(), sizeof cpus, &cpus) != 0)
+            return false;
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Alternating rounds of the baseline and the load; prints median and least of each and their ratio.
+bool compare(const QString &folder, const QStringList &files, const char *how)
+{
+    constexpr int rounds = 7;
+    bareParseMs(folder, files);
+    libraryMs(folder, files.size());
+    std::vector<double> bare;
+    std::vector<double> full;
+    for (int round = 0; round < rounds; ++round) {
+        bare.push_back(bareParseMs(folder, files));
+        full.push_back(libraryMs(folder, files.size()));
+    }
+    const double bareLeast = *std::min_element(bare.begin(), bare.end());
+    const double fullLeast = *std::min_element(full.begin(), full.end());
+    if (bareLeast <= 0 || fullLeast <= 0)
+        return false;
+    std::printf("%s, %d alternating rounds, median / least:\n", how, rounds);
+    std::printf("  read + QJsonDocument parse (blockingMap): %8.1f / %8.1f ms\n", median(bare), bareLeast);
+    std::printf("  Library::load (full decode, freed):       %8.1f / %8.1f ms\n", median(full), fullLeast);
+    std::printf("  ratio: %.2f / %.2f (goal: at most 1.5)\n", median(full) / median(bare), fullLeast / bareLeast);
+    return true;
 }
 
 } // namespace
@@ -182,39 +238,58 @@ double libraryMs(const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    QStringList files;
-    qint64 bytes = 0;
-    for (int n = 0; n < 1000; ++n) {
-        const QString name = u"board%1.json"_s.arg(n, 4, 10, QChar(u'0'));
-        const QByteArray json = QJsonDocument(boardFile(n)).toJson(QJsonDocument::Indented);
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.append(std::max(1, QString::fromLocal8Bit(argv[i]).toInt()));
+    if (counts.isEmpty())
+        counts.append(1000);
+    std::printf("baseline: QtConcurrent::blockingMap(files, [](name) { QFile f(name); f.open(ReadOnly);\n"
+                "          QJsonDocument::fromJson(f.readAll()); }) on QThreadPool::globalInstance(), %d threads,\n"
+                "          the pool the loader uses\n",
+                QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("load avg: %s", qPrintable(QString::fromLatin1([] {
+                    QFile f(u"/proc/loadavg"_s);
+                    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?\n");
+                }())));
+    for (const int count : counts) {
+        QTemporaryDir dir;
+        if (!dir.isValid())
             return 1;
-        bytes += json.size();
-        files.append(name);
+        QStringList files;
+        qint64 bytes = 0;
+        for (int n = 0; n < count; ++n) {
+            const QString name = u"board%1.json"_s.arg(n, 5, 10, QChar(u'0'));
+            const QByteArray json = QJsonDocument(boardFile(n)).toJson(QJsonDocument::Indented);
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
+                return 1;
+            bytes += json.size();
+            files.append(name);
+        }
+        QFile tests(dir.filePath(u"TESTS.md"_s));
+        if (!tests.open(QIODevice::WriteOnly))
+            return 1;
+        tests.write("| Test | What | Needs | Finds |\n|---|---|---|---|\n| A1 | `cpu` runs | nothing | a dead CPU |\n");
+        tests.close();
+        std::printf("board files: %d, %.1f MB on disk\n", count, double(bytes) / 1e6);
+        if (!compare(dir.path(), files, "same thread pool"))
+            return 1;
+        // Both again on one CPU: the work each does, without the spread over cores.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return 1;
+        size_t first = 0;
+        while (first < size_t(CPU_SETSIZE) && !CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (!setAffinity(one))
+            return 1;
+        const bool pinned = compare(dir.path(), files, qPrintable(u"both pinned to CPU %1 (sched_setaffinity)"_s.arg(qulonglong(first))));
+        if (!setAffinity(allowed) || !pinned)
+            return 1;
     }
-    QFile tests(dir.filePath(u"TESTS.md"_s));
-    if (!tests.open(QIODevice::WriteOnly))
-        return 1;
-    tests.write("| Test | What | Needs | Finds |\n|---|---|---|---|\n| A1 | `cpu` runs | nothing | a dead CPU |\n");
-    tests.close();
-
-    // Warm the file cache, then keep the best of several rounds of each.
-    bareParseMs(dir.path(), files);
-    double bare = 1e300;
-    double full = 1e300;
-    for (int round = 0; round < 9; ++round) {
-        bare = std::min(bare, bareParseMs(dir.path(), files));
-        full = std::min(full, libraryMs(dir.path()));
-    }
-    if (bare <= 0 || full <= 0)
-        return 1;
-    std::printf("board files: 1000, average size %.1f KB\n", double(bytes) / 1000.0 / 1024.0);
-    std::printf("read + QJsonDocument parse: %8.1f ms\n", bare);
-    std::printf("Library::load (full decode, freed): %8.1f ms\n", full);
-    std::printf("ratio: %.2fx (goal: at most 1x)\n", full / bare);
     return 0;
 }

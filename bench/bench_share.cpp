@@ -1,5 +1,6 @@
 // Times stripping the camera notes of a 12-megapixel camera JPEG with EXIF, XMP and an ICC profile
-// (read the file, strip, write the clean copy), beside a plain copy of the same file.
+// (read the file, strip, write the clean copy), beside a plain copy of the same file done the same
+// way: read it whole with QFile::readAll and write all its bytes to a new file with QFile::write.
 #include "OrduneKit/capture/PictureNotes.h"
 
 #include <QBuffer>
@@ -11,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,18 @@ QByteArray cameraJPEG()
     return jpeg;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double least(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main()
@@ -61,37 +76,47 @@ int main()
     }
     const int rounds = 100;
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i) {
-        const QString to = dir.filePath(QStringLiteral("copy-%1.jpg").arg(i));
-        if (!QFile::copy(photo, to))
-            return 1;
-    }
-    const double copyMs = double(timer.nsecsElapsed()) / 1e6 / rounds;
-
+    // The copy and the strip in turn, photo after photo, so that a busy machine weighs on both alike.
+    std::vector<double> copyMs;
+    std::vector<double> stripMs;
     qint64 size = 0;
     qint64 cleanSize = 0;
-    timer.restart();
+    QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
-        QFile in(photo);
-        if (!in.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray bytes = in.readAll();
-        size = bytes.size();
-        const std::optional<QByteArray> clean = PictureNotes::forSending(bytes);
-        if (!clean)
-            return 1;
-        cleanSize = clean->size();
-        QFile out(dir.filePath(QStringLiteral("clean-%1.jpg").arg(i)));
-        if (!out.open(QIODevice::WriteOnly) || out.write(*clean) != clean->size())
-            return 1;
-    }
-    const double stripMs = double(timer.nsecsElapsed()) / 1e6 / rounds;
+        timer.start();
+        {
+            QFile in(photo);
+            if (!in.open(QIODevice::ReadOnly))
+                return 1;
+            const QByteArray bytes = in.readAll();
+            QFile out(dir.filePath(QStringLiteral("copy-%1.jpg").arg(i)));
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+                return 1;
+        }
+        copyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
 
-    std::printf("photo: %lld bytes, %lld without notes\n", size, cleanSize);
-    std::printf("plain copy (QFile::copy):     %.3f ms per photo\n", copyMs);
-    std::printf("read, strip, write:           %.3f ms per photo\n", stripMs);
-    std::printf("ratio: %.2f (goal: at most 2)\n", stripMs / copyMs);
+        timer.start();
+        {
+            QFile in(photo);
+            if (!in.open(QIODevice::ReadOnly))
+                return 1;
+            const QByteArray bytes = in.readAll();
+            size = bytes.size();
+            const std::optional<QByteArray> clean = PictureNotes::forSending(bytes);
+            if (!clean)
+                return 1;
+            cleanSize = clean->size();
+            QFile out(dir.filePath(QStringLiteral("clean-%1.jpg").arg(i)));
+            if (!out.open(QIODevice::WriteOnly) || out.write(*clean) != clean->size())
+                return 1;
+        }
+        stripMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    std::printf("photo: %lld bytes, %lld without notes; %d alternating rounds, median / least\n", size, cleanSize, rounds);
+    std::printf("baseline: QFile in(photo); bytes = in.readAll(); QFile out(copy); out.write(bytes)\n");
+    std::printf("plain read-and-write copy:    %.3f / %.3f ms per photo\n", median(copyMs), least(copyMs));
+    std::printf("read, strip, write:           %.3f / %.3f ms per photo\n", median(stripMs), least(stripMs));
+    std::printf("ratio: %.2f / %.2f (goal: at most 2)\n", median(stripMs) / median(copyMs), least(stripMs) / least(copyMs));
     return 0;
 }

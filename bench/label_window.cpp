@@ -14,8 +14,8 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Ordune"));
     window.setMinimumSize(1180, 640);
     window.setCentralWidget(new QLabel(QStringLiteral("The board library is loading."), &window));
-    ExitOnFirstPaint exitHook;
-    window.installEventFilter(&exitHook);
+    ExitOnFirstPaint exitHook(&window);
+    exitHook.arm();
     window.show();
     return QApplication::exec();
 }

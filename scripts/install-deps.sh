@@ -11,6 +11,7 @@ packages=(
   libheif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqrcodegencpp-dev zbar-tools librsvg2-bin
+  libssl-dev
   pulseaudio pulseaudio-utils
   libimage-exiftool-perl
   imagemagick

@@ -12,10 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -54,30 +51,10 @@ private:
     std::function<void()> m_work;
 };
 
-// The first frame is drawn into several megabytes of memory the program has not used yet, and the
-// system takes a page fault for every 4 KiB of it on first touch, which on some machines costs more
-// than drawing the frame. Another thread touches that much of the heap while the window is being
-// built and frees it again, so the window's allocations find it ready.
-void touchFrameMemory()
-{
-    // Blocks up to 32 MiB come from the heap, and the heap keeps up to 64 MiB freed at its top: the
-    // limits the allocator comes to by itself once large blocks have been freed.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    constexpr std::size_t size = 10 << 20;
-    if (void *block = std::malloc(size)) {
-        QThreadPool::globalInstance()->start([block] {
-            std::memset(block, 0, size);
-            std::free(block);
-        });
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    touchFrameMemory();
     // Qt Multimedia on Debian lists no sound input unless a backend is named.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
@@ -105,9 +82,15 @@ int main(int argc, char *argv[])
         model.loadLibraryLater();
         QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
     });
-    ExitOnFirstPaint exitHook;
-    if (qEnvironmentVariableIsSet("ORDUNE_EXIT_ON_FIRST_PAINT"))
-        window.installEventFilter(&exitHook);
+    // For the start-up benchmark: the frame that counts is the first one that shows the board the
+    // Repair screen opens on, so the hook is armed once the library is read and the walk is drawn.
+    ExitOnFirstPaint exitHook(&window);
+    if (qEnvironmentVariableIsSet("ORDUNE_EXIT_ON_FIRST_PAINT")) {
+        QObject::connect(&model, &AppModel::walkChanged, &exitHook, [&model, &exitHook] {
+            if (model.walk())
+                exitHook.arm();
+        });
+    }
     window.show();
     return QApplication::exec();
 }
