@@ -345,6 +345,7 @@ private slots:
         code->editableTextInterface()->insertText(0, u"5a"_s);
         press(&view, u"Look Up"_s);
         view.load(m_folder.filePath(u"photo.jpg"_s));
+        QTRY_VERIFY(!view.loading());
         const double s = 760.0 / 1600.0;
         drag(view.findChild<LightsCanvas *>(u"picture"_s), QPointF(600, 300) * s, QPointF(760, 444) * s);
         QCOMPARE(view.boxes().size(), 1);

@@ -174,7 +174,7 @@ void TestBoardLogView::screenReaderAddsAnEntry()
     LogBench b;
     QWidget *screen = b.view.get();
     QVERIFY(QTest::qWaitForWindowActive(screen));
-    const QString started = u"As printed on the board. A Ordune tag gets a new number."_s;
+    const QString started = u"As printed on the board. An Ordune tag gets a new number."_s;
     QVERIFY(Accessible::replaceText(Accessible::find(screen, QAccessible::EditableText, started), u"C02X1Y"_s));
     QVERIFY(Accessible::press(Accessible::find(screen, QAccessible::Button, u"Start"_s)));
     QTRY_VERIFY(CaptureStore::shared().logURL());

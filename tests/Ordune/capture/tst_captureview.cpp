@@ -293,7 +293,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     // A Finish refused while the picture is read (the serial is not confirmed yet) lets it go on.
     readLabel();
     buttonIn(bench.view.get(), u"Finish"_s)->click();
-    QCOMPARE(bench.model->notice(), u"Confirm the serial label or barcode, or choose a Ordune tag."_s);
+    QCOMPARE(bench.model->notice(), u"Confirm the serial label or barcode, or choose an Ordune tag."_s);
     QVERIFY(CaptureStore::shared().reading());
     QVERIFY(readingEnds());
     QCOMPARE(texts(bench.work()), whole);
@@ -312,6 +312,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     bench.model->setBoardID(u"iici"_s);
     QCoreApplication::processEvents();
     readLabel();
+    QTRY_VERIFY(buttonIn(bench.view.get(), u"Cancel"_s));
     buttonIn(bench.view.get(), u"Cancel"_s)->click();
     QVERIFY(readingEnds());
     QCOMPARE(bench.model->notice(), CaptureScreen::readingCancelled);
