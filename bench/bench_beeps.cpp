@@ -7,6 +7,7 @@
 // before the runs; the baseline runs in processes of its own.
 //
 //     bench_beeps [runs]            (5 by default; `RUNS_60MIN=n` sets the runs at 60 min)
+#include "BenchFigures.h"
 #include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
 
@@ -28,6 +29,7 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using namespace BenchFigures;
 
 namespace {
 
@@ -82,24 +84,6 @@ bool writeWav(const QString &path, double seconds)
 
 double seconds(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-long peakKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Lets the next VmHWM start from what is resident now.
 void resetPeak()

@@ -3,6 +3,7 @@
 // with QCryptographicHash, which the loader uses, and with OpenSSL's SHA256(), which uses the CPU's
 // SHA instructions where it has them, the floor of the hashing.
 
+#include "BenchFigures.h"
 #include "OrduneKit/boardlog/BoardLog.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using namespace BenchFigures;
 
 namespace {
 
@@ -35,18 +37,6 @@ double timeOf(Work work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double least(const std::vector<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace

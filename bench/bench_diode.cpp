@@ -4,6 +4,7 @@
 // its own (naturalLess below, which walks both texts in place), checked to give the same order as the
 // program's.
 
+#include "BenchFigures.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/schematic/Schematic.h"
 #include "OrduneKit/walk/Diode.h"
@@ -21,6 +22,7 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using namespace BenchFigures;
 
 namespace {
 
@@ -73,18 +75,6 @@ bool naturalLess(QStringView a, QStringView b)
         j = eb;
     }
     return i == a.size() && j < b.size();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double least(const std::vector<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
 }
 
 QString volts(int millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }

@@ -6,6 +6,7 @@
 // resident memory. There is no outside baseline: the goal is absolute (a window that answers within
 // 50 ms, memory bounded by the number of distinct test ids).
 // Usage: bench_reportburst [reports, default 10000]. Offscreen.
+#include "BenchFigures.h"
 #include "model/Appearance.h"
 #include "model/Model.h"
 #include "window/MainWindow.h"
@@ -26,6 +27,7 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using namespace BenchFigures;
 
 namespace {
 
@@ -45,17 +47,6 @@ QByteArray frame(quint8 kind, const QByteArray &payload)
     return QByteArray("\x6A\x01", 2) + body + char(crc & 0xFF) + char(crc >> 8);
 }
 
-long peakKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 } // namespace
 

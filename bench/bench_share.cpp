@@ -1,6 +1,7 @@
 // Times stripping the camera notes of a 12-megapixel camera JPEG with EXIF, XMP and an ICC profile
 // (read the file, strip, write the clean copy), beside a plain copy of the same file done the same
 // way: read it whole with QFile::readAll and write all its bytes to a new file with QFile::write.
+#include "BenchFigures.h"
 #include "OrduneKit/capture/PictureNotes.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using namespace BenchFigures;
 
 namespace {
 
@@ -48,18 +51,6 @@ QByteArray cameraJPEG()
     const QByteArray icc = segment(0xE2, QByteArray("ICC_PROFILE\0\1\1", 14) + QColorSpace(QColorSpace::SRgb).iccProfile());
     jpeg.insert(2, exif + xmp + icc);
     return jpeg;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double least(const std::vector<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace
