@@ -446,7 +446,10 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
         Item item;
         item.id = QUuid::createUuid();
         item.kind = kind;
-        item.label = label;
+        // Every field comes from a file the user can edit, not only the notes: each is cleaned.
+        item.label = scrub(label, secrets);
+        for (auto &[key, value] : fields)
+            value = scrub(value, secrets);
         item.fields = std::move(fields);
         item.flagged = flagged;
         item.chosen = flagged.isEmpty();

@@ -268,6 +268,15 @@ void TestShare::readingPlacesAreScrubbed()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].fields[2], std::make_pair(u"where"_s, u"[removed]:[removed] U5"_s));
     QCOMPARE(items[0].label, u"2025-03-04 A1 [removed]:[removed] U5: 5.02 V (pass)"_s);
+
+    // A readings file is the user's to edit: what stands in its other fields is cleaned too.
+    const Reading edited{u"2025-03-04"_s, u"A1"_s, u"U5"_s, u"benchbox meter"_s, u"5.02"_s, u"V at /home/tech/x"_s,
+                         u"tech@example.com"_s, u"pass"_s, {}};
+    const QList<Share::Item> cleaned =
+        Share::gather(u"iici"_s, {}, {edited}, {}, {}, {}, {u"benchbox"_s, u"tech"_s});
+    for (const auto &[key, value] : cleaned[0].fields)
+        QVERIFY2(!value.contains(u"benchbox"_s) && !value.contains(u"tech"_s), qPrintable(key + u": "_s + value));
+    QVERIFY2(!cleaned[0].label.contains(u"tech"_s), qPrintable(cleaned[0].label));
 }
 
 void TestShare::serialsStayOnThisMachine()
