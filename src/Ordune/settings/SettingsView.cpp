@@ -265,7 +265,7 @@ QWidget *SettingsView::coloursCard()
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const OrduneStyle::Mode mode : OrduneStyle::allModes()) {
-        auto *segment = new QPushButton(OrduneStyle::title(mode), header);
+        auto *segment = Theme::button(OrduneStyle::title(mode), header);
         segment->setObjectName(u"mode:"_s + OrduneStyle::rawValue(mode));
         segment->setCheckable(true);
         modes->addButton(segment);
@@ -365,8 +365,8 @@ QWidget *SettingsView::orderCard()
         number->setFont(SettingsLook::monospacedCaption()); // digits of equal width
         number->setFixedWidth(16);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        OrderRow row{new ColourSquare(18, frame), new QLabel(frame), new QPushButton(u"Up"_s, frame),
-                     new QPushButton(u"Down"_s, frame)};
+        OrderRow row{new ColourSquare(18, frame), new QLabel(frame), Theme::button(u"Up"_s, frame),
+                     Theme::button(u"Down"_s, frame)};
         row.title->setObjectName(u"orderTitle:%1"_s.arg(place));
         row.up->setObjectName(u"up:%1"_s.arg(place));
         row.down->setObjectName(u"down:%1"_s.arg(place));
