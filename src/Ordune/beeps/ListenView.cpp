@@ -34,19 +34,9 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     , m_model(model)
     , m_recorder(new BeepRecorder(this))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(820);
-    outer->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = Theme::screenColumn(this, 820, 12);
+    QWidget *content = column->parentWidget();
 
     m_title = Theme::screenTitle(QString(), content);
     column->addWidget(m_title);
@@ -110,7 +100,6 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     Theme::paint(award, Theme::secondary());
     column->addWidget(award);
     column->addStretch();
-    setWidget(page);
 
     connect(m_listen, &QPushButton::clicked, this, &ListenView::listen);
     connect(m_open, &QPushButton::clicked, this, &ListenView::open);

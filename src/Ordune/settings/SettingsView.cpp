@@ -152,21 +152,10 @@ void Swatches::chooseColour(const QColor &colour)
 SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_look(look)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(760);
-    auto *parts = new QVBoxLayout(column);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(14);
-    outer->addWidget(column);
-    outer->addStretch();
+    QVBoxLayout *parts = Theme::screenColumn(this, 760, 14);
+    QWidget *column = parts->parentWidget();
 
     parts->addWidget(Theme::text(u"Settings"_s, Theme::TextStyle::title2, column));
     parts->addWidget(playCard());
@@ -178,7 +167,6 @@ SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
     if constexpr (OrduneKit::Release::showMakers)
         parts->addWidget(new MakersCard(m_model, column));
     parts->addStretch();
-    setWidget(page);
 
     connect(&m_look, &Appearance::styleChanged, this, &SettingsView::refresh);
     refresh();
