@@ -72,13 +72,6 @@ void clearLayout(QVBoxLayout *layout)
     }
 }
 
-QPushButton *button(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
-
 } // namespace
 
 LightsCanvas::LightsCanvas(QWidget *parent)
@@ -213,7 +206,7 @@ LightsView::LightsView(AppModel &model, QWidget *parent)
     m_families->setObjectName(u"family"_s);
     m_families->setAccessibleName(u"BIOS family"_s);
     m_families->setMaximumWidth(220);
-    QPushButton *lookUp = button(u"Look Up"_s, content);
+    QPushButton *lookUp = Theme::button(u"Look Up"_s, content);
     codeRow->addWidget(codeLabel);
     codeRow->addWidget(m_code);
     codeRow->addWidget(m_families);
@@ -240,7 +233,7 @@ LightsView::LightsView(AppModel &model, QWidget *parent)
 
     // The picture.
     auto *pictureRow = new QHBoxLayout;
-    QPushButton *openButton = button(u"Open a Picture…"_s, content);
+    QPushButton *openButton = Theme::button(u"Open a Picture…"_s, content);
     auto *markLabel = Theme::label(u"Mark"_s, Theme::TextStyle::body, content);
     m_marks = new QComboBox(content);
     m_marks->setObjectName(u"mark"_s);
@@ -249,9 +242,9 @@ LightsView::LightsView(AppModel &model, QWidget *parent)
     for (const Lights::Mark &mark : Lights::marks())
         m_marks->addItem(mark.words, mark.id);
     markLabel->setBuddy(m_marks);
-    QPushButton *readButton = button(u"Read"_s, content);
+    QPushButton *readButton = Theme::button(u"Read"_s, content);
     readButton->setDefault(true);
-    QPushButton *clearButton = button(u"Clear the Boxes"_s, content);
+    QPushButton *clearButton = Theme::button(u"Clear the Boxes"_s, content);
     pictureRow->addWidget(openButton);
     pictureRow->addWidget(markLabel);
     pictureRow->addWidget(m_marks);
@@ -453,7 +446,7 @@ void LightsView::refreshResult()
     const QList<Line> lines = LightsWords::resultLines(*m_result, families(), only(),
                                                        library ? std::optional(library->sources) : std::nullopt);
     fillLines(m_resultLines, lines);
-    QPushButton *keepButton = button(u"Keep as a Reading"_s, m_resultBox);
+    QPushButton *keepButton = Theme::button(u"Keep as a Reading"_s, m_resultBox);
     keepButton->setAccessibleName(u"Keep as a Reading (Lights and display)"_s);
     // The button the keyboard lands on after a read tells what was read.
     QStringList said;

@@ -29,35 +29,14 @@
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
 
-namespace {
-
-QPushButton *button(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
-
-} // namespace
-
 ListenView::ListenView(AppModel &model, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_recorder(new BeepRecorder(this))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(820);
-    outer->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = Theme::screenColumn(this, 820, 12);
+    QWidget *content = column->parentWidget();
 
     m_title = Theme::screenTitle(QString(), content);
     column->addWidget(m_title);
@@ -76,12 +55,12 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     column->addLayout(makerRow);
 
     auto *actions = new QHBoxLayout;
-    m_listen = button(Listen::listenButton, content);
+    m_listen = Theme::button(Listen::listenButton, content);
     m_listen->setDefault(true);
-    m_open = button(Listen::openButton, content);
+    m_open = Theme::button(Listen::openButton, content);
     actions->addWidget(m_listen);
     actions->addWidget(m_open);
-    m_cancel = button(Listen::cancelButton, content);
+    m_cancel = Theme::button(Listen::cancelButton, content);
     m_cancel->hide();
     actions->addWidget(m_cancel);
     actions->addStretch();
@@ -94,7 +73,7 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     m_typed->setAccessibleName(Listen::typeLabel);
     m_typed->setMaximumWidth(260);
     typeLabel->setBuddy(m_typed);
-    QPushButton *lookUpButton = button(Listen::lookUpButton, content);
+    QPushButton *lookUpButton = Theme::button(Listen::lookUpButton, content);
     typeRow->addWidget(typeLabel);
     typeRow->addWidget(m_typed, 1);
     typeRow->addWidget(lookUpButton);
@@ -121,7 +100,6 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     Theme::paint(award, Theme::secondary());
     column->addWidget(award);
     column->addStretch();
-    setWidget(page);
 
     connect(m_listen, &QPushButton::clicked, this, &ListenView::listen);
     connect(m_open, &QPushButton::clicked, this, &ListenView::open);
@@ -342,7 +320,7 @@ void ListenView::refresh()
         Theme::paint(detail, Theme::secondary());
         m_card->add(detail);
     }
-    QPushButton *keepButton = button(Listen::keepButton, m_card);
+    QPushButton *keepButton = Theme::button(Listen::keepButton, m_card);
     const QString code = *m_code;
     keepButton->setAccessibleName(Listen::keepButton + u" (Beeps "_s + code + u')');
     // The button the keyboard lands on after a result tells what was heard.

@@ -129,8 +129,7 @@ QLineEdit *field(const QString &placeholder, QWidget *parent)
 
 QPushButton *button(const QString &words, QWidget *parent, const QString &help = {})
 {
-    auto *b = new QPushButton(words, parent);
-    b->setAccessibleName(words);
+    QPushButton *b = Theme::button(words, parent);
     if (!help.isEmpty())
         b->setToolTip(help);
     return b;
@@ -210,18 +209,8 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     }
     m_panels = panels;
 
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(760);
-    outer->addWidget(content, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
+    QWidget *content = column->parentWidget();
 
     column->addWidget(Theme::label(u"Board Log"_s, Theme::TextStyle::title2, content));
 
@@ -307,7 +296,6 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     starting->add(startRow);
     column->addWidget(starting);
     column->addStretch();
-    setWidget(page);
 
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         m_store.setLogURL(m_picker->itemData(index).toString());

@@ -37,8 +37,9 @@ namespace {
 // A button named by its words and, where there are many alike, by what it acts on: "Confirm (Date: 1989)".
 QPushButton *button(const QString &text, QWidget *parent, const QString &on = {})
 {
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(on.isEmpty() ? text : text + u" ("_s + on + u')');
+    QPushButton *b = Theme::button(text, parent);
+    if (!on.isEmpty())
+        b->setAccessibleName(text + u" ("_s + on + u')');
     return b;
 }
 

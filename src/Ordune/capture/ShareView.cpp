@@ -22,17 +22,6 @@
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
 
-namespace {
-
-QPushButton *button(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
-
-} // namespace
-
 ShareView::ShareView(AppModel &model, Appearance &look, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
@@ -58,9 +47,9 @@ ShareView::ShareView(AppModel &model, Appearance &look, QWidget *parent)
     column->addWidget(m_cardsHost);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *again = button(u"Look Again"_s, columnHost);
+    QPushButton *again = Theme::button(u"Look Again"_s, columnHost);
     again->setFlat(true);
-    QPushButton *saveButton = button(u"Save to a Folder…"_s, columnHost);
+    QPushButton *saveButton = Theme::button(u"Save to a Folder…"_s, columnHost);
     saveButton->setDefault(true);
     buttons->addWidget(again);
     buttons->addWidget(saveButton);

@@ -25,7 +25,7 @@ constexpr int kShownLines = 6;
 CardPanel::CardPanel(AppModel &model, QWidget *parent)
     : Card(parent)
     , m_model(model)
-    , m_pretend(new QPushButton(u"Plug In the Pretend Card"_s, this))
+    , m_pretend(Theme::button(u"Plug In the Pretend Card"_s, this))
 {
     add(Theme::label(u"Card on the port"_s, Theme::TextStyle::headline, this));
     auto *body = new QWidget(this);
@@ -112,7 +112,7 @@ void CardPanel::refreshReadings()
             row->setContentsMargins(0, 0, 0, 0);
             made.words = Theme::text(QString(), Theme::TextStyle::body, made.widget);
             row->addWidget(made.words, 1);
-            auto *keepButton = new QPushButton(u"Keep as a Reading"_s, made.widget);
+            QPushButton *keepButton = Theme::button(u"Keep as a Reading"_s, made.widget);
             keepButton->setFont(Theme::font(Theme::TextStyle::caption));
             keepButton->setObjectName(u"keep-"_s + QString::number(channel));
             // The reading kept is the latest one of the channel at the time of the click.

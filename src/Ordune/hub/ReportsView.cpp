@@ -31,18 +31,9 @@ ReportsView::ReportsView(AppModel &model, QWidget *parent)
 {
     addWidget(m_empty);
     auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    auto *list = new QVBoxLayout(page);
-    list->setContentsMargins(20, 16, 20, 16);
-    auto *rows = new QWidget(page);
-    m_column = new QVBoxLayout(rows);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(4);
-    list->addWidget(rows);
-    list->addStretch();
-    scroll->setWidget(page);
+    // The rows are placed in order before the stretch that ends the column.
+    m_column = Theme::screenColumn(scroll, QWIDGETSIZE_MAX, 4, {20, 16, 20, 16});
+    m_column->addStretch();
     addWidget(scroll);
 
     connect(&m_model, &AppModel::reportsChanged, this, &ReportsView::refresh);

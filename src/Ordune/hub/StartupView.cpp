@@ -22,21 +22,10 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(760);
     // The column grows with the window up to 760 points; the rest stays empty.
-    outer->addWidget(content, 1);
-    outer->addStretch(0);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
+    QWidget *content = column->parentWidget();
 
     column->addWidget(Theme::label(u"Start-up"_s, Theme::TextStyle::title2, content));
 
@@ -62,8 +51,8 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
             m_model.setChoice(*choice);
     });
     auto *buttons = new QHBoxLayout;
-    m_send = new QPushButton(u"Send to the hub"_s, next);
-    m_powerOn = new QPushButton(u"Switch the pretend Mac on"_s, next);
+    m_send = Theme::button(u"Send to the hub"_s, next);
+    m_powerOn = Theme::button(u"Switch the pretend Mac on"_s, next);
     m_powerOn->setDefault(true); // the prominent button of the card
     buttons->addWidget(m_send);
     buttons->addWidget(m_powerOn);
@@ -83,7 +72,7 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
                                 Theme::TextStyle::callout, record);
     Theme::paint(keeps, Theme::secondary());
     record->add(keeps);
-    m_readRecord = new QPushButton(u"Read the record"_s, record);
+    m_readRecord = Theme::button(u"Read the record"_s, record);
     record->add(m_readRecord, Qt::AlignLeft);
     connect(m_readRecord, &QPushButton::clicked, this, [this] { m_model.askFaultRecord(); });
     m_recordRows = record->column();
@@ -102,13 +91,11 @@ StartupView::StartupView(AppModel &model, QWidget *parent)
                                   Theme::TextStyle::callout, diagnostic);
     Theme::paint(presses, Theme::secondary());
     diagnostic->add(presses);
-    m_interrupt = new QPushButton(u"Press interrupt"_s, diagnostic);
+    m_interrupt = Theme::button(u"Press interrupt"_s, diagnostic);
     diagnostic->add(m_interrupt, Qt::AlignLeft);
     connect(m_interrupt, &QPushButton::clicked, this, [this] { m_model.sendInterrupt(); });
     column->addWidget(diagnostic);
     column->addStretch();
-
-    setWidget(page);
 
     connect(&m_model, &AppModel::choiceChanged, this, &StartupView::refreshChoice);
     connect(&m_model, &AppModel::linkStateChanged, this, &StartupView::refreshLink);

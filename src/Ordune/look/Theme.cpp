@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygonF>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QHBoxLayout>
 #include <QTextLayout>
@@ -240,13 +241,11 @@ QPixmap dot(const QColor &colour, int size)
     return pixmap;
 }
 
-QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing)
+QVBoxLayout *screenColumn(int maxWidth, int spacing, const QMargins &margins)
 {
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setContentsMargins(margins);
     auto *host = new QWidget(page);
     host->setMaximumWidth(maxWidth);
     auto *column = new QVBoxLayout(host);
@@ -254,13 +253,28 @@ QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing)
     column->setSpacing(spacing);
     outer->addWidget(host, 1);
     outer->addStretch(0);
-    scroll->setWidget(page);
+    return column;
+}
+
+QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing, const QMargins &margins)
+{
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    QVBoxLayout *column = screenColumn(maxWidth, spacing, margins);
+    scroll->setWidget(column->parentWidget()->parentWidget());
     return column;
 }
 
 QLabel *screenTitle(const QString &words, QWidget *parent)
 {
     return label(words, TextStyle::title2, parent);
+}
+
+QPushButton *button(const QString &words, QWidget *parent)
+{
+    auto *shown = new QPushButton(words, parent);
+    shown->setAccessibleName(words);
+    return shown;
 }
 
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent)

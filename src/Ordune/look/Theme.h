@@ -7,9 +7,11 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QMargins>
 #include <QPixmap>
 #include <QString>
 
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -55,13 +57,22 @@ QPixmap dot(const QColor &colour, int size);
 // The empty state of a screen: a large symbol, a title and a description, centred.
 QWidget *emptyState(const QPixmap &picture, const QString &title, const QString &description, QWidget *parent = nullptr);
 
-// Lays out a scrolling screen: a page with 20 points around it holding one column, aligned to the
-// leading edge and at most `maxWidth` points wide, its items `spacing` points apart. Returns the
-// column; its parent widget is the column's host.
-QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing);
+// Lays out a scrolling screen: a page with `margins` around it (20 points on every side unless
+// given) holding one column, aligned to the leading edge and at most `maxWidth` points wide (no
+// limit: QWIDGETSIZE_MAX), its items `spacing` points apart. The column fills the page's height:
+// a screen ends it with a stretch to keep its items at the top. Returns the column; its parent
+// widget is the column's host, and the host's parent is the page.
+QVBoxLayout *screenColumn(QScrollArea *scroll, int maxWidth, int spacing, const QMargins &margins = {20, 20, 20, 20});
+// The same page not yet placed in a scroll area, for a screen that builds its page afresh and
+// swaps it in itself.
+QVBoxLayout *screenColumn(int maxWidth, int spacing, const QMargins &margins = {20, 20, 20, 20});
 
 // A screen's title: the title-2 style (semibold), on one line.
 QLabel *screenTitle(const QString &words, QWidget *parent = nullptr);
+
+// A push button showing `words`, which a screen reader also reads as its name. The name is set
+// once: a button whose words change later sets it again with them.
+QPushButton *button(const QString &words, QWidget *parent = nullptr);
 
 // Runs `redraw` whenever the widget's palette changes (the desktop switching to a dark look), so
 // that what is drawn in the palette's colours follows it. The watch lives as long as the widget.

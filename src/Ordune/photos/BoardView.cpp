@@ -25,17 +25,6 @@
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QPushButton *button(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
-
-} // namespace
-
 BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     : QWidget(parent), m_model(model), m_store(store)
 {
@@ -68,9 +57,9 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     m_show->setAccessibleName(u"Show"_s);
     m_show->setFixedWidth(220);
     showLabel->setBuddy(m_show);
-    m_add = button(u"Add a Photo\u2026"_s, main);
+    m_add = Theme::button(u"Add a Photo\u2026"_s, main);
     m_add->setIcon(Theme::glyphIcon(Theme::Glyph::addPhoto, palette().color(QPalette::ButtonText)));
-    m_save = button(u"Save\u2026"_s, main);
+    m_save = Theme::button(u"Save\u2026"_s, main);
     first->addWidget(showLabel);
     first->addWidget(m_show);
     first->addWidget(m_add);
@@ -79,11 +68,11 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     header->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(10);
-    m_place = button(u"Place Parts"_s, main);
+    m_place = Theme::button(u"Place Parts"_s, main);
     m_place->setCheckable(true);
     m_place->setIcon(Theme::glyphIcon(Theme::Glyph::dashedBox, palette().color(QPalette::ButtonText)));
     m_place->setToolTip(u"Choose a part in the list, then drag a box round it on the photo."_s);
-    m_find = button(u"Find the Outline"_s, main);
+    m_find = Theme::button(u"Find the Outline"_s, main);
     m_find->setToolTip(u"Finds the board in this whole-board photo, so the parts placed on it can be drawn "
                        "straightened."_s);
     m_longMM = new QLineEdit(main);

@@ -317,8 +317,7 @@ QWidget *PartList::detail(const BoardPart &part)
         Theme::paint(words, Theme::secondary());
         boxRow->addWidget(words, 1);
         if (m_model->localAreas().areas.contains(part.id)) {
-            auto *remove = new QPushButton(QStringLiteral("Remove the Box"), shown);
-            remove->setAccessibleName(remove->text());
+            QPushButton *remove = Theme::button(QStringLiteral("Remove the Box"), shown);
             const QString id = part.id;
             connect(remove, &QPushButton::clicked, this, [this, id] {
                 LocalAreas local = m_model->localAreas();

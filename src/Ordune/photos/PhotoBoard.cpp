@@ -97,13 +97,6 @@ std::array<QRect, 4> edgeStrips(const QRectF &r, double width)
             QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w)};
 }
 
-QPushButton *button(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
-
 } // namespace
 
 PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -186,31 +179,31 @@ QWidget *PhotoBoard::makeToolbar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    QPushButton *out = button(u"\u2212"_s, bar);
+    QPushButton *out = Theme::button(u"\u2212"_s, bar);
     out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(out, &QPushButton::clicked, this, [this] { setPlacement({PhotoView::zoomedOut(m_place.zoom), m_place.pan, m_place.liveTurn}); });
-    QPushButton *fit = button(u"Fit"_s, bar);
+    QPushButton *fit = Theme::button(u"Fit"_s, bar);
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(fit, &QPushButton::clicked, this, [this] { setPlacement({1, {}, m_place.liveTurn}); });
-    QPushButton *in = button(u"+"_s, bar);
+    QPushButton *in = Theme::button(u"+"_s, bar);
     in->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
     connect(in, &QPushButton::clicked, this, [this] { setPlacement({PhotoView::zoomedIn(m_place.zoom), m_place.pan, m_place.liveTurn}); });
     m_zoomWords = Theme::label(PhotoView::zoomWords(1), Theme::TextStyle::caption, bar);
     Theme::paint(m_zoomWords, Theme::secondary());
     m_zoomWords->setFixedWidth(90);
-    QPushButton *left = button(u"Turn Left"_s, bar);
+    QPushButton *left = Theme::button(u"Turn Left"_s, bar);
     connect(left, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.quarter -= 1;
         storeAdjust(a);
     });
-    QPushButton *right = button(u"Turn Right"_s, bar);
+    QPushButton *right = Theme::button(u"Turn Right"_s, bar);
     connect(right, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.quarter += 1;
         storeAdjust(a);
     });
-    m_adjustButton = button(u"Adjust"_s, bar);
+    m_adjustButton = Theme::button(u"Adjust"_s, bar);
     m_adjustButton->setCheckable(true);
     connect(m_adjustButton, &QPushButton::toggled, this, [this](bool on) {
         m_showAdjust = on;
@@ -279,19 +272,19 @@ QWidget *PhotoBoard::makePanel()
     sliderRow(u"Contrast"_s, 0.5, 2, 100, m_contrast, [](PhotoAdjust a, double v) { a.contrast = v; return a; });
 
     auto *buttons = new QHBoxLayout;
-    m_cropButton = button(u"Crop"_s, panel);
+    m_cropButton = Theme::button(u"Crop"_s, panel);
     m_cropButton->setCheckable(true);
     connect(m_cropButton, &QPushButton::toggled, this, [this](bool on) {
         m_cropping = on;
         refreshControls();
     });
-    m_clearCrop = button(u"Clear Crop"_s, panel);
+    m_clearCrop = Theme::button(u"Clear Crop"_s, panel);
     connect(m_clearCrop, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.crop = PhotoAdjust::wholeCrop();
         storeAdjust(a);
     });
-    m_reset = button(u"Reset"_s, panel);
+    m_reset = Theme::button(u"Reset"_s, panel);
     connect(m_reset, &QPushButton::clicked, this, [this] {
         m_draft.reset();
         storeAdjust(PhotoAdjust());

@@ -181,22 +181,10 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(scroll);
-
-    auto *page = new QWidget;
-    auto *pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(20, 20, 20, 20);
-    auto *content = new QWidget(page);
-    content->setMaximumWidth(1100);
-    pageLayout->addWidget(content, 1);
-    pageLayout->addStretch(0);
-    scroll->setWidget(page);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *column = Theme::screenColumn(scroll, 1100, 10);
+    QWidget *content = column->parentWidget();
 
     // The title row with the View picker.
     auto *titleRow = new QHBoxLayout;
@@ -209,8 +197,8 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     auto *group = new QButtonGroup(picker);
-    m_listButton = new QPushButton(u"List"_s, picker);
-    m_signalButton = new QPushButton(u"Signal"_s, picker);
+    m_listButton = Theme::button(u"List"_s, picker);
+    m_signalButton = Theme::button(u"Signal"_s, picker);
     for (QPushButton *button : {m_listButton, m_signalButton}) {
         button->setCheckable(true);
         group->addButton(button);
@@ -301,8 +289,8 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     browse->addWidget(m_modes);
 
     auto *exports = new QHBoxLayout;
-    auto *csv = new QPushButton(u"Export CSV\u2026"_s, m_browse);
-    auto *kicad = new QPushButton(u"Export KiCad Netlist\u2026"_s, m_browse);
+    auto *csv = Theme::button(u"Export CSV\u2026"_s, m_browse);
+    auto *kicad = Theme::button(u"Export KiCad Netlist\u2026"_s, m_browse);
     connect(csv, &QPushButton::clicked, this, [this] {
         exportText(m_schematic->csv(), SchematicWords::csvName(m_model.boardID()), u"Comma-separated text (*.csv)"_s);
     });
@@ -353,7 +341,7 @@ QWidget *SchematicView::makeBuilder()
         m_how->addItem(row.words, row.id);
     howLabel->setBuddy(m_how);
     m_note = field(u"Note"_s, card);
-    auto *add = new QPushButton(u"Add"_s, card);
+    auto *add = Theme::button(u"Add"_s, card);
     connect(add, &QPushButton::clicked, this, &SchematicView::add);
     for (QLineEdit *edit : {m_from, m_to, m_note})
         connect(edit, &QLineEdit::returnPressed, this, &SchematicView::add);

@@ -77,7 +77,7 @@ void MakersCard::refresh()
         view->setVisible(open);
     });
 
-    auto *copy = new QPushButton(u"Save a Copy…"_s, m_body);
+    QPushButton *copy = Theme::button(u"Save a Copy…"_s, m_body);
     connect(copy, &QPushButton::clicked, this, [this, reference] { save(*reference); });
     column->addWidget(copy, 0, Qt::AlignLeading);
 }

@@ -26,7 +26,7 @@ inline QLabel *caption(const QString &words, QWidget *parent)
 // A button in the small control size.
 inline QPushButton *smallButton(const QString &words, QWidget *parent)
 {
-    auto *button = new QPushButton(words, parent);
+    QPushButton *button = Theme::button(words, parent);
     button->setFont(Theme::font(Theme::TextStyle::caption));
     return button;
 }

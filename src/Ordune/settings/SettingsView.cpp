@@ -152,21 +152,10 @@ void Swatches::chooseColour(const QColor &colour)
 SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_look(look)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto *page = new QWidget;
-    auto *outer = new QHBoxLayout(page);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(760);
-    auto *parts = new QVBoxLayout(column);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(14);
-    outer->addWidget(column);
-    outer->addStretch();
+    QVBoxLayout *parts = Theme::screenColumn(this, 760, 14);
+    QWidget *column = parts->parentWidget();
 
     parts->addWidget(Theme::text(u"Settings"_s, Theme::TextStyle::title2, column));
     parts->addWidget(playCard());
@@ -178,7 +167,6 @@ SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
     if constexpr (OrduneKit::Release::showMakers)
         parts->addWidget(new MakersCard(m_model, column));
     parts->addStretch();
-    setWidget(page);
 
     connect(&m_look, &Appearance::styleChanged, this, &SettingsView::refresh);
     refresh();
@@ -265,7 +253,7 @@ QWidget *SettingsView::coloursCard()
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const OrduneStyle::Mode mode : OrduneStyle::allModes()) {
-        auto *segment = new QPushButton(OrduneStyle::title(mode), header);
+        auto *segment = Theme::button(OrduneStyle::title(mode), header);
         segment->setObjectName(u"mode:"_s + OrduneStyle::rawValue(mode));
         segment->setCheckable(true);
         modes->addButton(segment);
@@ -365,8 +353,8 @@ QWidget *SettingsView::orderCard()
         number->setFont(SettingsLook::monospacedCaption()); // digits of equal width
         number->setFixedWidth(16);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        OrderRow row{new ColourSquare(18, frame), new QLabel(frame), new QPushButton(u"Up"_s, frame),
-                     new QPushButton(u"Down"_s, frame)};
+        OrderRow row{new ColourSquare(18, frame), new QLabel(frame), Theme::button(u"Up"_s, frame),
+                     Theme::button(u"Down"_s, frame)};
         row.title->setObjectName(u"orderTitle:%1"_s.arg(place));
         row.up->setObjectName(u"up:%1"_s.arg(place));
         row.down->setObjectName(u"down:%1"_s.arg(place));

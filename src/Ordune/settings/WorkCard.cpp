@@ -160,7 +160,7 @@ void WorkCard::addSection(const WorkSection &section, const WorkChoices &choice,
         m_customField->setPlaceholderText(OrduneKit::WorkKinds::customHint);
         m_customField->setMaximumWidth(320);
         connect(m_customField, &QLineEdit::textChanged, this, [this](const QString &text) { m_custom = text; });
-        auto *add = new QPushButton(u"Add"_s, below);
+        QPushButton *add = Theme::button(u"Add"_s, below);
         add->setObjectName(u"customAdd"_s);
         const auto run = [this, choice, catalogue] { addCustom(choice, catalogue); };
         connect(add, &QPushButton::clicked, this, run);

@@ -61,22 +61,10 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
-
-    auto *page = new QWidget;
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(20, 20, 20, 20);
-    auto *body = new QWidget(page);
-    body->setMaximumWidth(900);
     // As wide as the screen allows up to its limit, at the leading edge.
-    pageColumn->addWidget(body);
-    pageColumn->addStretch(1);
-    scroll->setWidget(page);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = Theme::screenColumn(scroll, 900, 12);
+    QWidget *body = column->parentWidget();
 
     m_title = Theme::text(QString(), Theme::TextStyle::title2, body);
     column->addWidget(m_title);
@@ -99,8 +87,7 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     m_probe->setAccessibleName(u"Probe on ground"_s);
     m_probe->setMaximumWidth(200);
     line->addWidget(m_probe);
-    auto *make = new QPushButton(u"New Set"_s, body);
-    make->setAccessibleName(make->text());
+    QPushButton *make = Theme::button(u"New Set"_s, body);
     line->addWidget(make);
     line->addStretch(1);
     connect(make, &QPushButton::clicked, this, &DiodeView::newSet);
@@ -124,8 +111,7 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     compareLabel->setBuddy(m_compare);
     line->addWidget(compareLabel);
     line->addWidget(m_compare);
-    m_delete = new QPushButton(u"Delete This Set"_s, body);
-    m_delete->setAccessibleName(m_delete->text());
+    m_delete = Theme::button(u"Delete This Set"_s, body);
     line->addWidget(m_delete);
     line->addStretch(1);
     connect(m_set, &QComboBox::activated, this, [this] {
@@ -148,8 +134,7 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     partLabel->setBuddy(m_part);
     line->addWidget(partLabel);
     line->addWidget(m_part);
-    auto *connectors = new QPushButton(u"Connectors"_s, body);
-    connectors->setAccessibleName(connectors->text());
+    QPushButton *connectors = Theme::button(u"Connectors"_s, body);
     connectors->setMaximumWidth(140);
     m_connectors = new QMenu(connectors);
     connectors->setMenu(m_connectors);
@@ -192,13 +177,13 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
     m_value->setPlaceholderText(u"0.512 or OL"_s);
     m_value->setAccessibleName(u"Reading"_s);
     m_value->setMaximumWidth(100);
-    auto *addButton = new QPushButton(u"Add"_s, body);
-    addButton->setAccessibleName(addButton->text());
+    QPushButton *addButton = Theme::button(u"Add"_s, body);
     line->addWidget(pinLabel);
     line->addWidget(m_pin);
     line->addWidget(m_value);
     line->addWidget(addButton);
     line->addStretch(1);
+    column->addStretch(1);
     connect(m_value, &QLineEdit::returnPressed, this, &DiodeView::add);
     connect(addButton, &QPushButton::clicked, this, &DiodeView::add);
 

@@ -95,8 +95,7 @@ MeasureCard::MeasureCard(AppModel &model, const QString &test, QWidget *parent)
     grid->setColumnStretch(1, 1);
     column->addWidget(formBox);
 
-    auto *save = new QPushButton(u"Save the Reading"_s, this);
-    save->setAccessibleName(save->text());
+    QPushButton *save = Theme::button(u"Save the Reading"_s, this);
     connect(save, &QPushButton::clicked, this, &MeasureCard::saveReading);
     column->addWidget(save, 0, Qt::AlignLeft);
 }

@@ -143,19 +143,10 @@ void RepairView::refresh()
     // follows the screen in the focus chain.
     const QWidget *focused = QApplication::focusWidget();
     const bool focusOnPage = !typing && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focused);
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto *body = new QWidget(page);
-    body->setMaximumWidth(760);
-    auto *inner = new QVBoxLayout(body);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(14);
     // As wide as the screen allows up to its limit, at the leading edge.
-    column->addWidget(body);
-    column->addStretch(1);
+    QVBoxLayout *inner = Theme::screenColumn(760, 14);
+    QWidget *body = inner->parentWidget();
+    QWidget *page = body->parentWidget();
 
     // A walk keeps its scroll bar, so that the text does not reflow as steps grow and shrink; an
     // empty screen (before the library is read) has nothing to scroll and shows none.
@@ -170,6 +161,7 @@ void RepairView::refresh()
             inner->addWidget(trail(body));
         }
     }
+    inner->addStretch(1);
     if (QWidget *old = m_scroll->takeWidget()) {
         // A card that step() took over has moved to the new page already.
         old->hide();
@@ -207,15 +199,13 @@ QWidget *RepairView::header(QWidget *parent)
     row->addWidget(title, 1);
 
     const QColor ink = line->palette().color(QPalette::ButtonText);
-    auto *back = new QPushButton(u"Back"_s, line);
+    QPushButton *back = Theme::button(u"Back"_s, line);
     back->setIcon(Theme::desktopIcon(u"go-previous"_s, Theme::Glyph::back, ink));
-    back->setAccessibleName(back->text());
     back->setEnabled(!walk.path().isEmpty());
     connect(back, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.back(); }); });
     row->addWidget(back);
-    auto *again = new QPushButton(u"Start again"_s, line);
+    QPushButton *again = Theme::button(u"Start again"_s, line);
     again->setIcon(Theme::desktopIcon(u"object-rotate-left"_s, Theme::Glyph::startAgain, ink));
-    again->setAccessibleName(again->text());
     connect(again, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.restart(); }); });
     row->addWidget(again);
     return line;
@@ -318,9 +308,8 @@ QWidget *RepairView::step(QWidget *parent)
                 column->addWidget(symbolLine(QStyle::SP_FileDialogContentsView, suspect, Theme::TextStyle::body, view));
         }
         if (node.then) {
-            auto *carry = new QPushButton(u"Carry on"_s, view);
+            QPushButton *carry = Theme::button(u"Carry on"_s, view);
             carry->setDefault(true); // the prominent button of the advice
-            carry->setAccessibleName(carry->text());
             connect(carry, &QPushButton::clicked, this, [this] { change([](FaultWalk &w) { w.carryOn(); }); });
             column->addWidget(carry, 0, Qt::AlignLeft);
         }

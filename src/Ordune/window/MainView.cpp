@@ -42,7 +42,7 @@ MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
     m_bannerText = Theme::text(QString(), Theme::TextStyle::callout, m_banner);
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addSpacing(8);
-    auto *save = new QPushButton(u"Save…"_s, m_banner);
+    QPushButton *save = Theme::button(u"Save…"_s, m_banner);
     bannerRow->addWidget(save, 0, Qt::AlignVCenter);
     connect(save, &QPushButton::clicked, this, [this] { m_model.save(); });
     column->addWidget(m_banner);

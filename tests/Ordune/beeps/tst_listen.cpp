@@ -91,6 +91,28 @@ private slots:
             QCOMPARE(button(&view, label)->accessibleName(), label);
     }
 
+    // The column grows with the window up to 820 points, as on every other screen, so that the
+    // introduction is not squeezed into a narrow strip at the left of a wide window.
+    void columnGrowsWithTheWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide window") << 1100;
+        QTest::newRow("narrow window") << 520;
+    }
+
+    void columnGrowsWithTheWindow()
+    {
+        QFETCH(int, windowWidth);
+        ScreenBench bench;
+        ListenView view(*bench.model);
+        view.resize(windowWidth, 700);
+        view.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface *intro = Accessible::find(&view, QAccessible::StaticText, Listen::intro);
+        QVERIFY(intro);
+        QCOMPARE(intro->rect().width(), std::min(820, view.viewport()->width() - 40));
+    }
+
     void typedPatterns_data()
     {
         QTest::addColumn<QString>("typed");

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -55,6 +57,47 @@ private slots:
         for (const int width : widths)
             QCOMPARE(cached->heightForWidth(width), fresh.heightForWidth(width));
         delete cached;
+    }
+
+    // The screens' shared page: the column stands at the leading edge inside the page's margins, as
+    // wide as the window allows up to its limit, its items the spacing apart from the top.
+    void screenColumnStandsAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("maxWidth");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<QRect>("column");
+        QTest::newRow("wide window, column at its limit") << 1000 << 760 << QMargins(20, 20, 20, 20) << QRect(20, 20, 760, 360);
+        QTest::newRow("narrow window, column fills it") << 500 << 760 << QMargins(20, 20, 20, 20) << QRect(20, 20, 460, 360);
+        QTest::newRow("no limit, own margins") << 1000 << QWIDGETSIZE_MAX << QMargins(20, 16, 20, 16) << QRect(20, 16, 960, 368);
+    }
+
+    void screenColumnStandsAtTheLeadingEdge()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, maxWidth);
+        QFETCH(QMargins, margins);
+        QFETCH(QRect, column);
+        QScrollArea scroll;
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QVBoxLayout *items = Theme::screenColumn(&scroll, maxWidth, 12, margins);
+        auto *first = new QWidget;
+        first->setFixedHeight(30);
+        auto *second = new QWidget;
+        second->setFixedHeight(50);
+        items->addWidget(first);
+        items->addWidget(second);
+        items->addStretch();
+        scroll.resize(windowWidth, 400);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+
+        QWidget *host = items->parentWidget();
+        QCOMPARE(host->parentWidget(), scroll.widget());
+        QCOMPARE(host->geometry(), column);
+        QCOMPARE(first->geometry(), QRect(0, 0, column.width(), 30));
+        QCOMPARE(second->geometry(), QRect(0, 42, column.width(), 50));
     }
 };
 

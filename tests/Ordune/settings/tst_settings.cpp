@@ -4,9 +4,11 @@
 #include "settings/SettingsView.h"
 #include "window/Sidebar.h"
 #include "settings/WorkCard.h"
+#include "Ordune/Accessible.h"
 
 #include "OrduneKit/shell/OrduneStyle.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -138,6 +140,25 @@ private slots:
         m_view.reset();
         m_look.reset();
         m_model.reset();
+    }
+
+    // The column grows with the window up to 760 points, as on every other screen.
+    void columnGrowsWithTheWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide window") << 1100;
+        QTest::newRow("narrower window") << 700;
+    }
+
+    void columnGrowsWithTheWindow()
+    {
+        QFETCH(int, windowWidth);
+        m_view->resize(windowWidth, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QAccessibleInterface *title = Accessible::find(m_view.get(), QAccessible::StaticText, u"Settings"_s);
+        QVERIFY(title);
+        QCOMPARE(title->rect().width(), std::min(760, m_view->viewport()->width() - 40));
     }
 
     // Each control changes the published record and "ui.json" at once, and nothing else.
