@@ -1,10 +1,15 @@
 #include "look/AppStyle.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QStyleOption>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -95,4 +100,83 @@ QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, co
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
+}
+
+double AppStyle::contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor AppStyle::focusSafe(const QColor &colour, const QPalette &palette)
+{
+    const QList<QColor> surfaces{palette.color(QPalette::Window), palette.color(QPalette::Base),
+                                 palette.color(QPalette::Button), palette.color(QPalette::AlternateBase)};
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    QColor safe = colour.toRgb();
+    safe.setAlpha(255);
+    for (int step = 0; step < 60; ++step) {
+        if (std::all_of(surfaces.cbegin(), surfaces.cend(), [&safe](const QColor &s) { return contrast(safe, s) >= 3.0; }))
+            break;
+        safe = dark ? safe.lighter(106) : safe.darker(106);
+    }
+    return safe;
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const
+{
+    // The frame is shaped to the ring; it is filled whole.
+    if (element == CE_FocusFrame) {
+        painter->fillRect(option->rect, focusSafe(option->palette.color(QPalette::Highlight), option->palette));
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Asked by the ring's frame (or for it, naming nothing); item views ask for their text's margin.
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) {
+        const QObject *asking = widget ? widget : option ? option->styleObject : nullptr;
+        if (!asking || qobject_cast<const QFocusFrame *>(asking))
+            return ringWidth;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
+{
+    // Above the control's neighbours and outside the boxes round it, so that no edge clips it.
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+bool AppStyle::event(QEvent *event)
+{
+    // The application tells the style of every widget that takes the keyboard.
+    if (event->type() == QEvent::FocusIn) {
+        QWidget *taker = QApplication::focusWidget();
+        // A field inside a spin box or a picker stands for the whole control.
+        while (taker && !taker->isWindow() && taker->parentWidget()
+               && taker->parentWidget()->focusProxy() == taker)
+            taker = taker->parentWidget();
+        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        if (!taker || taker->isWindow() || byMouse) {
+            if (m_ring)
+                m_ring->setWidget(nullptr);
+        } else {
+            if (!m_ring)
+                m_ring = new QFocusFrame(taker);
+            m_ring->setWidget(taker);
+        }
+    }
+    return QProxyStyle::event(event);
 }
