@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -168,8 +169,23 @@ bool AppStyle::event(QEvent *event)
         while (taker && !taker->isWindow() && taker->parentWidget()
                && taker->parentWidget()->focusProxy() == taker)
             taker = taker->parentWidget();
-        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
-        if (!taker || taker->isWindow() || byMouse) {
+        bool ringed = false;
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            ringed = true;
+            break;
+        case Qt::MouseFocusReason:
+            break;
+        default:
+            // Back in a window, or out of a menu: as the keyboard was last used there.
+            ringed = taker && taker->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+            break;
+        }
+        // A screen's or the sidebar's scrolling page is no control: it only scrolls.
+        if (!taker || taker->isWindow() || qobject_cast<QScrollArea *>(taker) || !ringed) {
             if (m_ring)
                 m_ring->setWidget(nullptr);
         } else {

@@ -13,8 +13,9 @@ class QFocusFrame;
 //
 // The control that has the keyboard wears a ring just outside its edge, two points wide, in the
 // palette's highlight made to stand at least 3 : 1 against every surface a control stands on. The
-// ring comes when the keyboard arrives by Tab, a shortcut or a program (a result brought into view);
-// a click with the mouse brings none.
+// ring comes when the keyboard arrives by Tab, a shortcut or a program (a result brought into view),
+// and when it comes back to a window where the keyboard was used; a click with the mouse brings
+// none, and a scrolling page, which is no control, wears none.
 class AppStyle : public QProxyStyle
 {
 public:

@@ -70,6 +70,7 @@ private slots:
     void focusRingStandsOutOnEverySurface_data();
     void focusRingStandsOutOnEverySurface();
     void clickingGivesNoRing();
+    void aScrollingPageWearsNoRing();
 };
 
 void tst_appstyle::focusRingStandsOutOnEverySurface_data()
@@ -197,6 +198,31 @@ void tst_appstyle::clickingGivesNoRing()
     QTRY_VERIFY(first->hasFocus());
     QVERIFY(ringOn(first));
     QVERIFY(!ringOn(second));
+}
+
+// A screen's page takes the keyboard to scroll; it is no control, and a ring round all of it would
+// say nothing.
+void tst_appstyle::aScrollingPageWearsNoRing()
+{
+    QWidget host;
+    host.setPalette(light());
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto *first = new QPushButton(u"Before"_s, &host);
+    column->addWidget(first);
+    auto *page = new QScrollArea(&host);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidget(new QLineEdit);
+    column->addWidget(page);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    first->setFocus(Qt::OtherFocusReason);
+    page->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(page->hasFocus());
+    QCoreApplication::processEvents();
+    const QImage shot = host.grab().toImage();
+    const QPoint at = page->mapTo(&host, QPoint(-1, page->height() / 2));
+    QCOMPARE(shot.pixelColor((QPointF(at) * shot.devicePixelRatio()).toPoint()), host.palette().color(QPalette::Window));
 }
 
 QTEST_MAIN(tst_appstyle)
