@@ -148,6 +148,12 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const 
         if (!asking || qobject_cast<const QFocusFrame *>(asking))
             return ringWidth;
     }
+    // All twelve titles of the screens' tab row fit at the window's least width: the tab dots (12 by
+    // 12) take no more room than they fill, and each title has a little less space beside it.
+    if (metric == PM_TabBarIconSize)
+        return 12;
+    if (metric == PM_TabBarTabHSpace)
+        return std::min(QProxyStyle::pixelMetric(metric, option, widget), 12);
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

@@ -16,6 +16,9 @@ class QFocusFrame;
 // ring comes when the keyboard arrives by Tab, a shortcut or a program (a result brought into view),
 // and when it comes back to a window where the keyboard was used; a click with the mouse brings
 // none, and a scrolling page, which is no control, wears none.
+//
+// Tabs hold their 12-point dots in 12 points and keep a little less space beside their titles, so
+// that the screens' twelve tabs fit the window's least width without scroll arrows.
 class AppStyle : public QProxyStyle
 {
 public:
