@@ -11,25 +11,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The contrast ratio of two colours by their relative luminance (1 to 21).
-double ratio(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The desktop's light look and a dark one, both with the brass accent as their highlight.
 QPalette light()
@@ -67,11 +53,22 @@ class tst_appstyle : public QObject
 private slots:
     void initTestCase() { QApplication::setStyle(new AppStyle(u"fusion"_s)); }
 
+    void contrastByRelativeLuminance();
     void focusRingStandsOutOnEverySurface_data();
     void focusRingStandsOutOnEverySurface();
     void clickingGivesNoRing();
     void aScrollingPageWearsNoRing();
 };
+
+// The ratios the measure is known for: the extremes, the grey that just passes for text, and brass
+// on the light window's grey as the ring was.
+void tst_appstyle::contrastByRelativeLuminance()
+{
+    QCOMPARE(qRound(AppStyle::contrast(Qt::black, Qt::white) * 100), 2100);
+    QCOMPARE(qRound(AppStyle::contrast(Qt::white, Qt::white) * 100), 100);
+    QCOMPARE(qRound(AppStyle::contrast(QColor(u"#767676"_s), Qt::white) * 100), 454);
+    QCOMPARE(qRound(AppStyle::contrast(QColor(u"#D9992B"_s), QColor(u"#EFEFEF"_s)) * 10), 21);
+}
 
 void tst_appstyle::focusRingStandsOutOnEverySurface_data()
 {
@@ -161,13 +158,14 @@ void tst_appstyle::focusRingStandsOutOnEverySurface()
     for (const QPoint at : {QPoint(edge.left() - 1, middle), QPoint(edge.left() - 2, middle),
                             QPoint(edge.center().x(), edge.top() - 1), QPoint(edge.center().x(), edge.top() - 2)}) {
         const QColor ring = pixel(at);
-        QVERIFY2(ratio(ring, behind) >= 3.0, qPrintable(u"%1 on %2 at %3,%4: %5"_s.arg(ring.name(), behind.name())
-                                                            .arg(at.x()).arg(at.y()).arg(ratio(ring, behind), 0, 'f', 2)));
+        const double ratio = AppStyle::contrast(ring, behind);
+        QVERIFY2(ratio >= 3.0, qPrintable(u"%1 on %2 at %3,%4: %5"_s.arg(ring.name(), behind.name())
+                                              .arg(at.x()).arg(at.y()).arg(ratio, 0, 'f', 2)));
     }
     // The ring stands out against every surface of the palette, not only this one.
     const QColor ring = pixel(QPoint(edge.left() - 1, middle));
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
-        QVERIFY2(ratio(ring, palette.color(role)) >= 3.0, qPrintable(ring.name()));
+        QVERIFY2(AppStyle::contrast(ring, palette.color(role)) >= 3.0, qPrintable(ring.name()));
 }
 
 // A control clicked with the mouse shows no ring; the keyboard arriving on it again does.
@@ -188,7 +186,7 @@ void tst_appstyle::clickingGivesNoRing()
         const QImage shot = host.grab().toImage();
         const QPoint at = control->mapTo(&host, QPoint(-1, control->height() / 2));
         const QColor seen = shot.pixelColor((QPointF(at) * shot.devicePixelRatio()).toPoint());
-        return ratio(seen, host.palette().color(QPalette::Window)) >= 3.0;
+        return AppStyle::contrast(seen, host.palette().color(QPalette::Window)) >= 3.0;
     };
 
     QTest::mouseClick(second, Qt::LeftButton);
