@@ -449,15 +449,18 @@ void tst_captureview::finishPutsTheKeyboardOnTheNewEntry()
     screen->setDialogs({[&picture](const QString &) { return std::optional(picture); },
                         [](const QString &) { return true; },
                         [](const QString &, const QString &) { return std::optional<QString>(); }});
-    const auto pressFirst = [&window](const QString &start) {
+    const auto firstButton = [&window](const QString &start) -> QAccessibleInterface * {
         for (QAccessibleInterface *at : Accessible::all(&window)) {
             if (at->role() == QAccessible::Button && Accessible::name(at).startsWith(start))
-                return Accessible::press(at);
+                return at;
         }
-        return false;
+        return nullptr;
     };
+    const auto pressFirst = [&firstButton](const QString &start) { return Accessible::press(firstButton(start)); };
     // The screen is built when its tab is first shown, and shows once the window's events have run.
     QTRY_VERIFY(pressFirst(u"Add a Picture…"_s));
+    // The picture is checked off the window's thread; once kept, it can be read.
+    QTRY_VERIFY_WITH_TIMEOUT(firstButton(u"Read It"_s), 30000);
     QVERIFY(Accessible::replaceText(
         Accessible::find(&window, QAccessible::EditableText, u"Type what is printed, one line at a time"_s),
         u"S/N F4201HK7ZX9"_s));
