@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOption>
+#include <QTabBar>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,25 @@ private:
 QIcon fromPngs(const QString &stem, std::initializer_list<int> sizes)
 {
     return QIcon(new StylePngEngine(stem, QList<int>(sizes)));
+}
+
+// The room a tab bar's row leaves beside each title once every title and its icon (with the 4
+// points between them) are placed in the width the bar is given, and a point for each tab's edge;
+// never less than 2.
+int spareBeside(const QTabBar &bar)
+{
+    const QWidget *holder = bar.parentWidget();
+    const int width = holder ? holder->width() : bar.width();
+    if (bar.count() == 0 || width <= 0)
+        return 2;
+    const QFontMetrics metrics = bar.fontMetrics();
+    int used = 0;
+    for (int i = 0; i < bar.count(); ++i) {
+        used += metrics.size(Qt::TextShowMnemonic, bar.tabText(i)).width() + 1;
+        if (!bar.tabIcon(i).isNull())
+            used += bar.iconSize().width() + 4;
+    }
+    return std::max(2, (width - used) / int(bar.count()));
 }
 
 } // namespace
@@ -149,11 +169,15 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const 
             return ringWidth;
     }
     // All twelve titles of the screens' tab row fit at the window's least width: the tab dots (12 by
-    // 12) take no more room than they fill, and each title has a little less space beside it.
+    // 12) take no more room than they fill, and each title has a little less space beside it, less
+    // still when a large font leaves the row short of room.
     if (metric == PM_TabBarIconSize)
         return 12;
-    if (metric == PM_TabBarTabHSpace)
-        return std::min(QProxyStyle::pixelMetric(metric, option, widget), 12);
+    if (metric == PM_TabBarTabHSpace) {
+        const int space = std::min(QProxyStyle::pixelMetric(metric, option, widget), 12);
+        const auto *bar = qobject_cast<const QTabBar *>(widget);
+        return bar ? std::min(space, spareBeside(*bar)) : space;
+    }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

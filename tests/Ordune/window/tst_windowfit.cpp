@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +40,7 @@ class tst_windowfit : public QObject
 private slots:
     void leastSizeFitsTheScreen_data();
     void leastSizeFitsTheScreen();
+    void everyTabTitleFitsAtTheLeastWidth_data();
     void everyTabTitleFitsAtTheLeastWidth();
 };
 
@@ -77,9 +79,26 @@ void tst_windowfit::leastSizeFitsTheScreen()
         QCOMPARE(window.view()->minimumSize(), QSize(1180, 640));
 }
 
-// On the first run, at the least width, all twelve tab titles are shown whole, with no scroll arrows.
+void tst_windowfit::everyTabTitleFitsAtTheLeastWidth_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("this desktop's font") << qreal(0);
+    QTest::newRow("10 points") << qreal(10);
+    QTest::newRow("11 points") << qreal(11);
+}
+
+// On the first run, at the least width, all twelve tab titles are shown whole, with no scroll
+// arrows, in the desktop's font and in the larger ones some desktops choose.
 void tst_windowfit::everyTabTitleFitsAtTheLeastWidth()
 {
+    QFETCH(qreal, points);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    if (points > 0) {
+        QFont larger = before;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+    }
     QScreen *on = screenNamed(u"wide"_s);
     QVERIFY(on);
     ScreenBench bench;
