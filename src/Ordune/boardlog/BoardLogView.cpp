@@ -1,6 +1,7 @@
 #include "boardlog/BoardLogView.h"
 
 #include "look/Card.h"
+#include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
@@ -180,6 +181,7 @@ public:
             else
                 cursor.insertBlock(first);
             atStart = false;
+            m_lastEntry = cursor.position();
             cursor.insertText(row.heading, heading);
             for (const QString &line : {row.parts, row.note}) {
                 if (line.isEmpty())
@@ -194,6 +196,39 @@ public:
                 [this](const QSizeF &size) { setFixedHeight(static_cast<int>(std::ceil(size.height())) + 2); });
         setFixedHeight(static_cast<int>(std::ceil(doc->size().height())) + 2);
     }
+
+    // Puts the text cursor at the start of the newest entry, the line a screen reader then says.
+    void toLastEntry()
+    {
+        QTextCursor cursor(document());
+        cursor.setPosition(m_lastEntry);
+        setTextCursor(cursor);
+    }
+
+    // Where the newest entry stands, in the widget's points: from its heading to the end.
+    QRect lastEntryRect() const
+    {
+        QTextCursor from(document());
+        from.setPosition(m_lastEntry);
+        QTextCursor to(document());
+        to.movePosition(QTextCursor::End);
+        const QRect lines = cursorRect(from).united(cursorRect(to));
+        return QRect(viewport()->mapTo(this, lines.topLeft()), lines.size()).adjusted(0, 0, width() - lines.width(), 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        // A long log is laid out to its end at once rather than in steps on a timer, so that its
+        // height, and where its newest entry stands, are known as soon as its width is.
+        QTextDocument *doc = document();
+        doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+        setFixedHeight(static_cast<int>(std::ceil(doc->size().height())) + 2);
+    }
+
+private:
+    int m_lastEntry = 0;
 };
 
 } // namespace
@@ -379,6 +414,13 @@ void BoardLogView::refresh()
         m_logSection = openLogSection(*log);
         m_logColumn->addWidget(m_logSection);
         m_logSection->show();
+    }
+    // After a capture's Finish, its entry (the newest) comes into view with the keyboard on it.
+    if (m_store.takeLogReveal() && m_logSection) {
+        if (auto *entries = m_logSection->findChild<EntryText *>()) {
+            entries->toLastEntry();
+            reveal(this, entries, [entries] { return entries->lastEntryRect(); });
+        }
     }
 }
 

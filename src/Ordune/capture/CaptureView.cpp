@@ -437,5 +437,7 @@ void CaptureView::finish()
     m_store.release();
     m_store.bump();
     m_store.setLogURL(*finished.logFile);
+    // The entry just written is met on the Board Log screen, in view and with the keyboard on it.
+    m_store.revealLog();
     m_model.setTab(u"log"_s);
 }

@@ -1,10 +1,17 @@
 #include "look/AppStyle.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOption>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +80,25 @@ QIcon fromPngs(const QString &stem, std::initializer_list<int> sizes)
     return QIcon(new StylePngEngine(stem, QList<int>(sizes)));
 }
 
+// The room a tab bar's row leaves beside each title once every title and its icon (with the 4
+// points between them) are placed in the width the bar is given, and a point for each tab's edge;
+// never less than 2.
+int spareBeside(const QTabBar &bar)
+{
+    const QWidget *holder = bar.parentWidget();
+    const int width = holder ? holder->width() : bar.width();
+    if (bar.count() == 0 || width <= 0)
+        return 2;
+    const QFontMetrics metrics = bar.fontMetrics();
+    int used = 0;
+    for (int i = 0; i < bar.count(); ++i) {
+        used += metrics.size(Qt::TextShowMnemonic, bar.tabText(i)).width() + 1;
+        if (!bar.tabIcon(i).isNull())
+            used += bar.iconSize().width() + 4;
+    }
+    return std::max(2, (width - used) / int(bar.count()));
+}
+
 } // namespace
 
 AppStyle::AppStyle(const QString &baseKey)
@@ -95,4 +121,108 @@ QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, co
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
+}
+
+double AppStyle::contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor AppStyle::focusSafe(const QColor &colour, const QPalette &palette)
+{
+    const QList<QColor> surfaces{palette.color(QPalette::Window), palette.color(QPalette::Base),
+                                 palette.color(QPalette::Button), palette.color(QPalette::AlternateBase)};
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    QColor safe = colour.toRgb();
+    safe.setAlpha(255);
+    for (int step = 0; step < 60; ++step) {
+        if (std::all_of(surfaces.cbegin(), surfaces.cend(), [&safe](const QColor &s) { return contrast(safe, s) >= 3.0; }))
+            break;
+        safe = dark ? safe.lighter(106) : safe.darker(106);
+    }
+    return safe;
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const
+{
+    // The frame is shaped to the ring; it is filled whole.
+    if (element == CE_FocusFrame) {
+        painter->fillRect(option->rect, focusSafe(option->palette.color(QPalette::Highlight), option->palette));
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // Asked by the ring's frame (or for it, naming nothing); item views ask for their text's margin.
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) {
+        const QObject *asking = widget ? widget : option ? option->styleObject : nullptr;
+        if (!asking || qobject_cast<const QFocusFrame *>(asking))
+            return ringWidth;
+    }
+    // All twelve titles of the screens' tab row fit at the window's least width: the tab dots (12 by
+    // 12) take no more room than they fill, and each title has a little less space beside it, less
+    // still when a large font leaves the row short of room.
+    if (metric == PM_TabBarIconSize)
+        return 12;
+    if (metric == PM_TabBarTabHSpace) {
+        const int space = std::min(QProxyStyle::pixelMetric(metric, option, widget), 12);
+        const auto *bar = qobject_cast<const QTabBar *>(widget);
+        return bar ? std::min(space, spareBeside(*bar)) : space;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
+{
+    // Above the control's neighbours and outside the boxes round it, so that no edge clips it.
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+bool AppStyle::event(QEvent *event)
+{
+    // The application tells the style of every widget that takes the keyboard.
+    if (event->type() == QEvent::FocusIn) {
+        QWidget *taker = QApplication::focusWidget();
+        // A field inside a spin box or a picker stands for the whole control.
+        while (taker && !taker->isWindow() && taker->parentWidget()
+               && taker->parentWidget()->focusProxy() == taker)
+            taker = taker->parentWidget();
+        bool ringed = false;
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            ringed = true;
+            break;
+        case Qt::MouseFocusReason:
+            break;
+        default:
+            // Back in a window, or out of a menu: as the keyboard was last used there.
+            ringed = taker && taker->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+            break;
+        }
+        // A screen's or the sidebar's scrolling page is no control: it only scrolls.
+        if (!taker || taker->isWindow() || qobject_cast<QScrollArea *>(taker) || !ringed) {
+            if (m_ring)
+                m_ring->setWidget(nullptr);
+        } else {
+            if (!m_ring)
+                m_ring = new QFocusFrame(taker);
+            m_ring->setWidget(taker);
+        }
+    }
+    return QProxyStyle::event(event);
 }

@@ -1,11 +1,24 @@
 #pragma once
 
+#include <QColor>
+#include <QPointer>
 #include <QProxyStyle>
+
+class QFocusFrame;
 
 // The platform's own style, except that with Qt's built-in styles the tool bar and menu bar extension
 // arrows are read from the style's images as PNG directly, when first drawn. Looking them up the usual
 // way asks every image format plugin whether it reads the file, which loads them all (and their
 // libraries) while the window is built.
+//
+// The control that has the keyboard wears a ring just outside its edge, two points wide, in the
+// palette's highlight made to stand at least 3 : 1 against every surface a control stands on. The
+// ring comes when the keyboard arrives by Tab, a shortcut or a program (a result brought into view),
+// and when it comes back to a window where the keyboard was used; a click with the mouse brings
+// none, and a scrolling page, which is no control, wears none.
+//
+// Tabs hold their 12-point dots in 12 points and keep a little less space beside their titles, so
+// that the screens' twelve tabs fit the window's least width without scroll arrows.
 class AppStyle : public QProxyStyle
 {
 public:
@@ -13,4 +26,25 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+
+    // The width of the ring, in points.
+    static constexpr int ringWidth = 2;
+    // The colour as the keyboard's ring: darkened on a light palette, lightened on a dark one,
+    // until it stands at least 3 : 1 against every surface of the palette (window, base, button,
+    // alternate base).
+    static QColor focusSafe(const QColor &colour, const QPalette &palette);
+    // The contrast ratio of two colours by their relative luminance, 1 to 21.
+    static double contrast(const QColor &a, const QColor &b);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QPointer<QFocusFrame> m_ring;
 };

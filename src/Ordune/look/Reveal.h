@@ -4,14 +4,28 @@
 #include <QEvent>
 #include <QLayout>
 #include <QList>
+#include <QRect>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 // Brings a result that has just appeared into the screen's view and puts the keyboard on it, so that
-// the technician (and a screen reader) meets it where it appeared rather than below the fold.
-inline void reveal(QScrollArea *screen, QWidget *result)
+// the technician (and a screen reader) meets it where it appeared rather than below the fold. Of a
+// result taller than the screen, what `part` tells (in the result's own points, once it is laid out)
+// is what comes into view.
+inline void reveal(QScrollArea *screen, QWidget *result, std::function<QRect()> part = {})
 {
+    const auto bringIntoView = [screen, result, part] {
+        const QRect shown = part ? part() : QRect();
+        if (!shown.isValid() || !screen->widget()) {
+            screen->ensureWidgetVisible(result, 0, 24);
+            return;
+        }
+        const QPoint middle = result->mapTo(screen->widget(), shown.center());
+        screen->ensureVisible(middle.x(), middle.y(), shown.width() / 2, shown.height() / 2 + 24);
+    };
     // Widgets just added to a shown layout show, and the layouts place them, only once control is
     // back in the event loop: both are done now, from the screen's content down, so that the
     // result's place is known.
@@ -25,11 +39,11 @@ inline void reveal(QScrollArea *screen, QWidget *result)
         if (w->layout())
             w->layout()->activate();
     }
-    screen->ensureWidgetVisible(result, 0, 24);
+    bringIntoView();
     result->setFocus(Qt::OtherFocusReason);
     // Again once the layouts waiting have run and the scroll area has taken the content's new height.
-    QTimer::singleShot(0, result, [screen, result] {
+    QTimer::singleShot(0, result, [bringIntoView] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        screen->ensureWidgetVisible(result, 0, 24);
+        bringIntoView();
     });
 }

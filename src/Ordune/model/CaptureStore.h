@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace OrduneKit {
 class CaptureWork;
@@ -31,6 +32,12 @@ public:
     // The board log in use (its file), or none.
     const std::optional<QString> &logURL() const { return m_logURL; }
     void setLogURL(const std::optional<QString> &file);
+
+    // Asks the Board Log screen to bring the log in use into view, with the keyboard on its last
+    // entry, the next time it draws it: a capture was just finished into that log. The screen
+    // takes the request when it does.
+    void revealLog() { m_revealLog = true; }
+    bool takeLogReveal() { return std::exchange(m_revealLog, false); }
 
     // True while the capture's text reading of a picture runs.
     bool reading() const { return m_reading; }
@@ -60,5 +67,6 @@ private:
     int m_tick = 0;
     std::optional<QString> m_logURL;
     bool m_reading = false;
+    bool m_revealLog = false;
     OrduneKit::CaptureWork *m_work = nullptr;
 };

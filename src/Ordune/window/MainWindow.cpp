@@ -4,6 +4,7 @@
 #include "model/CaptureStore.h"
 #include "window/MainView.h"
 #include "model/Model.h"
+#include "look/AppStyle.h"
 #include "look/Theme.h"
 
 #include <QAction>
@@ -125,27 +126,12 @@ QSize MainWindow::leastSize(const QSize &available, const QSize &chrome)
 
 double MainWindow::contrast(const QColor &a, const QColor &b)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return AppStyle::contrast(a, b);
 }
 
 QColor MainWindow::focusSafe(const QColor &accent, const QPalette &palette)
 {
-    const QList<QColor> surfaces{palette.color(QPalette::Window), palette.color(QPalette::Base),
-                                 palette.color(QPalette::Button), palette.color(QPalette::AlternateBase)};
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    QColor colour = accent.toRgb();
-    for (int step = 0; step < 60; ++step) {
-        if (std::all_of(surfaces.cbegin(), surfaces.cend(), [&colour](const QColor &s) { return contrast(colour, s) >= 3.0; }))
-            break;
-        colour = dark ? colour.lighter(106) : colour.darker(106);
-    }
-    return colour;
+    return AppStyle::focusSafe(accent, palette);
 }
 
 void MainWindow::fitLeastSize()

@@ -1,4 +1,6 @@
 #include "capture/CaptureView.h"
+#include "window/MainView.h"
+#include "window/MainWindow.h"
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
@@ -13,12 +15,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +150,7 @@ private slots:
     void aRefusedPictureIsShownBesideItsWords();
     void aReadingGoesOnUntilTheUserCancelsIt();
     void finishShowsTheLog();
+    void finishPutsTheKeyboardOnTheNewEntry();
 };
 
 void tst_captureview::picturesAreCheckedWhenOpened()
@@ -418,6 +423,69 @@ void tst_captureview::finishShowsTheLog()
     QCOMPARE(bench.work().keptCount(), 0);
     QVERIFY(!bench.view->tagChosen());
     QVERIFY(shownTexts(row(bench.view.get(), u"shot-labels"_s)).contains(u"Needed"_s));
+}
+
+// In the whole window, as a screen reader drives it: the entry a Finish writes at the end of a long
+// log is brought into view on the Board Log screen, with the keyboard on it.
+void tst_captureview::finishPutsTheKeyboardOnTheNewEntry()
+{
+    ScreenBench bench;
+    CaptureStore::shared().release();
+    CaptureStore::shared().setLogURL(std::nullopt);
+    QTemporaryDir pictures;
+    BoardLog older(u"serial"_s, u"F4201HK7ZX9"_s, QString(), bench.model->boardID());
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY(older.add(u"2024-03-01"_s, u"note"_s, u"Rail %1 measured."_s.arg(i), {}));
+    QVERIFY(QDir().mkpath(CaptureFolders::logs()));
+    QVERIFY(older.save(QDir(CaptureFolders::logs()).filePath(older.fileName())));
+
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::PageTab, u"Capture"_s)));
+    auto *screen = window.findChild<CaptureView *>();
+    QVERIFY(screen);
+    const QString picture = goodPicture(pictures);
+    screen->setDialogs({[&picture](const QString &) { return std::optional(picture); },
+                        [](const QString &) { return true; },
+                        [](const QString &, const QString &) { return std::optional<QString>(); }});
+    const auto firstButton = [&window](const QString &start) -> QAccessibleInterface * {
+        for (QAccessibleInterface *at : Accessible::all(&window)) {
+            if (at->role() == QAccessible::Button && Accessible::name(at).startsWith(start))
+                return at;
+        }
+        return nullptr;
+    };
+    const auto pressFirst = [&firstButton](const QString &start) { return Accessible::press(firstButton(start)); };
+    // The screen is built when its tab is first shown, and shows once the window's events have run.
+    QTRY_VERIFY(pressFirst(u"Add a Picture…"_s));
+    // The picture is checked off the window's thread; once kept, it can be read.
+    QTRY_VERIFY_WITH_TIMEOUT(firstButton(u"Read It"_s), 30000);
+    QVERIFY(Accessible::replaceText(
+        Accessible::find(&window, QAccessible::EditableText, u"Type what is printed, one line at a time"_s),
+        u"S/N F4201HK7ZX9"_s));
+    QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::Button, u"Add"_s)));
+    QTRY_VERIFY(pressFirst(u"Confirm ("_s));
+    QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::Button, u"Finish"_s)));
+    QTRY_VERIFY(bench.model->notice());
+    QVERIFY2(bench.model->notice()->startsWith(u"Finished. The Inspected entry is in the log for Serial label"_s),
+             qPrintable(*bench.model->notice()));
+
+    // The notice is answered; the keyboard is then on the new entry, which is in view.
+    QAccessibleInterface *alert = nullptr;
+    QTRY_VERIFY((alert = QAccessible::queryAccessibleInterface(window.findChild<QWidget *>(u"notice"_s))));
+    QVERIFY(Accessible::press(Accessible::find(alert->object(), QAccessible::Button, u"OK"_s)));
+    QTRY_COMPARE(Accessible::name(Accessible::focused(&window)), u"Entries"_s);
+    QAccessibleInterface *entries = Accessible::focused(&window);
+    QAccessibleTextInterface *text = entries->textInterface();
+    QVERIFY(text);
+    int start = 0;
+    int end = 0;
+    const QString line = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(line.contains(u"Inspected"_s), qPrintable(line));
+    auto *logScreen = window.view()->tabs()->currentWidget()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(logScreen);
+    QTRY_VERIFY(viewportOnScreen(logScreen).contains(text->characterRect(text->cursorPosition())));
 }
 
 QTEST_MAIN(tst_captureview)
