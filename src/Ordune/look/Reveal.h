@@ -25,6 +25,9 @@ inline void reveal(QScrollArea *screen, QWidget *result, std::function<QRect()> 
         }
         const QPoint middle = result->mapTo(screen->widget(), shown.center());
         screen->ensureVisible(middle.x(), middle.y(), shown.width() / 2, shown.height() / 2 + 24);
+        // Where the part is wider or taller than the screen, its start is what must show.
+        const QPoint start = result->mapTo(screen->widget(), shown.topLeft());
+        screen->ensureVisible(start.x(), start.y(), 0, 24);
     };
     // Widgets just added to a shown layout show, and the layouts place them, only once control is
     // back in the event loop: both are done now, from the screen's content down, so that the
