@@ -151,6 +151,19 @@ bool requiredArrayOf(const QJsonObject &o, QLatin1StringView key, QList<T> &out,
     });
 }
 
+// An optional key read into a field that keeps what it holds when the key is missing or null; a
+// present value of the wrong type fails, as with optional().
+template<typename T>
+bool optionalInto(const QJsonObject &o, QLatin1StringView key, T &field, Problem &p)
+{
+    std::optional<T> value;
+    if (!optional(o, key, value, p))
+        return false;
+    if (value)
+        field = std::move(*value);
+    return true;
+}
+
 // A key whose record is optional: none when missing or null, decoded otherwise.
 template<typename T, typename Decode>
 bool optionalOf(const QJsonObject &o, QLatin1StringView key, std::optional<T> &out, Problem &p,
