@@ -58,28 +58,22 @@ QJsonObject encodeReading(const Capture::Reading &reading)
 
 bool decodeCheck(const QJsonValue &value, Capture::Check &check, Json::Problem &p)
 {
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    const QJsonObject object = value.toObject();
-    return Json::required(object, "name"_L1, check.name, p) && Json::required(object, "ok"_L1, check.ok, p)
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::required(object, "name"_L1, check.name, p) && Json::required(object, "ok"_L1, check.ok, p)
         && Json::optional(object, "words"_L1, check.words, p);
 }
 
 bool decodeShot(const QJsonValue &value, CaptureWork::ShotState &state, Json::Problem &p)
 {
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    const QJsonObject object = value.toObject();
-    return Json::requiredArrayOf(object, "checks"_L1, state.checks, p, decodeCheck)
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::requiredArrayOf(object, "checks"_L1, state.checks, p, decodeCheck)
         && Json::required(object, "kept"_L1, state.kept, p) && Json::optional(object, "file"_L1, state.file, p);
 }
 
 bool decodeReading(const QJsonValue &value, Capture::Reading &reading, Json::Problem &p)
 {
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    const QJsonObject object = value.toObject();
-    return Json::required(object, "text"_L1, reading.text, p) && Json::required(object, "kind"_L1, reading.kind, p)
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::required(object, "text"_L1, reading.text, p) && Json::required(object, "kind"_L1, reading.kind, p)
         && Json::required(object, "value"_L1, reading.value, p) && Json::required(object, "shot"_L1, reading.shot, p)
         && Json::required(object, "status"_L1, reading.status, p);
 }

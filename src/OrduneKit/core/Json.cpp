@@ -114,6 +114,14 @@ bool integer(const QJsonValue &value, qint64 &out, Problem &p)
     return true;
 }
 
+bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p)
+{
+    if (!value.isObject())
+        return p.expected("an object"_L1);
+    out = value.toObject();
+    return true;
+}
+
 bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p)
 {
     out = o.value(key);

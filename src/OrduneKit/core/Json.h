@@ -80,6 +80,9 @@ QList<double> numbersOr(const QJsonObject &o, QLatin1StringView key, const QList
 // below U+0020 as six-character escapes, everything else as it is.
 QString quoted(const QString &text);
 
+// The value as an object; fails with "expected an object" when it is none.
+bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p);
+
 // The value of a key that must be present and not null; fails with "missing" otherwise.
 bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p);
 

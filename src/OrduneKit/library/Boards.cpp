@@ -22,16 +22,9 @@ namespace OrduneKit {
 namespace {
 
 using Json::Problem;
+using Json::asObject;
 using Json::requiredBy;
 using Fact = BoardProfile::Fact;
-
-bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p)
-{
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    out = value.toObject();
-    return true;
-}
 
 // The provenance keys that sit inside the object of the fact they describe.
 bool decodeFact(const QJsonObject &o, Fact &f, Problem &p)

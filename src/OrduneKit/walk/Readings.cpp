@@ -149,9 +149,9 @@ const Key readingKeys[] = {
 
 bool decodeReading(const QJsonValue &value, Reading &out, Json::Problem &p)
 {
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    const QJsonObject object = value.toObject();
+    QJsonObject object;
+    if (!Json::asObject(value, object, p))
+        return false;
     for (const Key &key : readingKeys) {
         if (!Json::required(object, key.name, out.*key.field, p))
             return false;
