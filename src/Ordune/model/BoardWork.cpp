@@ -157,7 +157,7 @@ void BoardWork::loadPointer()
 {
     m_workFile.reset();
     m_workBoard.reset();
-    const std::optional<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
+    const Result<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
     if (!pointer || pointer->board != boardID())
         return;
     m_workFile = pointer->path;

@@ -80,7 +80,7 @@ void AppModel::outlineFound(const std::optional<BoardLayout::Outline> &outline, 
     layout.photo = *photoName();
     layout.outline = *outline;
     layout.shape = BoardLayout::boardShape(*outline, upright.width(), upright.height());
-    if (const std::optional<BoardLayout::Saved> before = BoardLayout::load(layoutURL()))
+    if (const Result<BoardLayout::Saved> before = BoardLayout::load(layoutURL()))
         layout.longMM = before->longMM;
     const Result<void> saved = BoardLayout::save(layout, layoutURL());
     if (!saved) {

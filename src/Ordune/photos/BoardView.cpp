@@ -145,7 +145,7 @@ void BoardView::refresh()
     const QList<BoardPart> parts = BoardParts::parts(*board);
     const QMap<QString, PartState> states =
         BoardParts::states(*board, m_model.reports(), m_model.walkSuspects(), &Wording::detail);
-    const std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
     const QMap<QString, PartArea> areas = LocalAreas::merged(*board, m_model.localAreas());
     const std::optional<QString> &photo = m_model.photoName();
 
@@ -207,14 +207,14 @@ void BoardView::choose(const QString &value)
     m_placing = false;
     m_showLayout = value == BoardScreen::layoutValue;
     m_model.showPhoto(m_showLayout ? QString() : value);
-    const std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
     m_longMM->setText(saved ? BoardScreen::longEdgeText(saved->longMM) : QString());
     refresh();
 }
 
 void BoardView::saveLongEdge()
 {
-    if (std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL())) {
+    if (Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL())) {
         saved->longMM = BoardScreen::longEdge(m_longMM->text());
         // A layout that cannot be written stays as it was; the drawing shows what the file holds,
         // and the notice says why.

@@ -514,7 +514,7 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
 
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline found in this photo, dashed in brass.
-    if (const std::optional<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
+    if (const Result<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
         layout && layout->photo == m_photo && layout->outline.size() == 4) {
         QPolygonF outline;
         for (const QPointF &p : layout->outline)

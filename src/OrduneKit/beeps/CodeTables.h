@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,23 +20,12 @@ template<typename Family, typename Decode>
 Result<QList<Family>> decode(const QByteArray &bytes, const QString &fileName, Decode decodeFamily)
 {
     using namespace Qt::StringLiterals;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(fileName + u": not JSON: "_s + error.errorString());
-    Json::Problem p;
-    if (!doc.isObject()) {
-        p.expected("an object"_L1);
-        return fail(p.text(fileName));
-    }
-    QList<Family> families;
-    QJsonValue value;
-    if (!Json::present(doc.object(), "families"_L1, value, p))
-        return fail(p.text(fileName));
-    if (!Json::arrayOf(value, families, p, decodeFamily)) {
-        p.at("families"_L1);
-        return fail(p.text(fileName));
-    }
+    Result<QList<Family>> families = Json::decodeObject<QList<Family>>(
+        bytes, [&](const QJsonObject &o, QList<Family> &out, Json::Problem &p) {
+            return Json::requiredArrayOf(o, "families"_L1, out, p, decodeFamily);
+        });
+    if (!families)
+        return fail(fileName + u": "_s + families.error());
     return families;
 }
 

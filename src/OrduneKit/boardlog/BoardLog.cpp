@@ -76,28 +76,10 @@ bool noteFits(const QString &text)
         || Text::characterCount(text) <= BoardLog::maxNoteCharacters;
 }
 
-// The integer a JSON number stands for, when it is integral and fits 64 bits.
-std::optional<qint64> integerOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // toInteger() gives its default for anything that is not such an integer; two different
-    // defaults tell that apart from a genuine value.
-    const qint64 a = value.toInteger(0);
-    if (a != value.toInteger(1))
-        return std::nullopt;
-    return a;
-}
-
-// The value at `key` when it is a string, else an empty text.
-QString stringOrEmpty(const QJsonObject &object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
 // The value at `key` when it is a string; false when it is missing or not a string. The value is
-// looked at where the parser keeps it, without a copy of the value in between.
+// looked at where the parser keeps it, without a copy of the value in between. The entries are read
+// through this map view rather than the Json readers because a long log holds thousands of them:
+// bench/bench_boardlog.cpp times the load of a 5,000-entry log against the hashing it cannot avoid.
 bool readString(const QCborMap &object, QLatin1StringView key, QString &out)
 {
     const QCborMap::ConstIterator it = object.constFind(key);
@@ -121,11 +103,8 @@ bool readEntry(const QJsonValueConstRef &value, const BoardLog::Entry *previous,
         || !readString(object, "hash"_L1, entry.hash))
         return false;
     const QCborMap::ConstIterator hand = object.constFind("hand"_L1);
-    const std::optional<qint64> handNumber
-        = hand == object.constEnd() ? std::nullopt : integerOf(QCborValue(hand.value()).toJsonValue());
-    if (!handNumber)
+    if (hand == object.constEnd() || !Json::integer(QCborValue(hand.value()).toJsonValue(), entry.hand))
         return false;
-    entry.hand = *handNumber;
     const QCborMap::ConstIterator parts = object.constFind("parts"_L1);
     if (parts == object.constEnd() || !parts->isArray())
         return false;
@@ -656,11 +635,11 @@ Result<BoardLog> BoardLog::load(const QString &path)
         return BoardLogError{notABoardLog()};
     const QJsonObject &top = document.value();
 
-    if (integerOf(top.value("ordune_board_log"_L1)) != format)
+    if (qint64 marker = 0; !Json::integer(top.value("ordune_board_log"_L1), marker) || marker != format)
         return BoardLogError{notABoardLog()};
 
-    const QString keyKind = stringOrEmpty(top, "key_kind"_L1);
-    const QString key = cleanKey(stringOrEmpty(top, "key"_L1));
+    const QString keyKind = Json::textOr(top, "key_kind"_L1);
+    const QString key = cleanKey(Json::textOr(top, "key"_L1));
     if (!keyKinds().contains(keyKind) || !isKey(key))
         return BoardLogError{u"The log's board key is not a serial label, a barcode, or an Ordune tag."_s};
 
@@ -689,8 +668,8 @@ Result<BoardLog> BoardLog::load(const QString &path)
     if (contentFault)
         return BoardLogError{*contentFault};
 
-    const QString boardNumber = Text::leftCharacters(stringOrEmpty(top, "board_number"_L1), maxTextOnLoad);
-    const QString model = Text::leftCharacters(stringOrEmpty(top, "model"_L1), maxTextOnLoad);
+    const QString boardNumber = Text::leftCharacters(Json::textOr(top, "board_number"_L1), maxTextOnLoad);
+    const QString model = Text::leftCharacters(Json::textOr(top, "model"_L1), maxTextOnLoad);
     BoardLog log(keyKind, key, boardNumber, model, entries);
     log.captures = captures;
     if (const std::optional<QString> fault = log.problem())

@@ -56,99 +56,39 @@ QJsonObject encodeReading(const Capture::Reading &reading)
             {u"shot"_s, reading.shot}, {u"status"_s, reading.status}};
 }
 
-bool readText(const QJsonObject &object, const QString &key, QString &out)
+bool decodeCheck(const QJsonValue &value, Capture::Check &check, Json::Problem &p)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::required(object, "name"_L1, check.name, p) && Json::required(object, "ok"_L1, check.ok, p)
+        && Json::optional(object, "words"_L1, check.words, p);
 }
 
-// An optional text: a missing key or null is absent, anything but a text fails.
-bool readOptionalText(const QJsonObject &object, const QString &key, std::optional<QString> &out)
+bool decodeShot(const QJsonValue &value, CaptureWork::ShotState &state, Json::Problem &p)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::requiredArrayOf(object, "checks"_L1, state.checks, p, decodeCheck)
+        && Json::required(object, "kept"_L1, state.kept, p) && Json::optional(object, "file"_L1, state.file, p);
 }
 
-bool readBool(const QJsonObject &object, const QString &key, bool &out)
+bool decodeReading(const QJsonValue &value, Capture::Reading &reading, Json::Problem &p)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isBool())
-        return false;
-    out = value.toBool();
-    return true;
+    QJsonObject object;
+    return Json::asObject(value, object, p) && Json::required(object, "text"_L1, reading.text, p) && Json::required(object, "kind"_L1, reading.kind, p)
+        && Json::required(object, "value"_L1, reading.value, p) && Json::required(object, "shot"_L1, reading.shot, p)
+        && Json::required(object, "status"_L1, reading.status, p);
 }
 
-std::optional<CaptureWork::ShotState> decodeShot(const QJsonValue &value)
+Result<Stored> decode(const QByteArray &bytes)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    CaptureWork::ShotState state;
-    const QJsonValue checks = object.value(u"checks"_s);
-    if (!checks.isArray() || !readBool(object, u"kept"_s, state.kept) || !readOptionalText(object, u"file"_s, state.file))
-        return std::nullopt;
-    for (const QJsonValue &item : checks.toArray()) {
-        if (!item.isObject())
-            return std::nullopt;
-        const QJsonObject checkObject = item.toObject();
-        Capture::Check check;
-        if (!readText(checkObject, u"name"_s, check.name) || !readBool(checkObject, u"ok"_s, check.ok)
-            || !readOptionalText(checkObject, u"words"_s, check.words))
-            return std::nullopt;
-        state.checks.append(check);
-    }
-    return state;
-}
-
-std::optional<Capture::Reading> decodeReading(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    Capture::Reading reading;
-    if (!readText(object, u"text"_s, reading.text) || !readText(object, u"kind"_s, reading.kind)
-        || !readText(object, u"value"_s, reading.value) || !readText(object, u"shot"_s, reading.shot)
-        || !readText(object, u"status"_s, reading.status))
-        return std::nullopt;
-    return reading;
-}
-
-std::optional<Stored> decode(const QByteArray &bytes)
-{
-    const Result<QJsonObject> document = Json::parseObject(bytes);
-    if (!document)
-        return std::nullopt;
-    const QJsonObject &root = document.value();
-    Stored stored;
-    const QJsonValue shots = root.value(u"shots"_s);
-    const QJsonValue readings = root.value(u"readings"_s);
-    if (!readText(root, u"model"_s, stored.model) || !shots.isObject() || !readings.isArray())
-        return std::nullopt;
-    stored.id = root.value(u"id"_s).toString();
-    const QJsonObject shotObject = shots.toObject();
-    for (auto it = shotObject.begin(); it != shotObject.end(); ++it) {
-        const std::optional<CaptureWork::ShotState> state = decodeShot(it.value());
-        if (!state)
-            return std::nullopt;
-        stored.shots.insert(it.key(), *state);
-    }
-    for (const QJsonValue &item : readings.toArray()) {
-        const std::optional<Capture::Reading> reading = decodeReading(item);
-        if (!reading)
-            return std::nullopt;
-        stored.readings.append(*reading);
-    }
-    return stored;
+    return Json::decodeObject<Stored>(bytes, [](const QJsonObject &root, Stored &stored, Json::Problem &p) {
+        // A file written before captures had an id reads as one without.
+        stored.id = Json::textOr(root, "id"_L1);
+        return Json::required(root, "model"_L1, stored.model, p)
+            && Json::requiredBy(root, "shots"_L1, stored.shots, p,
+                                [](const QJsonValue &value, QMap<QString, CaptureWork::ShotState> &shots,
+                                   Json::Problem &q) { return Json::objectOf(value, shots, q, decodeShot); })
+            && Json::requiredArrayOf(root, "readings"_L1, stored.readings, p, decodeReading);
+    });
 }
 
 } // namespace
@@ -174,7 +114,7 @@ void CaptureWork::restore()
     QFile file(QDir(m_folder).filePath(storeName));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const std::optional<Stored> stored = decode(file.readAll());
+    const Result<Stored> stored = decode(file.readAll());
     if (!stored || stored->model != m_model)
         return;
     for (auto it = stored->shots.begin(); it != stored->shots.end(); ++it) {

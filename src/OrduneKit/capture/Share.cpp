@@ -4,6 +4,7 @@
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/capture/PictureNotes.h"
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
 
 #include <QDir>
@@ -536,7 +537,7 @@ QString folderName(const QString &model, const QString &date)
 QString submission(const QList<Item> &items, const QString &model, const QString &boardNumber,
                    const QString &date, const QString &app)
 {
-    const auto js = [](const QString &s) { return Schematic::js(s); };
+    const auto js = [](const QString &s) { return Json::quoted(s); };
     QStringList lines;
     lines << u"{"_s;
     lines << u"  "_s + js(u"format"_s) + u": 1,"_s;

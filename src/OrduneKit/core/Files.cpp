@@ -290,4 +290,24 @@ Result<QString> moveAside(const QString &path, const QDate &today)
     return target;
 }
 
+Result<QByteArray> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(u"could not be read: "_s + file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(u"could not be read: "_s + file.errorString());
+    return bytes;
+}
+
+Result<QString> moveAsideBecause(const QString &path, const QString &what, const QString &reason)
+{
+    const Result<QString> moved = moveAside(path);
+    if (!moved)
+        return moved;
+    return u"The old "_s + what + u" would not read, so it was moved aside as "_s + QFileInfo(moved.value()).fileName()
+         + u": "_s + reason + u'.';
+}
+
 } // namespace OrduneKit::Files

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -70,5 +71,31 @@ Result<void> writeToChosenFolder(const QString &path, const QByteArray &bytes, q
 // overwrites it: it becomes "<name>.unreadable-<yyyy-MM-dd>", with " 2", " 3"… added when that name
 // is taken. Returns the new path, or the reason it could not be moved.
 Result<QString> moveAside(const QString &path, const QDate &today = QDate::currentDate());
+
+// The whole content of the file at path; fails with "could not be read: " and the system's reason.
+Result<QByteArray> readAll(const QString &path);
+
+// Moves the file at path aside (moveAside) because of `reason`, and gives the sentence that tells the
+// technician so: "The old <what> would not read, so it was moved aside as <new name>: <reason>.".
+// Fails with moveAside's reason.
+Result<QString> moveAsideBecause(const QString &path, const QString &what, const QString &reason);
+
+// Before a save writes over a file of the user's: when something is at path that cannot be read, or
+// whose bytes `decode` (any function of the bytes giving a Result) refuses, it is moved aside with
+// the reason of the read or of the decoder (moveAsideBecause). Gives that sentence, an empty text
+// when nothing is at path or it reads, or why it could not be moved.
+template<typename Decode>
+Result<QString> moveAsideIfUnreadable(const QString &path, const QString &what, Decode decode)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    const Result<QByteArray> bytes = readAll(path);
+    if (!bytes)
+        return moveAsideBecause(path, what, bytes.error());
+    const auto decoded = decode(bytes.value());
+    if (!decoded)
+        return moveAsideBecause(path, what, decoded.error());
+    return QString();
+}
 
 } // namespace OrduneKit::Files

@@ -114,6 +114,14 @@ bool integer(const QJsonValue &value, qint64 &out, Problem &p)
     return true;
 }
 
+bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p)
+{
+    if (!value.isObject())
+        return p.expected("an object"_L1);
+    out = value.toObject();
+    return true;
+}
+
 bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p)
 {
     out = o.value(key);
@@ -158,6 +166,14 @@ bool read(Ref v, double &out, Problem &p)
 }
 
 bool read(Ref v, QStringList &out, Problem &p) { return stringList(QJsonValue(v), out, p); }
+
+bool read(Ref v, bool &out, Problem &p)
+{
+    if (!v.isBool())
+        return p.expected("true or false"_L1);
+    out = v.toBool();
+    return true;
+}
 
 template<typename T>
 bool requiredKey(const QJsonObject &o, QLatin1StringView key, T &out, Problem &p)
@@ -212,6 +228,11 @@ bool required(const QJsonObject &o, QLatin1StringView key, double &out, Problem 
     return requiredKey(o, key, out, p);
 }
 
+bool required(const QJsonObject &o, QLatin1StringView key, bool &out, Problem &p)
+{
+    return requiredKey(o, key, out, p);
+}
+
 bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QString> &out, Problem &p)
 {
     return optionalKey(o, key, out, p);
@@ -225,6 +246,73 @@ bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QString
 bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<qint64> &out, Problem &p)
 {
     return optionalKey(o, key, out, p);
+}
+
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<double> &out, Problem &p)
+{
+    return optionalKey(o, key, out, p);
+}
+
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<bool> &out, Problem &p)
+{
+    return optionalKey(o, key, out, p);
+}
+
+QString textOr(const QJsonObject &o, QLatin1StringView key, const QString &fallback)
+{
+    const auto it = o.constFind(key);
+    return it != o.constEnd() && it->isString() ? it->toString() : fallback;
+}
+
+double numberOr(const QJsonObject &o, QLatin1StringView key, double fallback)
+{
+    const auto it = o.constFind(key);
+    return it != o.constEnd() && it->isDouble() ? it->toDouble() : fallback;
+}
+
+qint64 integerOr(const QJsonObject &o, QLatin1StringView key, qint64 fallback)
+{
+    qint64 value = 0;
+    return integer(o.value(key), value) ? value : fallback;
+}
+
+QList<double> numbersOr(const QJsonObject &o, QLatin1StringView key, const QList<double> &fallback)
+{
+    const QJsonValue value = o.value(key);
+    if (!value.isArray())
+        return fallback;
+    const QJsonArray array = value.toArray();
+    QList<double> numbers;
+    numbers.reserve(array.size());
+    for (const auto element : array) {
+        if (!element.isDouble())
+            return fallback;
+        numbers.append(element.toDouble());
+    }
+    return numbers;
+}
+
+QString quoted(const QString &text)
+{
+    static const char16_t hex[] = u"0123456789abcdef";
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            out += u"\\u00"_s;
+            out += QChar(hex[u >> 4]);
+            out += QChar(hex[u & 0xF]);
+        } else if (u == u'"' || u == u'\\') {
+            out += u'\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
 }
 
 } // namespace OrduneKit::Json

@@ -61,9 +61,27 @@ bool required(const QJsonObject &o, QLatin1StringView key, QString &out, Problem
 bool required(const QJsonObject &o, QLatin1StringView key, QStringList &out, Problem &p);
 bool required(const QJsonObject &o, QLatin1StringView key, qint64 &out, Problem &p);
 bool required(const QJsonObject &o, QLatin1StringView key, double &out, Problem &p);
+bool required(const QJsonObject &o, QLatin1StringView key, bool &out, Problem &p);
 bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QString> &out, Problem &p);
 bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<QStringList> &out, Problem &p);
 bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<qint64> &out, Problem &p);
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<double> &out, Problem &p);
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<bool> &out, Problem &p);
+
+// Lenient readers of one key, for records that keep what they can: the value when the key holds
+// one of the right type, the fallback otherwise (missing, null, another type; for integerOr also a
+// fraction or a number beyond 64 bits; for numbersOr an array with anything but numbers in it).
+QString textOr(const QJsonObject &o, QLatin1StringView key, const QString &fallback = {});
+double numberOr(const QJsonObject &o, QLatin1StringView key, double fallback);
+qint64 integerOr(const QJsonObject &o, QLatin1StringView key, qint64 fallback);
+QList<double> numbersOr(const QJsonObject &o, QLatin1StringView key, const QList<double> &fallback);
+
+// The text as a JSON string literal, quotes included: '"' and '\\' escaped, control characters
+// below U+0020 as six-character escapes, everything else as it is.
+QString quoted(const QString &text);
+
+// The value as an object; fails with "expected an object" when it is none.
+bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p);
 
 // The value of a key that must be present and not null; fails with "missing" otherwise.
 bool present(const QJsonObject &o, QLatin1StringView key, QJsonValue &out, Problem &p);
@@ -112,6 +130,43 @@ bool arrayOf(const QJsonValue &value, QList<T> &out, Problem &p, Decode decode)
     return true;
 }
 
+// A key that must be present, its value decoded with `decode(value, out, problem)`:
+// a record, an object of records or an array of records.
+template<typename T, typename Decode>
+bool requiredBy(const QJsonObject &o, QLatin1StringView key, T &out, Problem &p, Decode decode)
+{
+    QJsonValue value;
+    if (!present(o, key, value, p))
+        return false;
+    if (!decode(value, out, p)) {
+        p.at(key);
+        return false;
+    }
+    return true;
+}
+
+// A key that must hold an array of records, each decoded with `decode(value, item, problem)`.
+template<typename T, typename Decode>
+bool requiredArrayOf(const QJsonObject &o, QLatin1StringView key, QList<T> &out, Problem &p, Decode decode)
+{
+    return requiredBy(o, key, out, p, [&](const QJsonValue &value, QList<T> &list, Problem &q) {
+        return arrayOf(value, list, q, decode);
+    });
+}
+
+// An optional key read into a field that keeps what it holds when the key is missing or null; a
+// present value of the wrong type fails, as with optional().
+template<typename T>
+bool optionalInto(const QJsonObject &o, QLatin1StringView key, T &field, Problem &p)
+{
+    std::optional<T> value;
+    if (!optional(o, key, value, p))
+        return false;
+    if (value)
+        field = std::move(*value);
+    return true;
+}
+
 // A key whose record is optional: none when missing or null, decoded otherwise.
 template<typename T, typename Decode>
 bool optionalOf(const QJsonObject &o, QLatin1StringView key, std::optional<T> &out, Problem &p,
@@ -128,6 +183,22 @@ bool optionalOf(const QJsonObject &o, QLatin1StringView key, std::optional<T> &o
     }
     out = std::move(item);
     return true;
+}
+
+// The bytes of a JSON file whose top level is an object, decoded whole by
+// `decode(object, value, problem)`; fails with parseObject's reason, or with the key path and what
+// was wrong there ("readings[2].note: expected a string").
+template<typename T, typename Decode>
+Result<T> decodeObject(const QByteArray &bytes, Decode decode)
+{
+    const Result<QJsonObject> object = parseObject(bytes);
+    if (!object)
+        return fail(object.error());
+    T value{};
+    Problem p;
+    if (!decode(object.value(), value, p))
+        return fail(p.text());
+    return value;
 }
 
 } // namespace OrduneKit::Json

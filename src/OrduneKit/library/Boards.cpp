@@ -22,29 +22,9 @@ namespace OrduneKit {
 namespace {
 
 using Json::Problem;
+using Json::asObject;
+using Json::requiredBy;
 using Fact = BoardProfile::Fact;
-
-// A required key holding a record, an object of records or an array of records.
-template<typename T, typename Decode>
-bool requiredBy(const QJsonObject &o, QLatin1StringView key, T &out, Problem &p, Decode decode)
-{
-    QJsonValue value;
-    if (!Json::present(o, key, value, p))
-        return false;
-    if (!decode(value, out, p)) {
-        p.at(key);
-        return false;
-    }
-    return true;
-}
-
-bool asObject(const QJsonValue &value, QJsonObject &out, Problem &p)
-{
-    if (!value.isObject())
-        return p.expected("an object"_L1);
-    out = value.toObject();
-    return true;
-}
 
 // The provenance keys that sit inside the object of the fact they describe.
 bool decodeFact(const QJsonObject &o, Fact &f, Problem &p)
@@ -289,19 +269,13 @@ Result<BoardProfile> BoardProfile::fromJson(const QJsonValue &value, const QStri
 }
 
 namespace {
-// Parses a whole file as JSON; the error names the file and where the text went wrong.
+// Parses a whole file as a JSON object; the error names the file and where the text went wrong.
 Result<QJsonValue> parseJson(const QByteArray &bytes, const QString &fileName)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(fileName + u": not valid JSON: "_s + error.errorString() + u" at offset "_s
-                    + QString::number(error.offset));
-    if (doc.isObject())
-        return QJsonValue(doc.object());
-    if (doc.isArray())
-        return QJsonValue(doc.array());
-    return QJsonValue(); // a bare value: no file of ours is one
+    const Result<QJsonObject> object = Json::parseObject(bytes);
+    if (!object)
+        return fail(fileName + u": "_s + object.error());
+    return QJsonValue(object.value());
 }
 } // namespace
 

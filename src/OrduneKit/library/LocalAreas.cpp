@@ -19,20 +19,19 @@ bool decodeAreas(const QJsonValue &value, QMap<QString, PartArea> &out, Json::Pr
     });
 }
 
-// The adjustments by photo name, none when any of them is not an object.
-std::optional<QMap<QString, PhotoAdjust>> decodeAdjust(const QJsonValue &value)
+// The adjustments by photo name; none at all when any of them is not an object.
+QMap<QString, PhotoAdjust> decodeAdjust(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     QMap<QString, PhotoAdjust> adjust;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        Result<PhotoAdjust> one = PhotoAdjust::fromJson(it.value());
-        if (!one)
-            return std::nullopt;
-        adjust.insert(it.key(), one.value());
-    }
-    return adjust;
+    Json::Problem ignored;
+    const bool whole = Json::objectOf(value, adjust, ignored, [](const QJsonValue &v, PhotoAdjust &one, Json::Problem &p) {
+        Result<PhotoAdjust> read = PhotoAdjust::fromJson(v);
+        if (!read)
+            return p.set(read.error());
+        one = std::move(read).value();
+        return true;
+    });
+    return whole ? adjust : QMap<QString, PhotoAdjust>();
 }
 
 bool decode(const QJsonValue &value, LocalAreas &out, Json::Problem &p)
@@ -71,7 +70,7 @@ bool decode(const QJsonValue &value, LocalAreas &out, Json::Problem &p)
         out.fileBehind = behind.toBool();
     }
 
-    out.adjust = decodeAdjust(o.value("adjust"_L1)).value_or(QMap<QString, PhotoAdjust>());
+    out.adjust = decodeAdjust(o.value("adjust"_L1));
     return true;
 }
 

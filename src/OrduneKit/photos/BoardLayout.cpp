@@ -267,37 +267,34 @@ Drawn build(const QString &model, const QString &photo, const Outline &outline, 
     return drawn;
 }
 
-std::optional<Saved> load(const QString &path)
+Result<Saved> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    Saved saved;
-    Json::Problem problem;
-    if (!Json::required(object, "model"_L1, saved.model, problem)
-        || !Json::required(object, "photo"_L1, saved.photo, problem)
-        || !Json::required(object, "shape"_L1, saved.shape, problem))
-        return std::nullopt;
-    const QJsonValue outline = object.value("outline"_L1);
-    if (!outline.isArray() || outline.toArray().size() != 4)
-        return std::nullopt;
-    for (const QJsonValue &value : outline.toArray()) {
-        QPointF point;
-        if (!readPoint(value, point))
-            return std::nullopt;
-        saved.outline.append(point);
-    }
-    const QJsonValue longMM = object.value("long_mm"_L1);
-    if (Json::given(longMM)) {
-        if (!longMM.isDouble())
-            return std::nullopt;
-        saved.longMM = longMM.toDouble();
-    }
-    return saved;
+    const Result<QByteArray> bytes = Files::readAll(path);
+    if (!bytes)
+        return fail(bytes.error());
+    return Json::decodeObject<Saved>(bytes.value(), [](const QJsonObject &object, Saved &saved, Json::Problem &p) {
+        if (!Json::required(object, "model"_L1, saved.model, p) || !Json::required(object, "photo"_L1, saved.photo, p)
+            || !Json::required(object, "shape"_L1, saved.shape, p) || !Json::optional(object, "long_mm"_L1, saved.longMM, p))
+            return false;
+        const QJsonValue outline = object.value("outline"_L1);
+        if (!outline.isArray() || outline.toArray().size() != 4) {
+            p.set(u"expected four corners"_s);
+            p.at("outline"_L1);
+            return false;
+        }
+        qsizetype index = 0;
+        for (const QJsonValue &value : outline.toArray()) {
+            QPointF point;
+            if (!readPoint(value, point)) {
+                p.set(u"expected a point of two numbers"_s);
+                p.at(index).at("outline"_L1);
+                return false;
+            }
+            saved.outline.append(point);
+            ++index;
+        }
+        return true;
+    });
 }
 
 QByteArray encode(const Saved &layout)

@@ -92,9 +92,9 @@ std::optional<QRectF> areaOnBoard(const Outline &outline, double x, double y, do
 Drawn build(const QString &model, const QString &photo, const Outline &outline, double shape,
             const QMap<QString, PartArea> &areas, std::optional<double> longMM);
 
-// Reads a layout file; none when it is missing, unreadable or malformed, or when its outline is
-// not four points of two numbers each.
-std::optional<Saved> load(const QString &path);
+// Reads a layout file; fails with the reason when it is missing, unreadable or malformed, or when
+// its outline is not four points of two numbers each.
+Result<Saved> load(const QString &path);
 // The layout as its file's JSON: pretty-printed with sorted keys, "long_mm" only when present.
 QByteArray encode(const Saved &layout);
 // Writes the layout file in one atomic replace, creating its folder; fails with the reason.

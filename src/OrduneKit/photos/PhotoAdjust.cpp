@@ -1,5 +1,7 @@
 #include "OrduneKit/photos/PhotoAdjust.h"
 
+#include "OrduneKit/core/Json.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -203,26 +205,13 @@ Result<PhotoAdjust> PhotoAdjust::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return fail(u"expected an adjustment object"_s);
     const QJsonObject o = value.toObject();
+    // Each value of the wrong type keeps its default, so an adjustment keeps what it can.
     PhotoAdjust a;
-    // toInteger gives the default for anything that is not a whole number within 64 bits.
-    a.quarter = o.value(u"quarter"_s).toInteger(0);
-    if (const QJsonValue v = o.value(u"angle"_s); v.isDouble())
-        a.angle = v.toDouble();
-    if (const QJsonValue v = o.value(u"crop"_s); v.isArray()) {
-        const QJsonArray array = v.toArray();
-        QList<double> numbers;
-        for (const QJsonValue &element : array) {
-            if (!element.isDouble())
-                break;
-            numbers.append(element.toDouble());
-        }
-        if (numbers.size() == array.size())
-            a.crop = numbers;
-    }
-    if (const QJsonValue v = o.value(u"brightness"_s); v.isDouble())
-        a.brightness = v.toDouble();
-    if (const QJsonValue v = o.value(u"contrast"_s); v.isDouble())
-        a.contrast = v.toDouble();
+    a.quarter = Json::integerOr(o, "quarter"_L1, a.quarter);
+    a.angle = Json::numberOr(o, "angle"_L1, a.angle);
+    a.crop = Json::numbersOr(o, "crop"_L1, a.crop);
+    a.brightness = Json::numberOr(o, "brightness"_L1, a.brightness);
+    a.contrast = Json::numberOr(o, "contrast"_L1, a.contrast);
     return a.cleaned();
 }
 

@@ -201,29 +201,6 @@ bool Schematic::natural(const QString &a, const QString &b)
     return compareRuns(runsOf(a), runsOf(b)) < 0;
 }
 
-QString Schematic::js(const QString &s)
-{
-    static const char16_t hex[] = u"0123456789abcdef";
-    QString out;
-    out.reserve(s.size() + 2);
-    out += u'"';
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x20) {
-            out += u"\\u00"_s;
-            out += QChar(hex[u >> 4]);
-            out += QChar(hex[u & 0xF]);
-        } else if (u == u'"' || u == u'\\') {
-            out += u'\\';
-            out += c;
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
-    return out;
-}
-
 bool Schematic::Link::decode(const QJsonValue &value, Link &out, Json::Problem &p)
 {
     if (!value.isObject())

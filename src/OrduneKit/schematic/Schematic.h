@@ -184,10 +184,6 @@ public:
     // texts such as "U01" and "U1" count as equal. Use it with a stable sort.
     static bool natural(const QString &a, const QString &b);
 
-    // The JSON string literal of the text, quotes included: control characters as \u00XX, the
-    // quote and the backslash escaped, everything else (slash, DEL, non-ASCII) unchanged.
-    static QString js(const QString &s);
-
 private:
     void apply(const Link &link, bool local);
 

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 using namespace Qt::StringLiterals;
 
@@ -19,21 +18,9 @@ namespace SchematicLocal {
 
 Result<File> File::fromJson(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(error.errorString());
-    if (!document.isObject())
-        return fail(u"expected an object"_s);
-    Json::Problem problem;
-    File file;
-    const QJsonObject o = document.object();
-    QJsonValue links;
-    if (!Json::present(o, "links"_L1, links, problem))
-        return fail(problem.text());
-    if (!Json::arrayOf(links, file.links, problem, Schematic::Link::decode))
-        return fail(problem.at("links"_L1).text());
-    return file;
+    return Json::decodeObject<File>(bytes, [](const QJsonObject &o, File &file, Json::Problem &p) {
+        return Json::requiredArrayOf(o, "links"_L1, file.links, p, Schematic::Link::decode);
+    });
 }
 
 QByteArray File::toJson() const
@@ -68,19 +55,9 @@ Result<QString> save(const QString &board, const QList<Schematic::Link> &links)
 
     // A file that is there but does not read as connections holds something the technician may
     // still want; move it out of the way instead of writing over it.
-    QString note;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        const bool readable = file.open(QIODevice::ReadOnly) && File::fromJson(file.readAll()).has_value();
-        file.close();
-        if (!readable) {
-            const Result<QString> moved = Files::moveAside(path);
-            if (!moved)
-                return fail(moved.error());
-            note = u"The old connections file would not read, so it was moved aside as "_s
-                 + QFileInfo(moved.value()).fileName() + u"."_s;
-        }
-    }
+    const Result<QString> note = Files::moveAsideIfUnreadable(path, u"connections file"_s, File::fromJson);
+    if (!note)
+        return note;
 
     const Result<void> written = Files::writeAtomically(path, File{links}.toJson());
     if (!written)

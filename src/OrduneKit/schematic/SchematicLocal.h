@@ -40,8 +40,8 @@ QList<Schematic::Link> load(const QString &path);
 
 // Writes the board's connections file whole and atomically, creating the folder first. A file
 // already there that cannot be read or decoded is never overwritten: it is first moved aside (see
-// Files::moveAside), and the value returned is the sentence that tells the technician so (empty
-// when nothing was moved). On failure nothing is written and the error says why.
+// Files::moveAsideIfUnreadable), and the value returned is the sentence that tells the technician
+// so and why (empty when nothing was moved). On failure nothing is written and the error says why.
 Result<QString> save(const QString &board, const QList<Schematic::Link> &links);
 
 } // namespace SchematicLocal

@@ -27,20 +27,6 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// A list of texts, or nothing when the value is no array of strings.
-std::optional<QStringList> stringList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        list.append(item.toString());
-    }
-    return list;
-}
-
 } // namespace
 
 const QList<OrduneStyle::Screen> &OrduneStyle::screens()
@@ -241,74 +227,49 @@ OrduneStyle::Channels OrduneStyle::channels(const QString &hex)
 
 Result<OrduneStyle> OrduneStyle::fromJson(const QByteArray &bytes)
 {
-    const Result<QJsonObject> document = Json::parseObject(bytes);
-    if (!document)
-        return OrduneKit::fail(u"ui.json: "_s + document.error());
-    const QJsonObject &object = document.value();
-    const auto present = [&](const QString &key) {
-        const QJsonValue value = object.value(key);
-        return !value.isUndefined() && !value.isNull();
-    };
-    const auto wrong = [](const QString &key, const QString &what) {
-        return OrduneKit::fail(u"ui.json: "_s + key + u": expected "_s + what);
-    };
-
-    OrduneStyle style;
-    if (present(u"mode"_s)) {
-        const QJsonValue raw = object.value(u"mode");
-        const auto known = std::find_if(allModes().begin(), allModes().end(),
-                                        [&](Mode mode) { return raw.isString() && raw.toString() == rawValue(mode); });
-        if (known == allModes().end())
-            return wrong(u"mode"_s, u"single, rainbow or sections"_s);
-        style.mode = *known;
-    }
-    if (present(u"single"_s)) {
-        if (!object.value(u"single").isString())
-            return wrong(u"single"_s, u"a text"_s);
-        style.single = object.value(u"single").toString();
-    }
-    if (present(u"sections"_s)) {
-        if (!object.value(u"sections").isObject())
-            return wrong(u"sections"_s, u"an object"_s);
-        const QJsonObject sections = object.value(u"sections").toObject();
-        for (auto it = sections.begin(); it != sections.end(); ++it) {
-            if (!it.value().isString())
-                return wrong(u"sections."_s + it.key(), u"a text"_s);
-            style.sections.insert(it.key(), it.value().toString());
+    Result<OrduneStyle> read = Json::decodeObject<OrduneStyle>(bytes, [](const QJsonObject &object, OrduneStyle &style,
+                                                                         Json::Problem &p) {
+        std::optional<QString> mode;
+        if (!Json::optional(object, "mode"_L1, mode, p))
+            return false;
+        if (mode) {
+            const auto known = std::find_if(allModes().begin(), allModes().end(),
+                                            [&](Mode m) { return *mode == rawValue(m); });
+            if (known == allModes().end()) {
+                p.expected("single, rainbow or sections"_L1);
+                p.at("mode"_L1);
+                return false;
+            }
+            style.mode = *known;
         }
-    }
-    if (present(u"order"_s)) {
-        const auto order = stringList(object.value(u"order"));
-        if (!order)
-            return wrong(u"order"_s, u"a list of texts"_s);
-        style.order = *order;
-    }
-    if (present(u"play"_s)) {
-        if (!object.value(u"play").isString())
-            return wrong(u"play"_s, u"a text"_s);
-        style.play = object.value(u"play").toString() == u"others" ? Play::others : Play::myself;
-    }
-    for (const auto &[key, field] : {std::pair{u"autosave"_s, &style.autosave}, std::pair{u"keepPhotos"_s, &style.keepPhotos}}) {
-        if (!present(key))
-            continue;
-        if (!object.value(key).isBool())
-            return wrong(key, u"true or false"_s);
-        *field = object.value(key).toBool();
-    }
-    for (const auto &[key, field] : {std::pair{u"sharePhotos"_s, &style.sharePhotos}, std::pair{u"shareLogs"_s, &style.shareLogs},
-                                     std::pair{u"shareData"_s, &style.shareData},
-                                     std::pair{u"shareSchematic"_s, &style.shareSchematic}}) {
-        if (!present(key))
-            continue;
-        if (!object.value(key).isString())
-            return wrong(key, u"a text"_s);
-        *field = object.value(key).toString();
-    }
-    if (present(u"work"_s))
-        style.work = WorkKinds::choicesFromJson(object.value(u"work")).value_or(WorkChoices());
-
-    style.normalize();
-    return style;
+        std::optional<QMap<QString, QString>> sections;
+        std::optional<QString> play;
+        if (!Json::optionalInto(object, "single"_L1, style.single, p)
+            || !Json::optionalOf(object, "sections"_L1, sections, p,
+                                 [](const QJsonValue &value, QMap<QString, QString> &out, Json::Problem &q) {
+                                     return Json::objectOf(value, out, q, Json::string);
+                                 })
+            || !Json::optionalInto(object, "order"_L1, style.order, p) || !Json::optional(object, "play"_L1, play, p)
+            || !Json::optionalInto(object, "autosave"_L1, style.autosave, p)
+            || !Json::optionalInto(object, "keepPhotos"_L1, style.keepPhotos, p)
+            || !Json::optionalInto(object, "sharePhotos"_L1, style.sharePhotos, p)
+            || !Json::optionalInto(object, "shareLogs"_L1, style.shareLogs, p)
+            || !Json::optionalInto(object, "shareData"_L1, style.shareData, p)
+            || !Json::optionalInto(object, "shareSchematic"_L1, style.shareSchematic, p))
+            return false;
+        if (sections)
+            style.sections.insert(*sections);
+        if (play)
+            style.play = *play == u"others" ? Play::others : Play::myself;
+        // A kinds-of-work choice that does not read leaves no choices, not a record that fails.
+        if (const QJsonValue work = object.value("work"_L1); Json::given(work))
+            style.work = WorkKinds::choicesFromJson(work).value_or(WorkChoices());
+        return true;
+    });
+    if (!read)
+        return OrduneKit::fail(u"ui.json: "_s + read.error());
+    read->normalize();
+    return read;
 }
 
 QByteArray OrduneStyle::toJson() const

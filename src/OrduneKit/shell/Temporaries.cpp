@@ -10,7 +10,7 @@ namespace OrduneKit::Temporaries {
 Places places()
 {
     Places places{{Files::appFolder()}, {}};
-    if (const std::optional<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
+    if (const Result<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
         pointer && !pointer->path.isEmpty())
         places.alone = {pointer->path, pointer->path + u"/photos"_s};
     return places;

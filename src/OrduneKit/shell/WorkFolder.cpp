@@ -62,20 +62,14 @@ bool isObject(const QByteArray &bytes)
     return Json::parseObject(bytes).has_value();
 }
 
-std::optional<Pointer> readPointer(const QString &file)
+Result<Pointer> readPointer(const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const Result<QJsonObject> object = Json::parseObject(in.readAll());
-    if (!object)
-        return std::nullopt;
-    Pointer pointer;
-    Json::Problem problem;
-    if (!Json::required(object.value(), "path"_L1, pointer.path, problem)
-        || !Json::required(object.value(), "board"_L1, pointer.board, problem))
-        return std::nullopt;
-    return pointer;
+    const Result<QByteArray> bytes = Files::readAll(file);
+    if (!bytes)
+        return fail(bytes.error());
+    return Json::decodeObject<Pointer>(bytes.value(), [](const QJsonObject &o, Pointer &pointer, Json::Problem &p) {
+        return Json::required(o, "path"_L1, pointer.path, p) && Json::required(o, "board"_L1, pointer.board, p);
+    });
 }
 
 Result<void> writePointer(const QString &file, const Pointer &pointer)

@@ -36,8 +36,8 @@ struct Pointer
 Result<LocalAreas> decodeBackup(const QByteArray &bytes);
 QByteArray encodeBackup(const LocalAreas &areas);
 
-// The pointer file's record, or none when the file is missing or is no pointer.
-std::optional<Pointer> readPointer(const QString &file);
+// The pointer file's record; fails with the reason when the file is missing, unreadable or no pointer.
+Result<Pointer> readPointer(const QString &file);
 Result<void> writePointer(const QString &file, const Pointer &pointer);
 
 // "work.json" of a work folder: "board", "photos", "areas", "photo" (only for a photo on show) and

@@ -116,12 +116,8 @@ bool decodeSet(const QJsonValue &value, DiodeSet &out, Json::Problem &p)
     if (!Json::required(o, QLatin1StringView("name"), out.name, p) || !Json::required(o, QLatin1StringView("date"), out.date, p)
         || !Json::required(o, QLatin1StringView("probe"), out.probe, p))
         return false;
-    QJsonValue good;
-    if (!Json::present(o, QLatin1StringView("good"), good, p))
+    if (!Json::required(o, QLatin1StringView("good"), out.good, p))
         return false;
-    if (!good.isBool())
-        return p.at(u"good"_s).expected(QLatin1StringView("true or false"));
-    out.good = good.toBool();
     QJsonValue readings;
     if (!Json::present(o, QLatin1StringView("readings"), readings, p))
         return false;
@@ -134,18 +130,11 @@ bool decodeSet(const QJsonValue &value, DiodeSet &out, Json::Problem &p)
     return true;
 }
 
-std::optional<QList<DiodeSet>> decodeFile(const QByteArray &bytes)
+Result<QList<DiodeSet>> decodeFile(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    Json::Problem p;
-    QJsonValue sets;
-    QList<DiodeSet> out;
-    if (!Json::present(document.object(), QLatin1StringView("sets"), sets, p) || !Json::arrayOf(sets, out, p, decodeSet))
-        return std::nullopt;
-    return out;
+    return Json::decodeObject<QList<DiodeSet>>(bytes, [](const QJsonObject &o, QList<DiodeSet> &out, Json::Problem &p) {
+        return Json::requiredArrayOf(o, QLatin1StringView("sets"), out, p, decodeSet);
+    });
 }
 
 QByteArray encodeFile(const QList<DiodeSet> &sets)
@@ -365,7 +354,7 @@ QList<DiodeSet> load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const std::optional<QList<DiodeSet>> stored = decodeFile(file.readAll());
+    const Result<QList<DiodeSet>> stored = decodeFile(file.readAll());
     if (!stored)
         return {};
     QList<DiodeSet> kept;
@@ -395,14 +384,12 @@ Result<QString> save(const QString &path, const QList<DiodeSet> &sets)
 
     // A file that is there but does not read as diode sets holds measurements the technician may
     // still want; move it out of the way instead of writing over it.
-    QString note;
-    if (isUnreadable(path)) {
-        const Result<QString> moved = Files::moveAside(path);
-        if (!moved)
-            return fail(moved.error());
-        note = u"The old diode sets file would not read, so it was moved aside as "_s + QFileInfo(moved.value()).fileName()
-               + u"."_s;
-    }
+    // Only a file is moved: a folder in its place makes the write below fail with its reason.
+    const Result<QString> note = QFileInfo(path).isFile()
+                                   ? Files::moveAsideIfUnreadable(path, u"diode sets file"_s, decodeFile)
+                                   : Result<QString>(QString());
+    if (!note)
+        return note;
     const Result<void> written = Files::writeAtomically(path, encodeFile(sets));
     if (!written)
         return fail(written.error());

@@ -139,9 +139,9 @@ bool isUnreadable(const QString &path);
 
 // Writes the whole list to path in one atomic write, pretty-printed with sorted keys, creating the
 // folder first. A file already at path that cannot be read or decoded is never overwritten: it is
-// first moved aside (Files::moveAside), and the value returned is the sentence that says so (empty
-// when nothing was moved). On failure the old file stays as it was and the error names the file and
-// what failed; the screen shows it after "Not saved: ".
+// first moved aside (Files::moveAsideIfUnreadable), and the value returned is the sentence that says
+// so and why (empty when nothing was moved). On failure the old file stays as it was and the error
+// names the file and what failed; the screen shows it after "Not saved: ".
 Result<QString> save(const QString &path, const QList<DiodeSet> &sets);
 
 } // namespace Diode

@@ -138,39 +138,33 @@ QList<Scale> scalesFor(const QString &cardUnit)
 // The nine keys of a stored reading, each with its field.
 struct Key
 {
-    QString name;
+    QLatin1StringView name;
     QString Reading::*field;
 };
 const Key readingKeys[] = {
-    {u"date"_s, &Reading::date},   {u"test"_s, &Reading::test},   {u"where"_s, &Reading::where},
-    {u"tool"_s, &Reading::tool},   {u"value"_s, &Reading::value}, {u"unit"_s, &Reading::unit},
-    {u"state"_s, &Reading::state}, {u"result"_s, &Reading::result}, {u"note"_s, &Reading::note},
+    {"date"_L1, &Reading::date},   {"test"_L1, &Reading::test},   {"where"_L1, &Reading::where},
+    {"tool"_L1, &Reading::tool},   {"value"_L1, &Reading::value}, {"unit"_L1, &Reading::unit},
+    {"state"_L1, &Reading::state}, {"result"_L1, &Reading::result}, {"note"_L1, &Reading::note},
 };
 
-// The readings exactly as stored, or none when the bytes are not a readings file.
-std::optional<QList<Reading>> decodeFile(const QByteArray &bytes)
+bool decodeReading(const QJsonValue &value, Reading &out, Json::Problem &p)
 {
-    const Result<QJsonObject> document = Json::parseObject(bytes);
-    if (!document)
-        return std::nullopt;
-    const QJsonValue list = document->value(u"readings");
-    if (!list.isArray())
-        return std::nullopt;
-    QList<Reading> stored;
-    for (const QJsonValue &element : list.toArray()) {
-        if (!element.isObject())
-            return std::nullopt;
-        const QJsonObject object = element.toObject();
-        Reading reading;
-        for (const Key &key : readingKeys) {
-            const QJsonValue field = object.value(key.name);
-            if (!field.isString())
-                return std::nullopt;
-            reading.*key.field = field.toString();
-        }
-        stored.append(reading);
+    QJsonObject object;
+    if (!Json::asObject(value, object, p))
+        return false;
+    for (const Key &key : readingKeys) {
+        if (!Json::required(object, key.name, out.*key.field, p))
+            return false;
     }
-    return stored;
+    return true;
+}
+
+// The readings exactly as stored, or why the bytes are not a readings file.
+Result<QList<Reading>> decodeFile(const QByteArray &bytes)
+{
+    return Json::decodeObject<QList<Reading>>(bytes, [](const QJsonObject &o, QList<Reading> &out, Json::Problem &p) {
+        return Json::requiredArrayOf(o, "readings"_L1, out, p, decodeReading);
+    });
 }
 
 QByteArray encodeFile(const QList<Reading> &readings)
@@ -302,7 +296,7 @@ QList<Reading> load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const std::optional<QList<Reading>> stored = decodeFile(file.readAll());
+    const Result<QList<Reading>> stored = decodeFile(file.readAll());
     if (!stored)
         return {};
     QList<Reading> kept;
@@ -321,19 +315,9 @@ Result<QString> save(const QString &path, const QList<Reading> &readings)
 
     // A file that is there but does not read as readings holds something the technician may
     // still want; move it out of the way instead of writing over it.
-    QString note;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        const bool readable = file.open(QIODevice::ReadOnly) && decodeFile(file.readAll()).has_value();
-        file.close();
-        if (!readable) {
-            const Result<QString> moved = Files::moveAside(path);
-            if (!moved)
-                return fail(moved.error());
-            note = u"The old readings file would not read, so it was moved aside as "_s
-                 + QFileInfo(moved.value()).fileName() + u"."_s;
-        }
-    }
+    const Result<QString> note = Files::moveAsideIfUnreadable(path, u"readings file"_s, decodeFile);
+    if (!note)
+        return note;
 
     const Result<void> written = Files::writeAtomically(path, encodeFile(readings));
     if (!written)

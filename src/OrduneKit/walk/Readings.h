@@ -97,8 +97,9 @@ QList<Reading> load(const QString &path);
 
 // Writes the whole list to path in one atomic write, pretty-printed with sorted keys, creating
 // the folder first; the readings are written as given. A file already at path that cannot be
-// read or decoded is never overwritten: it is first moved aside (see Files::moveAside), and the
-// value returned is the sentence that tells the technician so (empty when nothing was moved).
+// read or decoded is never overwritten: it is first moved aside (see Files::moveAsideIfUnreadable),
+// and the value returned is the sentence that tells the technician so and why (empty when nothing
+// was moved).
 // On failure nothing is written, the old file stays as it was, and the error says why; a keeper
 // shows it after "Not kept: ".
 Result<QString> save(const QString &path, const QList<Reading> &readings);

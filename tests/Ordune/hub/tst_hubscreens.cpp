@@ -441,7 +441,7 @@ void tst_hubscreens::cardPanelKeepsReading()
     button(&panel, u"Keep as a Reading"_s)->click();
     const QString aside = u"readings-iici.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
     QVERIFY2(bench.model->notice()->endsWith(u" The old readings file would not read, so it was moved aside as "_s
-                                             + aside + u"."_s),
+                                             + aside + u": not JSON: unterminated object at byte 3."_s),
              qPrintable(*bench.model->notice()));
     QFile old(bench.home.path() + u"/Ordune/"_s + aside);
     QVERIFY(old.open(QIODevice::ReadOnly));

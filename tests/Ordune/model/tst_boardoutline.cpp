@@ -87,7 +87,7 @@ private slots:
         m_model->findOutline();
         QTRY_VERIFY(!m_model->findingOutline());
         QCOMPARE(m_model->notice(), std::optional<QString>(found));
-        const std::optional<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
+        const Result<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
         QVERIFY(layout);
         QCOMPARE(layout->model, u"iici"_s);
         QCOMPARE(layout->photo, u"iici-top.jpg"_s);

@@ -212,7 +212,8 @@ private slots:
         bench.addConnection(u"UK12.9"_s, u"R1.1"_s);
         const QString aside = u"schematic-bench.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd");
         QCOMPARE(bench.model->notice(),
-                 u"The old connections file would not read, so it was moved aside as "_s + aside + u"."_s);
+                 u"The old connections file would not read, so it was moved aside as "_s + aside
+                     + u": links[1].how: missing."_s);
         QCOMPARE(readFile(QFileInfo(bench.connectionsFile()).absolutePath() + u'/' + aside), damaged);
         QCOMPARE(SchematicLocal::load(bench.connectionsFile()).size(), 1);
         QCOMPARE(bench.from()->text(), QString());

@@ -121,7 +121,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
         QTest::newRow("array") << QByteArray("[]") << u"x.json: expected an object"_s;
-        QTest::newRow("broken JSON") << QByteArray("{\"model\": ") << u"x.json: not valid JSON"_s;
+        QTest::newRow("broken JSON") << QByteArray("{\"model\": ") << u"x.json: not JSON"_s;
     }
     void notAnObject()
     {

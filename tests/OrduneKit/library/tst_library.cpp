@@ -70,7 +70,7 @@ private slots:
 
         QTest::newRow("board without model") << u"b.json"_s << QByteArray(R"({"names": []})") << u"b.json: model: missing"_s;
         QTest::newRow("unreadable beeps file") << u"beeps.json"_s << QByteArray() << u"beeps.json: could not be read"_s;
-        QTest::newRow("broken JSON") << u"b.json"_s << QByteArray("{") << u"b.json: not valid JSON"_s;
+        QTest::newRow("broken JSON") << u"b.json"_s << QByteArray("{") << u"b.json: not JSON"_s;
         QTest::newRow("suspect that is no string") << u"suspects.json"_s << QByteArray(R"({"suspects": {"rom": 1}})")
                                                    << u"suspects.json: suspects.rom: expected a string"_s;
         QTest::newRow("suspects without key") << u"suspects.json"_s << QByteArray(R"({"rom": "The ROM"})")

@@ -61,6 +61,13 @@ bool near(QPointF a, QPointF b, double tolerance = 1e-9)
 
 using FileFixtures::writeFile;
 
+// The layout of a file, or none when it does not load.
+std::optional<Saved> loaded(const QString &path)
+{
+    Result<Saved> layout = load(path);
+    return layout ? std::optional<Saved>(std::move(layout).value()) : std::nullopt;
+}
+
 } // namespace
 
 class TestBoardLayout : public QObject
@@ -230,7 +237,7 @@ private slots:
         const QString path = dir.filePath(u"nested/layout-iici.json"_s);
         Saved layout{u"iici"_s, u"top.jpg"_s, {{0.1, 0.2}, {0.9, 0.2}, {0.9, 0.8}, {0.1, 0.8}}, 1.3333, 310.5};
         QVERIFY(save(layout, path).has_value());
-        QCOMPARE(load(path), std::optional<Saved>(layout));
+        QCOMPARE(loaded(path), std::optional<Saved>(layout));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
@@ -242,7 +249,7 @@ private slots:
         layout.longMM.reset();
         QVERIFY(save(layout, path).has_value());
         QVERIFY(!QJsonDocument::fromJson(QByteArray(encode(layout))).object().contains(u"long_mm"_s));
-        QCOMPARE(load(path), std::optional<Saved>(layout));
+        QCOMPARE(loaded(path), std::optional<Saved>(layout));
 
         // A folder where the file should be: the save says why, the folder stays.
         QVERIFY(QDir(dir.path()).mkpath(u"blocked.json"_s));
@@ -254,31 +261,35 @@ private slots:
     void loadsOnlyWholeLayouts_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("reason"); // empty when the layout loads; else how the reason begins
         const QByteArray good = R"({"model":"iici","photo":"a.jpg","shape":1.5,
             "outline":[[0,0],[1,0],[1,1],[0,1]]})";
-        QTest::newRow("whole, no long edge") << good << true;
-        QTest::newRow("long edge null") << QByteArray(good).replace("\"shape\"", "\"long_mm\":null,\"shape\"") << true;
-        QTest::newRow("three corners") << QByteArray(good).replace(",[0,1]]", "]") << false;
-        QTest::newRow("no shape") << QByteArray(good).replace("\"shape\":1.5,", "") << false;
-        QTest::newRow("shape as text") << QByteArray(good).replace("1.5", "\"1.5\"") << false;
-        QTest::newRow("no photo") << QByteArray(good).replace("\"photo\":\"a.jpg\",", "") << false;
-        QTest::newRow("corner of one number") << QByteArray(good).replace("[1,1]", "[1]") << false;
-        QTest::newRow("long edge as text") << QByteArray(good).replace("\"shape\"", "\"long_mm\":\"300\",\"shape\"") << false;
-        QTest::newRow("not JSON") << QByteArray("{\"model\":") << false;
-        QTest::newRow("an array") << QByteArray("[]") << false;
+        QTest::newRow("whole, no long edge") << good << QString();
+        QTest::newRow("long edge null") << QByteArray(good).replace("\"shape\"", "\"long_mm\":null,\"shape\"") << QString();
+        QTest::newRow("three corners") << QByteArray(good).replace(",[0,1]]", "]") << u"outline: expected four corners"_s;
+        QTest::newRow("no shape") << QByteArray(good).replace("\"shape\":1.5,", "") << u"shape: missing"_s;
+        QTest::newRow("shape as text") << QByteArray(good).replace("1.5", "\"1.5\"") << u"shape: expected a number"_s;
+        QTest::newRow("no photo") << QByteArray(good).replace("\"photo\":\"a.jpg\",", "") << u"photo: missing"_s;
+        QTest::newRow("corner of one number") << QByteArray(good).replace("[1,1]", "[1]")
+                                              << u"outline[2]: expected a point of two numbers"_s;
+        QTest::newRow("long edge as text") << QByteArray(good).replace("\"shape\"", "\"long_mm\":\"300\",\"shape\"")
+                                           << u"long_mm: expected a number"_s;
+        QTest::newRow("not JSON") << QByteArray("{\"model\":") << u"not JSON: "_s;
+        QTest::newRow("an array") << QByteArray("[]") << u"expected an object"_s;
     }
     void loadsOnlyWholeLayouts()
     {
         QFETCH(QByteArray, json);
-        QFETCH(bool, loads);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"layout-iici.json"_s);
         writeFile(path, json);
-        const std::optional<Saved> layout = load(path);
-        QCOMPARE(layout.has_value(), loads);
+        const Result<Saved> layout = load(path);
+        QCOMPARE(layout.has_value(), reason.isEmpty());
         if (layout)
             QVERIFY(!layout->longMM);
+        else
+            QVERIFY2(layout.error().startsWith(reason), qPrintable(layout.error()));
         QVERIFY(!load(dir.filePath(u"missing.json"_s)));
     }
 

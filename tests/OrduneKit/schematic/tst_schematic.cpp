@@ -1,4 +1,5 @@
 #include "OrduneKit/schematic/Schematic.h"
+#include "OrduneKit/core/Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,7 +99,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, literal);
-        QCOMPARE(Schematic::js(text), literal);
+        QCOMPARE(Json::quoted(text), literal);
         // An independent JSON reader takes the literal back to the same text.
         QCOMPARE(QJsonDocument::fromJson((u'[' + literal + u']').toUtf8()).array().at(0).toString(), text);
     }

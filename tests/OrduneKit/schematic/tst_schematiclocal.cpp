@@ -118,7 +118,8 @@ private slots:
         const Result<QString> saved = SchematicLocal::save(u"iici"_s, {link(u"U1.1"_s, u"U2.2"_s)});
         QVERIFY(saved);
         const QString aside = u"schematic-iici.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd");
-        QCOMPARE(saved.value(), u"The old connections file would not read, so it was moved aside as "_s + aside + u"."_s);
+        QCOMPARE(saved.value(), u"The old connections file would not read, so it was moved aside as "_s + aside
+                                      + u": links[0].how: missing."_s);
         QCOMPARE(readFile(QFileInfo(path).absolutePath() + u'/' + aside), damaged);
         QCOMPARE(SchematicLocal::load(path).size(), 1);
     }

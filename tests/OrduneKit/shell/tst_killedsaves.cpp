@@ -84,8 +84,8 @@ private:
                        u"photo "_s + folder + u'/' + name);
             }
         }
-        expect(WorkFolder::readPointer(WorkFolder::pointerFile()) == WorkFolder::Pointer{m_work, board},
-               u"work pointer"_s);
+        const Result<WorkFolder::Pointer> pointer = WorkFolder::readPointer(WorkFolder::pointerFile());
+        expect(pointer && pointer.value() == WorkFolder::Pointer{m_work, board}, u"work pointer"_s);
 
         // Every finished capture is in its log once: a capture a kill left open after its entry was
         // written was finished again without a second entry.

@@ -89,28 +89,33 @@ private slots:
     void pointer_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("pointer") << QByteArray(R"({"path": "/w", "board": "iici"})") << true;
-        QTest::newRow("board missing") << QByteArray(R"({"path": "/w"})") << false;
-        QTest::newRow("path not a string") << QByteArray(R"({"path": 1, "board": "iici"})") << false;
-        QTest::newRow("an array") << QByteArray(R"(["/w", "iici"])") << false;
-        QTest::newRow("not JSON") << QByteArray("{") << false;
+        QTest::addColumn<QString>("reason"); // empty when the pointer reads
+        QTest::newRow("pointer") << QByteArray(R"({"path": "/w", "board": "iici"})") << QString();
+        QTest::newRow("board missing") << QByteArray(R"({"path": "/w"})") << u"board: missing"_s;
+        QTest::newRow("path not a string") << QByteArray(R"({"path": 1, "board": "iici"})")
+                                           << u"path: expected a string"_s;
+        QTest::newRow("an array") << QByteArray(R"(["/w", "iici"])") << u"expected an object"_s;
+        QTest::newRow("not JSON") << QByteArray("{") << u"not JSON: unterminated object at byte 1"_s;
     }
     void pointer()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, read);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"work-file.json"_s);
         writeFile(file, bytes);
         const auto pointer = WorkFolder::readPointer(file);
-        QCOMPARE(pointer.has_value(), read);
-        if (read)
+        QCOMPARE(pointer.has_value(), reason.isEmpty());
+        if (pointer)
             QCOMPARE(*pointer, (WorkFolder::Pointer{u"/w"_s, u"iici"_s}));
+        else
+            QCOMPARE(pointer.error(), reason);
 
         QVERIFY(WorkFolder::writePointer(file, {u"/other"_s, u"se30"_s}).has_value());
-        QCOMPARE(WorkFolder::readPointer(file), std::optional(WorkFolder::Pointer{u"/other"_s, u"se30"_s}));
-        QVERIFY(!WorkFolder::readPointer(dir.filePath(u"missing.json"_s)));
+        QCOMPARE(WorkFolder::readPointer(file).value(), (WorkFolder::Pointer{u"/other"_s, u"se30"_s}));
+        const auto missing = WorkFolder::readPointer(dir.filePath(u"missing.json"_s));
+        QVERIFY(!missing);
+        QVERIFY2(missing.error().startsWith(u"could not be read: "_s), qPrintable(missing.error()));
     }
 
     void damagedFileIsSetAside()
@@ -144,7 +149,7 @@ private slots:
         QCOMPARE(readFile(work + u"/photos/iici-a.jpg"_s), QByteArray("photo a"));
         const QByteArray saved = WorkFolder::encodeWork(areas, u"iici"_s);
         QCOMPARE(readFile(work + u"/work.json"_s), saved);
-        QCOMPARE(WorkFolder::readPointer(WorkFolder::pointerFile()), std::optional(WorkFolder::Pointer{work, u"iici"_s}));
+        QCOMPARE(WorkFolder::readPointer(WorkFolder::pointerFile()).value(), (WorkFolder::Pointer{work, u"iici"_s}));
 
         // A second photo that cannot be copied (a folder is in its place) stops the save.
         QVERIFY(QDir().mkpath(work + u"/photos/iici-b.jpg"_s));

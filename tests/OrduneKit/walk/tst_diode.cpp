@@ -345,7 +345,8 @@ private slots:
         const Result<QString> saved = Diode::save(path, {set({})});
         QVERIFY(saved);
         const QString aside = u"diode-test.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-        QCOMPARE(saved.value(), u"The old diode sets file would not read, so it was moved aside as "_s + aside + u"."_s);
+        QCOMPARE(saved.value(), u"The old diode sets file would not read, so it was moved aside as "_s + aside
+                                      + u": sets[0].date: missing."_s);
         QCOMPARE(readFile(dir.filePath(aside)), broken);
         QCOMPARE(Diode::load(path), QList<DiodeSet>{set({})});
         QVERIFY(!Diode::isUnreadable(path));

@@ -276,7 +276,8 @@ private slots:
         const DiodeSheet::Outcome out = sheet.newSet(u"Bench"_s, today, false, u"red"_s);
         const QString aside = u"diode-test.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
         QCOMPARE(out.notice,
-                 std::optional<QString>(u"The old diode sets file would not read, so it was moved aside as "_s + aside + u"."_s));
+                 std::optional<QString>(u"The old diode sets file would not read, so it was moved aside as "_s + aside
+                                        + u": sets[0].good: expected true or false."_s));
         QVERIFY(QFile::exists(m_home.path() + u"/Ordune/"_s + aside));
         QCOMPARE(Diode::load(file()), sheet.sets());
     }

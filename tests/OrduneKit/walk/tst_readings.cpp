@@ -384,11 +384,28 @@ private slots:
         QCOMPARE(QDir(dir.filePath(u"new/folder"_s)).entryList(QDir::Files), QStringList{u"readings-iici.json"_s});
     }
 
+    void damagedFileIsMovedAsideOnSave_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << QByteArray("{\"readings\":[{\"date\":\"2026-03-14\"")
+                                   << u"not JSON: unterminated string at byte 33"_s;
+        QTest::newRow("a list at the top") << QByteArray("[]") << u"expected an object"_s;
+        QTest::newRow("no readings key") << QByteArray(R"({"reading": []})") << u"readings: missing"_s;
+        QTest::newRow("readings not a list") << QByteArray(R"({"readings": {}})") << u"readings: expected an array"_s;
+        QTest::newRow("reading not an object") << QByteArray(R"({"readings": ["meter"]})")
+                                               << u"readings[0]: expected an object"_s;
+        QTest::newRow("note a number")
+            << QByteArray(R"({"readings": [{"date": "", "test": "", "where": "", "tool": "meter", "value": "5",
+                              "unit": "V", "state": "", "result": "pass", "note": 7}]})")
+            << u"readings[0].note: expected a string"_s;
+    }
     void damagedFileIsMovedAsideOnSave()
     {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"readings-iici.json"_s);
-        const QByteArray damaged = "{\"readings\":[{\"date\":\"2026-03-14\"";
         writeFile(path, damaged);
 
         // A keeper loads (nothing), appends and saves.
@@ -400,7 +417,8 @@ private slots:
         QVERIFY(saved.has_value());
 
         const QString aside = u"readings-iici.json.unreadable-"_s + QDate::currentDate().toString(u"yyyy-MM-dd");
-        QCOMPARE(saved.value(), u"The old readings file would not read, so it was moved aside as "_s + aside + u"."_s);
+        QCOMPARE(saved.value(),
+                 u"The old readings file would not read, so it was moved aside as "_s + aside + u": "_s + reason + u'.');
         QCOMPARE(readFile(dir.filePath(aside)), damaged);
         QCOMPARE(Readings::load(path), list);
     }
