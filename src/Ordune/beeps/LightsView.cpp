@@ -4,8 +4,8 @@
 #include "look/Theme.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/PictureFile.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
@@ -374,7 +374,7 @@ void LightsView::read()
 
 void LightsView::keep(const QString &code, const QStringList &lit)
 {
-    const auto made = Readings::make(LightsWords::keepReading(code, lit, CaptureFolders::today()));
+    const auto made = Readings::make(LightsWords::keepReading(code, lit, Text::today()));
     if (!made) {
         m_model.setNotice(made.error());
         return;

@@ -9,9 +9,9 @@
 #include "model/BeepRecorder.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/beeps/Listen.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
@@ -284,7 +284,7 @@ void ListenView::clearResult(const QString &status)
 
 void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
 {
-    const Result<Reading> reading = Listen::keepReading(code, matches, CaptureFolders::today());
+    const Result<Reading> reading = Listen::keepReading(code, matches, Text::today());
     if (!reading) {
         m_model.setNotice(reading.error());
         return;

@@ -272,7 +272,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     kindRow->addStretch();
     adding->add(kindRow);
     m_date = field(u"Date, YYYY-MM-DD"_s, adding);
-    m_date->setText(Folders::today());
+    m_date->setText(OrduneKit::Text::today());
     adding->add(m_date);
     m_parts = field(u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s, adding);
     m_parts->setCompleter(new PartIdCompleter(m_parts));

@@ -424,7 +424,7 @@ void CaptureView::finish()
 {
     CaptureWork &capture = work();
     const CaptureScreen::Finished finished = CaptureScreen::finish(
-        capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, CaptureFolders::today(), CaptureFolders::logs());
+        capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, Text::today(), CaptureFolders::logs());
     // A refused finish leaves a reading running; a finished capture has no place for its lines.
     const bool stops = finished.logFile && m_reading.isRunning() && m_readingBoard == capture.model();
     m_model.setNotice(stops ? finished.notice + CaptureScreen::readingStopped : finished.notice);

@@ -5,10 +5,10 @@
 #include "model/Appearance.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/capture/MachineNames.h"
 #include "OrduneKit/capture/ShareBoard.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -180,7 +180,7 @@ void ShareView::save()
         if (ShareBoard::setting(style, item.kind) != u"never"_s)
             toSave.append(item);
     }
-    const auto saved = Share::save(*folder, toSave, m_model.boardID(), m_number, CaptureFolders::today(),
+    const auto saved = Share::save(*folder, toSave, m_model.boardID(), m_number, Text::today(),
                                    ShareBoard::appText(QCoreApplication::applicationVersion()));
     if (!saved) {
         m_model.setNotice(u"Not saved: "_s + saved.error());

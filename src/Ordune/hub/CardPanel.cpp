@@ -3,8 +3,8 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/hub/HubWords.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QHBoxLayout>
@@ -157,7 +157,7 @@ void CardPanel::keep(const CardReading &reading, const CardRecord &card)
 {
     namespace Readings = OrduneKit::Readings;
     const QString name = card.name.isEmpty() ? u"Ordune card"_s : card.name;
-    const auto made = Readings::fromCard(OrduneKit::CaptureFolders::today(), reading, name);
+    const auto made = Readings::fromCard(OrduneKit::Text::today(), reading, name);
     if (!made.has_value()) {
         m_model.setNotice(made.error());
         return;

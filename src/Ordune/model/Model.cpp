@@ -4,7 +4,6 @@
 
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/NewBoard.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/shell/WorkFolder.h"
 
 #include <QSet>
@@ -180,7 +179,7 @@ std::optional<QString> AppModel::addBoard(const QString &name, const QString &nu
             taken.insert(b.model);
     }
     const NewBoard::Made made =
-        NewBoard::make(name, number, cpu, clock, section, kind, workSections(), taken, CaptureFolders::today());
+        NewBoard::make(name, number, cpu, clock, section, kind, workSections(), taken, Text::today());
     if (!made.data || !made.id)
         return made.message.value_or(QString());
     const Result<void> saved = NewBoard::save(localBoards(), *made.id, *made.data);

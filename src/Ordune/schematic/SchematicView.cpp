@@ -4,9 +4,9 @@
 #include "look/Theme.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/schematic/SchematicWords.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -307,7 +307,7 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
         exportText(m_schematic->csv(), SchematicWords::csvName(m_model.boardID()), u"Comma-separated text (*.csv)"_s);
     });
     connect(kicad, &QPushButton::clicked, this, [this] {
-        exportText(m_schematic->kicad(m_model.boardID(), CaptureFolders::today()),
+        exportText(m_schematic->kicad(m_model.boardID(), Text::today()),
                    SchematicWords::kicadName(m_model.boardID()), u"Plain text (*.net *.txt)"_s);
     });
     exports->addWidget(csv);
@@ -500,7 +500,7 @@ void SchematicView::add()
     QList<Schematic::Link> links = m_local;
     const QString how = m_how->currentData().toString();
     if (const std::optional<QString> refusal = Schematic::addLink(links, m_from->text(), m_to->text(), how,
-                                                                   m_note->text(), CaptureFolders::today())) {
+                                                                   m_note->text(), Text::today())) {
         m_model.setNotice(*refusal);
         return;
     }

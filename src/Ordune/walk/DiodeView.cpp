@@ -3,7 +3,7 @@
 #include "look/Theme.h"
 #include "model/Model.h"
 
-#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/core/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -331,7 +331,7 @@ void DiodeView::refreshTable()
 
 void DiodeView::newSet()
 {
-    const DiodeSheet::Outcome out = m_sheet.newSet(m_name->text(), OrduneKit::CaptureFolders::today(), m_good->isChecked(),
+    const DiodeSheet::Outcome out = m_sheet.newSet(m_name->text(), OrduneKit::Text::today(), m_good->isChecked(),
                                                    m_probe->currentData().toString());
     if (out.done) {
         m_name->clear();

@@ -4,8 +4,8 @@
 #include "Ordune/ScreenBench.h"
 #include "window/WorkScreen.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "support/FileFixtures.h"
 
 #include <QAccessible>
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(bench.how()->currentData().toString(), u"trace"_s);
         QCOMPARE(SchematicLocal::load(bench.connectionsFile(u"iici"_s)),
                  (QList<Schematic::Link>{{u"UK12.25"_s, u"UI8.71"_s, u"trace"_s, u"under the CPU"_s,
-                                          CaptureFolders::today(), {}, {}}}));
+                                          Text::today(), {}, {}}}));
         QCOMPARE(bench.rows(u"Signals"_s), QStringList{u"Bench 1 | 2 pins | Proven"_s});
 
         bench.addConnection(u"UI8.71"_s, u"UK9.3"_s);
@@ -343,7 +343,7 @@ private slots:
         bench.press(u"Export KiCad Netlist\u2026"_s);
         QCOMPARE(bench.panel.proposed, u"Ordune bench.net"_s);
         QCOMPARE(QString::fromUtf8(readFile(out.filePath(u"board.net"_s))),
-                 bench.view->schematic().kicad(u"bench"_s, CaptureFolders::today()));
+                 bench.view->schematic().kicad(u"bench"_s, Text::today()));
         bench.model->clearNotice();
 
         // A file standing where the folder should be: the write fails and the notice says why.
