@@ -11,7 +11,7 @@
 #include "OrduneKit/library/BoardParts.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/library/DataFolders.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PartListing.h"
 #include "OrduneKit/library/WorkKinds.h"

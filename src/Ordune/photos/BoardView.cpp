@@ -9,7 +9,7 @@
 #include "photos/PartList.h"
 #include "photos/PhotoBoard.h"
 #include "OrduneKit/hub/Wording.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/BoardScreen.h"
 

@@ -4,7 +4,7 @@
 #include "look/Theme.h"
 #include "model/Model.h"
 #include "photos/BoardInput.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 
 #include <QHBoxLayout>
