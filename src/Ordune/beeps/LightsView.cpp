@@ -2,6 +2,7 @@
 
 #include "look/Reveal.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
 #include "OrduneKit/core/Text.h"
@@ -379,7 +380,7 @@ void LightsView::keep(const QString &code, const QStringList &lit)
         m_model.setNotice(made.error());
         return;
     }
-    const auto saved = LocalReadings::append(m_model.boardID(), made.value());
+    const auto saved = m_model.files().appendReading(m_model.boardID(), made.value());
     if (!saved) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

@@ -7,6 +7,7 @@
 #include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/BeepRecorder.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
 #include "OrduneKit/core/Text.h"
@@ -289,7 +290,7 @@ void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
         m_model.setNotice(reading.error());
         return;
     }
-    const Result<QString> saved = LocalReadings::append(m_model.boardID(), reading.value());
+    const Result<QString> saved = m_model.files().appendReading(m_model.boardID(), reading.value());
     if (!saved)
         m_model.setNotice(Listen::notKept + saved.error());
     else if (!saved.value().isEmpty())

@@ -164,7 +164,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
         cancelReading();
     });
     connect(finishButton, &QPushButton::clicked, this, &CaptureView::finish);
-    connect(&m_store, &CaptureStore::tickChanged, this, &CaptureView::rebuild);
+    connect(&m_store, &CaptureStore::captureChanged, this, &CaptureView::rebuild);
     connect(&m_store, &CaptureStore::readingChanged, this, &CaptureView::rebuild);
     connect(&m_model, &AppModel::libraryChanged, this, &CaptureView::rebuild);
     // A reading of the board left behind goes on; its lines go to that board's capture.
@@ -192,7 +192,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
         }
         m_cancelledByUser = false;
         m_store.setReading(false);
-        m_store.bump();
+        m_store.captureEdited();
         // The rows just made are shown and laid out once the events queued for them have run.
         if (firstNew)
             QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
@@ -238,7 +238,7 @@ CaptureWork &CaptureView::work()
 
 void CaptureView::changed()
 {
-    m_store.bump();
+    m_store.captureEdited();
 }
 
 void CaptureView::rebuild()
@@ -434,7 +434,7 @@ void CaptureView::finish()
         cancelReading();
     m_tag->setChecked(false);
     m_store.release();
-    m_store.bump();
+    m_store.logWritten();
     m_store.setLogURL(*finished.logFile);
     m_model.setTab(u"log"_s);
 }

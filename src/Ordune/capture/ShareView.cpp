@@ -3,6 +3,7 @@
 #include "look/Card.h"
 #include "look/Theme.h"
 #include "model/Appearance.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
 #include "OrduneKit/core/Text.h"
@@ -89,8 +90,9 @@ void ShareView::showEvent(QShowEvent *event)
 void ShareView::gather()
 {
     const QString board = m_model.boardID();
-    const QList<Schematic::Link> links = SchematicLocal::load(SchematicLocal::url(board));
-    ShareBoard::Gathered gathered = ShareBoard::gather(board, m_model.reports(), links, MachineNames::all());
+    const QList<Schematic::Link> links = m_model.files().connections(board);
+    ShareBoard::Gathered gathered =
+        ShareBoard::gather(board, m_model.reports(), m_model.files().readings(board), links, MachineNames::all());
     m_items = std::move(gathered.items);
     m_number = gathered.number;
     m_loadedFor = board;

@@ -1,5 +1,6 @@
 #include "hub/CardPanel.h"
 
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 #include "look/Theme.h"
 
@@ -162,7 +163,7 @@ void CardPanel::keep(const CardReading &reading, const CardRecord &card)
         m_model.setNotice(made.error());
         return;
     }
-    const auto saved = OrduneKit::LocalReadings::append(m_model.boardID(), made.value());
+    const auto saved = m_model.files().appendReading(m_model.boardID(), made.value());
     if (!saved.has_value()) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

@@ -1,6 +1,8 @@
 #include "model/Model.h"
 
 #include "model/Appearance.h"
+#include "model/BoardFiles.h"
+#include "model/CaptureStore.h"
 
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/NewBoard.h"
@@ -50,7 +52,9 @@ AppModel::AppModel(FilePanels *panels, Places places, const Appearance *look, QO
               [this] { return autosaveOn(); },
               [this] { return m_panels; },
           },
-          this))
+          this)),
+      m_files(new BoardFiles(this)),
+      m_captures(new CaptureStore(this))
 {
     // Each part's changes are published under the model's own signals; the walk follows the reports.
     connect(m_library, &BoardLibrary::libraryChanged, this, &AppModel::libraryChanged);

@@ -2,6 +2,7 @@
 
 #include "look/Symbols.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "photos/LayoutBoard.h"
@@ -119,18 +120,21 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
         m_placing = on;
         refresh();
     });
-    connect(m_find, &QPushButton::clicked, this, [this] {
-        m_model.findOutline();
-        m_store.bump();
-    });
+    // The outline is searched for on the thread pool; its layout arrives through the layout's owner.
+    connect(m_find, &QPushButton::clicked, this, [this] { m_model.findOutline(); });
     connect(m_longMM, &QLineEdit::returnPressed, this, &BoardView::saveLongEdge);
 
     for (auto signal : {&AppModel::libraryChanged, &AppModel::boardIDChanged, &AppModel::reportsChanged,
                         &AppModel::walkChanged, &AppModel::photoNameChanged, &AppModel::localAreasChanged,
                         &AppModel::workStateChanged})
         connect(&m_model, signal, this, &BoardView::scheduleRefresh);
-    connect(&m_store, &CaptureStore::tickChanged, this, &BoardView::scheduleRefresh);
+    // The part history comes from the open board log; the layout from its owner, whoever saved it.
+    connect(&m_store, &CaptureStore::logChanged, this, &BoardView::scheduleRefresh);
     connect(&m_store, &CaptureStore::logURLChanged, this, &BoardView::scheduleRefresh);
+    connect(&m_model.files(), &BoardFiles::layoutChanged, this, [this](const QString &board) {
+        if (board == m_model.boardID())
+            scheduleRefresh();
+    });
     refresh();
 }
 
@@ -156,7 +160,7 @@ void BoardView::refresh()
     const QList<BoardPart> parts = BoardParts::parts(*board);
     const QMap<QString, PartState> states =
         BoardParts::states(*board, m_model.reports(), m_model.walkSuspects(), &Wording::detail);
-    const std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const std::optional<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
     const QMap<QString, PartArea> areas = LocalAreas::merged(*board, m_model.localAreas());
     const std::optional<QString> &photo = m_model.photoName();
 
@@ -218,21 +222,21 @@ void BoardView::choose(const QString &value)
     m_placing = false;
     m_showLayout = value == BoardScreen::layoutValue;
     m_model.showPhoto(m_showLayout ? QString() : value);
-    const std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const std::optional<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
     m_longMM->setText(saved ? BoardScreen::longEdgeText(saved->longMM) : QString());
     refresh();
 }
 
 void BoardView::saveLongEdge()
 {
-    if (std::optional<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL())) {
+    BoardFiles &files = m_model.files();
+    if (std::optional<BoardLayout::Saved> saved = files.layout(m_model.boardID())) {
         saved->longMM = BoardScreen::longEdge(m_longMM->text());
         // A layout that cannot be written stays as it was; the drawing shows what the file holds,
-        // and the notice says why.
-        if (const Result<void> written = BoardLayout::save(*saved, m_model.layoutURL()); !written)
+        // and the notice says why. A written one comes back through the owner's change.
+        if (const Result<void> written = files.saveLayout(m_model.boardID(), *saved); !written)
             m_model.setNotice(u"The long edge was not kept: "_s + written.error());
     }
-    m_store.bump();
 }
 
 QString BoardView::footerText() const

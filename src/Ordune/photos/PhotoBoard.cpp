@@ -2,6 +2,7 @@
 
 #include "look/Symbols.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 #include "photos/BoardInput.h"
 #include "OrduneKit/photos/LocalAreas.h"
@@ -168,6 +169,13 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
 
     connect(m_model, &AppModel::selectedPartChanged, m_area, qOverload<>(&QWidget::update));
     connect(m_model, &AppModel::localAreasChanged, this, &PhotoBoard::refresh);
+    // The outline found is drawn from the layout's owner, redrawn when anyone saves the board's layout.
+    connect(&m_model->files(), &BoardFiles::layoutChanged, this, [this](const QString &board) {
+        if (board != m_model->boardID())
+            return;
+        m_layout = m_model->files().layout(board);
+        m_area->update();
+    });
     connect(&m_tones, &ToneCache::changed, this, &PhotoBoard::refreshPicture);
 
     m_settle = new QTimer(this);
@@ -354,6 +362,7 @@ void PhotoBoard::refresh()
 {
     const std::optional<BoardProfile> board = m_model->board();
     m_areas = board ? LocalAreas::merged(*board, m_model->localAreas()) : QMap<QString, PartArea>();
+    m_layout = m_model->files().layout(m_model->boardID());
 
     refreshPicture();
     refreshControls();
@@ -521,10 +530,9 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
 
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline found in this photo, dashed in brass.
-    if (const std::optional<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
-        layout && layout->photo == m_photo && layout->outline.size() == 4) {
+    if (m_layout && m_layout->photo == m_photo && m_layout->outline.size() == 4) {
         QPolygonF outline;
-        for (const QPointF &p : layout->outline)
+        for (const QPointF &p : m_layout->outline)
             outline << PhotoAdjust::apply(photoToView, p.x() * W, p.y() * H);
         outline << outline.first();
         QPen pen(Theme::brass(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);

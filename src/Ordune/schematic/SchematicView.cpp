@@ -2,6 +2,7 @@
 
 #include "look/Card.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
 #include "OrduneKit/core/Text.h"
@@ -327,6 +328,11 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     connect(&m_model, &AppModel::libraryChanged, this, &SchematicView::refresh);
     connect(&m_model, &AppModel::noticeChanged, this, &SchematicView::refresh);
     connect(&m_model, &AppModel::reportsChanged, this, &SchematicView::refresh);
+    // Connections added in another window show here too.
+    connect(&m_model.files(), &BoardFiles::connectionsChanged, this, [this](const QString &board) {
+        if (board == m_model.boardID())
+            refresh();
+    });
     refresh();
 }
 
@@ -374,7 +380,7 @@ void SchematicView::showEvent(QShowEvent *event)
 
 void SchematicView::refresh()
 {
-    m_local = SchematicLocal::load(SchematicLocal::url(m_model.boardID()));
+    m_local = m_model.files().connections(m_model.boardID());
     const std::optional<BoardProfile> board = m_model.board();
     m_schematic = &m_cache.schematic(board ? board->schematicRaw : std::nullopt, m_local);
 
@@ -506,7 +512,7 @@ void SchematicView::add()
     }
     // A connection that could not be kept is not announced as kept: the notice says why and the
     // fields keep what was typed.
-    const Result<QString> saved = SchematicLocal::save(m_model.boardID(), links);
+    const Result<QString> saved = m_model.files().saveConnections(m_model.boardID(), links);
     if (!saved) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

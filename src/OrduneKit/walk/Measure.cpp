@@ -45,7 +45,7 @@ QString startingPlace(const BoardProfile &board, const QString &test)
 }
 
 Outcome keep(const BoardProfile &board, const QString &boardID, const QString &test, const Fields &fields,
-             const std::optional<QString> &logFile, FaultWalk *walk)
+             const std::optional<QString> &logFile, FaultWalk *walk, const Append &append)
 {
     const Result<Reading> made = Readings::make(Reading{Text::today(), test, fields.place, fields.tool,
                                                         fields.value, fields.unit, fields.state, fields.result,
@@ -53,7 +53,7 @@ Outcome keep(const BoardProfile &board, const QString &boardID, const QString &t
     if (!made)
         return {false, false, made.error()};
 
-    const Result<QString> saved = LocalReadings::append(boardID, made.value());
+    const Result<QString> saved = append(boardID, made.value());
     if (!saved)
         return {false, false, u"Not kept: "_s + saved.error()};
 
