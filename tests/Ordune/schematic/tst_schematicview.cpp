@@ -157,6 +157,18 @@ private slots:
             "this machine. 1 signal."_s));
     }
 
+    // A connection added in one window shows in the other window's Schematic screen on the same board.
+    void connectionOfAnotherWindowShows()
+    {
+        SchematicBench bench(false);
+        SchematicView other(*bench.model, &bench.panel);
+        other.show();
+        bench.addConnection(u"UK12.25"_s, u"UI8.71"_s);
+        QVERIFY(!bench.model->notice());
+        QVERIFY(shownTexts(&other).contains(u"From this machine only. Not in the files unless a line says otherwise. "
+                                            "1 connection added on this machine. 1 signal."_s));
+    }
+
     void refusedConnectionKeepsTheFields_data()
     {
         QTest::addColumn<QString>("a");
