@@ -14,7 +14,7 @@
 #include "model/Model.h"
 #include "photos/BoardInput.h"
 #include "photos/PhotoBoard.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/ToneCache.h"
 
 #include "support/TiltedBoard.h"

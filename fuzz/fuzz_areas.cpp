@@ -1,7 +1,7 @@
 // The user's part areas and photos of a board. What decodes encodes and decodes back the same.
 #include "FuzzSupport.h"
 
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/capture/Capture.h"
 #include "OrduneKit/core/Files.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/shell/OrduneStyle.h"
 #include "OrduneKit/shell/WorkFolder.h"

@@ -24,11 +24,10 @@ Result<HeardRecording> hear(const QString &path, AudioFile::Seconds longest, con
     {
         const QMutexLocker locked(&loading);
         if (!function) {
-            const QList<QFunctionPointer> functions =
-                programModule(QStringLiteral(ORDUNE_AUDIO_MODULE_NAME), QStringLiteral(ORDUNE_AUDIO_MODULE_BUILT),
-                              {"ordune_hear_recording"}, problem);
-            if (!functions.isEmpty())
-                function = reinterpret_cast<HearFunction>(functions.first());
+            if (const auto functions = programFunctions<HearFunction>(QStringLiteral(ORDUNE_AUDIO_MODULE_NAME),
+                                                                      QStringLiteral(ORDUNE_AUDIO_MODULE_BUILT),
+                                                                      {"ordune_hear_recording"}, problem))
+                function = std::get<0>(*functions);
         }
     }
     if (!function)

@@ -2,10 +2,11 @@
 
 #include "look/Reveal.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/PictureFile.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
@@ -367,12 +368,12 @@ void LightsView::read()
 
 void LightsView::keep(const QString &code, const QStringList &lit)
 {
-    const auto made = Readings::make(LightsWords::keepReading(code, lit, CaptureFolders::today()));
+    const auto made = Readings::make(LightsWords::keepReading(code, lit, Text::today()));
     if (!made) {
         m_model.setNotice(made.error());
         return;
     }
-    const auto saved = LocalReadings::append(m_model.boardID(), made.value());
+    const auto saved = m_model.files().appendReading(m_model.boardID(), made.value());
     if (!saved) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

@@ -7,11 +7,12 @@
 #include "look/Reveal.h"
 #include "look/Theme.h"
 #include "model/BeepRecorder.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/beeps/Lights.h"
 #include "OrduneKit/beeps/Listen.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
@@ -262,12 +263,12 @@ void ListenView::clearResult(const QString &status)
 
 void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
 {
-    const Result<Reading> reading = Listen::keepReading(code, matches, CaptureFolders::today());
+    const Result<Reading> reading = Listen::keepReading(code, matches, Text::today());
     if (!reading) {
         m_model.setNotice(reading.error());
         return;
     }
-    const Result<QString> saved = LocalReadings::append(m_model.boardID(), reading.value());
+    const Result<QString> saved = m_model.files().appendReading(m_model.boardID(), reading.value());
     if (!saved)
         m_model.setNotice(Listen::notKept + saved.error());
     else if (!saved.value().isEmpty())

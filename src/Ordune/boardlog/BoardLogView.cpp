@@ -296,7 +296,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     kindRow->addStretch();
     adding->add(kindRow);
     m_date = field(u"Date, YYYY-MM-DD"_s, adding);
-    m_date->setText(Folders::today());
+    m_date->setText(OrduneKit::Text::today());
     adding->add(m_date);
     m_parts = field(u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s, adding);
     m_parts->setCompleter(new PartIdCompleter(m_parts));
@@ -334,7 +334,6 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
 
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         m_store.setLogURL(m_picker->itemData(index).toString());
-        m_store.bump();
     });
     connect(importButton, &QPushButton::clicked, this, &BoardLogView::importLog);
     connect(&m_import, &QFutureWatcherBase::finished, this, &BoardLogView::imported);
@@ -346,7 +345,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *pane
     connect(ownerButton, &QPushButton::clicked, this, &BoardLogView::newOwner);
     connect(startButton, &QPushButton::clicked, this, &BoardLogView::start);
     connect(m_keyText, &QLineEdit::returnPressed, this, &BoardLogView::start);
-    connect(&m_store, &CaptureStore::tickChanged, this, &BoardLogView::scheduleRefresh);
+    connect(&m_store, &CaptureStore::logChanged, this, &BoardLogView::scheduleRefresh);
     connect(&m_store, &CaptureStore::logURLChanged, this, &BoardLogView::scheduleRefresh);
     refresh();
 }
@@ -358,7 +357,7 @@ BoardLogView::~BoardLogView()
     m_import.waitForFinished();
 }
 
-// A change of the log in use and of the counter usually come together: draw once for both.
+// A change of the log in use and a write of a log usually come together: draw once for both.
 void BoardLogView::scheduleRefresh()
 {
     if (m_refreshPending)
@@ -448,17 +447,12 @@ QWidget *BoardLogView::openLogSection(const BoardLog &log)
 
 std::optional<std::pair<QString, BoardLog>> BoardLogView::openLog() const
 {
-    const Page::Listing listing = Page::listing(Folders::listLogs(), m_store.logURL());
-    if (!listing.open)
-        return std::nullopt;
-    return listing.logs[*listing.open];
+    return m_store.openLog();
 }
 
 std::optional<QString> BoardLogView::openPath() const
 {
-    if (m_store.logURL())
-        return m_store.logURL();
-    return Page::listing(Folders::listLogs(), std::nullopt).openPath;
+    return m_store.openPath();
 }
 
 void BoardLogView::notify(const QString &text)
@@ -482,7 +476,7 @@ void BoardLogView::addEntry()
     }
     m_parts->clear();
     m_note->clear();
-    m_store.bump();
+    m_store.logWritten();
 }
 
 void BoardLogView::newOwner()
@@ -499,7 +493,7 @@ void BoardLogView::newOwner()
     }
     m_parts->clear();
     m_note->clear();
-    m_store.bump();
+    m_store.logWritten();
 }
 
 void BoardLogView::start()
@@ -515,7 +509,7 @@ void BoardLogView::start()
     m_keyText->clear();
     if (started->notice)
         notify(*started->notice);
-    m_store.bump();
+    m_store.logWritten();
 }
 
 void BoardLogView::importLog()
@@ -544,7 +538,7 @@ void BoardLogView::imported()
     } else {
         notify(imported.error());
     }
-    m_store.bump();
+    m_store.logWritten();
 }
 
 void BoardLogView::settleImport()

@@ -165,7 +165,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
         cancelReading();
     });
     connect(finishButton, &QPushButton::clicked, this, &CaptureView::finish);
-    connect(&m_store, &CaptureStore::tickChanged, this, &CaptureView::rebuild);
+    connect(&m_store, &CaptureStore::captureChanged, this, &CaptureView::rebuild);
     connect(&m_store, &CaptureStore::readingChanged, this, &CaptureView::rebuild);
     connect(&m_model, &AppModel::libraryChanged, this, &CaptureView::rebuild);
     // A reading of the board left behind goes on; its lines go to that board's capture.
@@ -193,7 +193,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
         }
         m_cancelledByUser = false;
         m_store.setReading(false);
-        m_store.bump();
+        m_store.captureEdited();
         // The rows just made are shown and laid out once the events queued for them have run.
         if (firstNew)
             QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
@@ -239,7 +239,7 @@ CaptureWork &CaptureView::work()
 
 void CaptureView::changed()
 {
-    m_store.bump();
+    m_store.captureEdited();
 }
 
 void CaptureView::rebuild()
@@ -425,7 +425,7 @@ void CaptureView::finish()
 {
     CaptureWork &capture = work();
     const CaptureScreen::Finished finished = CaptureScreen::finish(
-        capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, CaptureFolders::today(), CaptureFolders::logs());
+        capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, Text::today(), CaptureFolders::logs());
     // A refused finish leaves a reading running; a finished capture has no place for its lines.
     const bool stops = finished.logFile && m_reading.isRunning() && m_readingBoard == capture.model();
     m_model.setNotice(stops ? finished.notice + CaptureScreen::readingStopped : finished.notice);
@@ -435,7 +435,7 @@ void CaptureView::finish()
         cancelReading();
     m_tag->setChecked(false);
     m_store.release();
-    m_store.bump();
+    m_store.logWritten();
     m_store.setLogURL(*finished.logFile);
     // The entry just written is met on the Board Log screen, in view and with the keyboard on it.
     m_store.revealLog();

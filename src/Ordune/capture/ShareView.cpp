@@ -3,12 +3,13 @@
 #include "look/Card.h"
 #include "look/Theme.h"
 #include "model/Appearance.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/capture/MachineNames.h"
 #include "OrduneKit/capture/ShareBoard.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -78,8 +79,9 @@ void ShareView::showEvent(QShowEvent *event)
 void ShareView::gather()
 {
     const QString board = m_model.boardID();
-    const QList<Schematic::Link> links = SchematicLocal::load(SchematicLocal::url(board));
-    ShareBoard::Gathered gathered = ShareBoard::gather(board, m_model.reports(), links, MachineNames::all());
+    const QList<Schematic::Link> links = m_model.files().connections(board);
+    ShareBoard::Gathered gathered =
+        ShareBoard::gather(board, m_model.reports(), m_model.files().readings(board), links, MachineNames::all());
     m_items = std::move(gathered.items);
     m_number = gathered.number;
     m_loadedFor = board;
@@ -169,7 +171,7 @@ void ShareView::save()
         if (ShareBoard::setting(style, item.kind) != u"never"_s)
             toSave.append(item);
     }
-    const auto saved = Share::save(*folder, toSave, m_model.boardID(), m_number, CaptureFolders::today(),
+    const auto saved = Share::save(*folder, toSave, m_model.boardID(), m_number, Text::today(),
                                    ShareBoard::appText(QCoreApplication::applicationVersion()));
     if (!saved) {
         m_model.setNotice(u"Not saved: "_s + saved.error());

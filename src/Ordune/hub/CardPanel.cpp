@@ -1,10 +1,11 @@
 #include "hub/CardPanel.h"
 
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 #include "look/Theme.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/hub/HubWords.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QHBoxLayout>
@@ -157,12 +158,12 @@ void CardPanel::keep(const CardReading &reading, const CardRecord &card)
 {
     namespace Readings = OrduneKit::Readings;
     const QString name = card.name.isEmpty() ? u"Ordune card"_s : card.name;
-    const auto made = Readings::fromCard(OrduneKit::CaptureFolders::today(), reading, name);
+    const auto made = Readings::fromCard(OrduneKit::Text::today(), reading, name);
     if (!made.has_value()) {
         m_model.setNotice(made.error());
         return;
     }
-    const auto saved = OrduneKit::LocalReadings::append(m_model.boardID(), made.value());
+    const auto saved = m_model.files().appendReading(m_model.boardID(), made.value());
     if (!saved.has_value()) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

@@ -4,7 +4,7 @@
 
 #include "OrduneKit/core/Result.h"
 #include "OrduneKit/library/Boards.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 
 #include <QObject>

@@ -1,22 +1,10 @@
 #include "model/CaptureStore.h"
 
-#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/boardlog/BoardLogPage.h"
 #include "OrduneKit/capture/CaptureWork.h"
+#include "OrduneKit/shell/CaptureFolders.h"
 
-CaptureStore &CaptureStore::shared()
-{
-    // Lives until the process ends.
-    static CaptureStore *store = new CaptureStore;
-    return *store;
-}
-
-void CaptureStore::setTick(int tick)
-{
-    if (tick == m_tick)
-        return;
-    m_tick = tick;
-    emit tickChanged();
-}
+CaptureStore::CaptureStore(QObject *parent) : QObject(parent) {}
 
 void CaptureStore::setLogURL(const std::optional<QString> &file)
 {
@@ -24,6 +12,27 @@ void CaptureStore::setLogURL(const std::optional<QString> &file)
         return;
     m_logURL = file;
     emit logURLChanged();
+}
+
+std::optional<std::pair<QString, OrduneKit::BoardLog>> CaptureStore::openLog() const
+{
+    const OrduneKit::BoardLogPage::Listing listing =
+        OrduneKit::BoardLogPage::listing(OrduneKit::CaptureFolders::listLogs(), m_logURL);
+    if (!listing.open)
+        return std::nullopt;
+    return listing.logs[*listing.open];
+}
+
+std::optional<QString> CaptureStore::openPath() const
+{
+    if (m_logURL)
+        return m_logURL;
+    return OrduneKit::BoardLogPage::listing(OrduneKit::CaptureFolders::listLogs(), std::nullopt).openPath;
+}
+
+void CaptureStore::logWritten()
+{
+    emit logChanged();
 }
 
 void CaptureStore::setReading(bool reading)
@@ -34,11 +43,17 @@ void CaptureStore::setReading(bool reading)
     emit readingChanged();
 }
 
+void CaptureStore::captureEdited()
+{
+    emit captureChanged();
+}
+
 void CaptureStore::release()
 {
     if (m_work)
         m_work->deleteLater();
     m_work = nullptr;
+    emit captureChanged();
 }
 
 OrduneKit::CaptureWork &CaptureStore::work(const QString &model)

@@ -1,10 +1,11 @@
 #include "model/Model.h"
 
 #include "model/Appearance.h"
+#include "model/BoardFiles.h"
+#include "model/CaptureStore.h"
 
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/NewBoard.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/shell/WorkFolder.h"
 
 #include <QSet>
@@ -51,7 +52,9 @@ AppModel::AppModel(FilePanels *panels, Places places, const Appearance *look, QO
               [this] { return autosaveOn(); },
               [this] { return m_panels; },
           },
-          this))
+          this)),
+      m_files(new BoardFiles(this)),
+      m_captures(new CaptureStore(this))
 {
     // Each part's changes are published under the model's own signals; the walk follows the reports.
     connect(m_library, &BoardLibrary::libraryChanged, this, &AppModel::libraryChanged);
@@ -180,7 +183,7 @@ std::optional<QString> AppModel::addBoard(const QString &name, const QString &nu
             taken.insert(b.model);
     }
     const NewBoard::Made made =
-        NewBoard::make(name, number, cpu, clock, section, kind, workSections(), taken, CaptureFolders::today());
+        NewBoard::make(name, number, cpu, clock, section, kind, workSections(), taken, Text::today());
     if (!made.data || !made.id)
         return made.message.value_or(QString());
     const Result<void> saved = NewBoard::save(localBoards(), *made.id, *made.data);

@@ -11,7 +11,7 @@
 #include "OrduneKit/library/BoardParts.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/library/DataFolders.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PartListing.h"
 #include "OrduneKit/library/WorkKinds.h"
@@ -27,6 +27,8 @@
 #include <optional>
 
 class Appearance;
+class BoardFiles;
+class CaptureStore;
 
 // The one application model the screens observe: the current board, the screen on show and
 // `notice`, the one channel for messages to the user. Everything else it holds through parts of
@@ -118,6 +120,10 @@ public:
     HubSession &hub() const { return *m_hub; }
     RepairWalk &repairWalk() const { return *m_walk; }
     BoardWork &work() const { return *m_work; }
+    // The owners of the application folder's files: the per-board files screens share, and the
+    // board logs with the capture in progress. Each model has its own.
+    BoardFiles &files() const { return *m_files; }
+    CaptureStore &captures() const { return *m_captures; }
 
     // Published properties.
     const std::optional<OrduneKit::Library> &library() const { return m_library->library(); }
@@ -227,9 +233,9 @@ public:
     // Whether a search started by findOutline() is still under way.
     bool findingOutline() const { return m_outlineAsked != m_outlineDone; }
 
-    // The board log whose lines the Board screen shows beside the parts: the log in use of the
-    // capture store, else the first readable log of the logs folder; no history when that log
-    // cannot be read or belongs to another board model. Reads the file each time; never fails.
+    // The board log whose lines the Board screen shows beside the parts: the open log of the
+    // capture store (CaptureStore::openLog); no history without one or when it belongs to another
+    // board model. Reads the logs each time; never fails.
     OrduneKit::PartListing::History history() const;
 
     // The user's work on the current board.
@@ -290,4 +296,6 @@ private:
     HubSession *m_hub;
     RepairWalk *m_walk;
     BoardWork *m_work;
+    BoardFiles *m_files;
+    CaptureStore *m_captures;
 };

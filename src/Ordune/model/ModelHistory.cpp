@@ -2,20 +2,13 @@
 #include "Model.h"
 
 #include "CaptureStore.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 
 using namespace OrduneKit;
 
 PartListing::History AppModel::history() const
 {
     std::optional<BoardLog> log;
-    if (const std::optional<QString> &file = CaptureStore::shared().logURL()) {
-        if (Result<BoardLog> loaded = BoardLog::load(*file))
-            log = *loaded;
-    } else {
-        const QList<std::pair<QString, BoardLog>> logs = CaptureFolders::listLogs();
-        if (!logs.isEmpty())
-            log = logs.first().second;
-    }
+    if (const auto open = m_captures->openLog())
+        log = open->second;
     return PartListing::history(log, m_boardID);
 }

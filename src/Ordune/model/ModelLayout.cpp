@@ -1,6 +1,8 @@
 // The straightened layout's part of the application model: the layout file and finding the outline.
 #include "Model.h"
 
+#include "BoardFiles.h"
+
 #include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/PictureFile.h"
@@ -80,9 +82,9 @@ void AppModel::outlineFound(const std::optional<BoardLayout::Outline> &outline, 
     layout.photo = *photoName();
     layout.outline = *outline;
     layout.shape = BoardLayout::boardShape(*outline, upright.width(), upright.height());
-    if (const Result<BoardLayout::Saved> before = BoardLayout::load(layoutURL()))
+    if (const Result<BoardLayout::Saved> before = m_files->layout(boardID()))
         layout.longMM = before->longMM;
-    const Result<void> saved = BoardLayout::save(layout, layoutURL());
+    const Result<void> saved = m_files->saveLayout(boardID(), layout);
     if (!saved) {
         setNotice(u"The board was found, but its layout could not be saved: "_s + saved.error());
         return;

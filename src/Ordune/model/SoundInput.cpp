@@ -22,13 +22,10 @@ const Module &module()
 {
     static const Module loaded = [] {
         Module m;
-        const QList<QFunctionPointer> functions =
-            OrduneKit::programModule(QStringLiteral(ORDUNE_SOUND_MODULE_NAME), QStringLiteral(ORDUNE_SOUND_MODULE_BUILT),
-                                     {"ordune_open_sound_input", "ordune_close_sound_input"}, m.problem);
-        if (!functions.isEmpty()) {
-            m.open = reinterpret_cast<OpenFunction>(functions.at(0));
-            m.close = reinterpret_cast<CloseFunction>(functions.at(1));
-        }
+        if (const auto functions = OrduneKit::programFunctions<OpenFunction, CloseFunction>(
+                QStringLiteral(ORDUNE_SOUND_MODULE_NAME), QStringLiteral(ORDUNE_SOUND_MODULE_BUILT),
+                {"ordune_open_sound_input", "ordune_close_sound_input"}, m.problem))
+            std::tie(m.open, m.close) = *functions;
         return m;
     }();
     return loaded;

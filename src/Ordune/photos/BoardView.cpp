@@ -2,6 +2,7 @@
 
 #include "look/Symbols.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "photos/LayoutBoard.h"
@@ -9,7 +10,7 @@
 #include "photos/PartList.h"
 #include "photos/PhotoBoard.h"
 #include "OrduneKit/hub/Wording.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/BoardScreen.h"
 
@@ -24,6 +25,17 @@
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *button(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    return b;
+}
+
+} // namespace
 
 BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     : QWidget(parent), m_model(model), m_store(store)
@@ -57,9 +69,9 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     m_show->setAccessibleName(u"Show"_s);
     m_show->setFixedWidth(220);
     showLabel->setBuddy(m_show);
-    m_add = Theme::button(u"Add a Photo\u2026"_s, main);
+    m_add = button(u"Add a Photo\u2026"_s, main);
     m_add->setIcon(Theme::glyphIcon(Theme::Glyph::addPhoto, palette().color(QPalette::ButtonText)));
-    m_save = Theme::button(u"Save\u2026"_s, main);
+    m_save = button(u"Save\u2026"_s, main);
     first->addWidget(showLabel);
     first->addWidget(m_show);
     first->addWidget(m_add);
@@ -68,11 +80,11 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
     header->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(10);
-    m_place = Theme::button(u"Place Parts"_s, main);
+    m_place = button(u"Place Parts"_s, main);
     m_place->setCheckable(true);
     m_place->setIcon(Theme::glyphIcon(Theme::Glyph::dashedBox, palette().color(QPalette::ButtonText)));
     m_place->setToolTip(u"Choose a part in the list, then drag a box round it on the photo."_s);
-    m_find = Theme::button(u"Find the Outline"_s, main);
+    m_find = button(u"Find the Outline"_s, main);
     m_find->setToolTip(u"Finds the board in this whole-board photo, so the parts placed on it can be drawn "
                        "straightened."_s);
     m_longMM = new QLineEdit(main);
@@ -108,18 +120,21 @@ BoardView::BoardView(AppModel &model, CaptureStore &store, QWidget *parent)
         m_placing = on;
         refresh();
     });
-    connect(m_find, &QPushButton::clicked, this, [this] {
-        m_model.findOutline();
-        m_store.bump();
-    });
+    // The outline is searched for on the thread pool; its layout arrives through the layout's owner.
+    connect(m_find, &QPushButton::clicked, this, [this] { m_model.findOutline(); });
     connect(m_longMM, &QLineEdit::returnPressed, this, &BoardView::saveLongEdge);
 
     for (auto signal : {&AppModel::libraryChanged, &AppModel::boardIDChanged, &AppModel::reportsChanged,
                         &AppModel::walkChanged, &AppModel::photoNameChanged, &AppModel::localAreasChanged,
                         &AppModel::workStateChanged})
         connect(&m_model, signal, this, &BoardView::scheduleRefresh);
-    connect(&m_store, &CaptureStore::tickChanged, this, &BoardView::scheduleRefresh);
+    // The part history comes from the open board log; the layout from its owner, whoever saved it.
+    connect(&m_store, &CaptureStore::logChanged, this, &BoardView::scheduleRefresh);
     connect(&m_store, &CaptureStore::logURLChanged, this, &BoardView::scheduleRefresh);
+    connect(&m_model.files(), &BoardFiles::layoutChanged, this, [this](const QString &board) {
+        if (board == m_model.boardID())
+            scheduleRefresh();
+    });
     refresh();
 }
 
@@ -145,7 +160,7 @@ void BoardView::refresh()
     const QList<BoardPart> parts = BoardParts::parts(*board);
     const QMap<QString, PartState> states =
         BoardParts::states(*board, m_model.reports(), m_model.walkSuspects(), &Wording::detail);
-    const Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const Result<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
     const QMap<QString, PartArea> areas = LocalAreas::merged(*board, m_model.localAreas());
     const std::optional<QString> &photo = m_model.photoName();
 
@@ -207,21 +222,21 @@ void BoardView::choose(const QString &value)
     m_placing = false;
     m_showLayout = value == BoardScreen::layoutValue;
     m_model.showPhoto(m_showLayout ? QString() : value);
-    const Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL());
+    const Result<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
     m_longMM->setText(saved ? BoardScreen::longEdgeText(saved->longMM) : QString());
     refresh();
 }
 
 void BoardView::saveLongEdge()
 {
-    if (Result<BoardLayout::Saved> saved = BoardLayout::load(m_model.layoutURL())) {
+    BoardFiles &files = m_model.files();
+    if (Result<BoardLayout::Saved> saved = files.layout(m_model.boardID())) {
         saved->longMM = BoardScreen::longEdge(m_longMM->text());
         // A layout that cannot be written stays as it was; the drawing shows what the file holds,
-        // and the notice says why.
-        if (const Result<void> written = BoardLayout::save(*saved, m_model.layoutURL()); !written)
+        // and the notice says why. A written one comes back through the owner's change.
+        if (const Result<void> written = files.saveLayout(m_model.boardID(), *saved); !written)
             m_model.setNotice(u"The long edge was not kept: "_s + written.error());
     }
-    m_store.bump();
 }
 
 QString BoardView::footerText() const

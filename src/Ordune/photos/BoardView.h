@@ -20,7 +20,8 @@ class QStackedWidget;
 // then the part map, one photo with its part boxes, or the straightened layout, and a sentence on
 // what the view shows; on the right, beyond a split the user can drag, the part list with the
 // chosen part's detail. It recomputes the parts, their states, the layout and the areas from the
-// model, the board library and the layout file whenever the model or the capture store changes.
+// model, the board library and the layout's owner whenever the model, the open board log or the
+// board's layout changes.
 // Without a current board it is empty. Main thread.
 class BoardView : public QWidget
 {
@@ -29,7 +30,7 @@ class BoardView : public QWidget
 public:
     explicit BoardView(AppModel &model, CaptureStore &store, QWidget *parent = nullptr);
 
-    // Redraws from the model, the store and the layout file now (changes arrive coalesced).
+    // Redraws from the model, the store and the layout's owner now (changes arrive coalesced).
     void refresh();
 
     bool placing() const { return m_placing; }

@@ -2,9 +2,10 @@
 
 #include "look/Symbols.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 #include "photos/BoardInput.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
 
 #include <QHBoxLayout>
@@ -97,6 +98,25 @@ std::array<QRect, 4> edgeStrips(const QRectF &r, double width)
             QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w)};
 }
 
+QPushButton *button(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    return b;
+}
+
+} // namespace
+
+namespace {
+
+// The board's saved layout, or none where there is none or it does not read (the screen then draws
+// the photo as taken).
+std::optional<OrduneKit::BoardLayout::Saved> savedLayout(const BoardFiles &files, const QString &board)
+{
+    OrduneKit::Result<OrduneKit::BoardLayout::Saved> saved = files.layout(board);
+    return saved ? std::optional(std::move(saved).value()) : std::nullopt;
+}
+
 } // namespace
 
 PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -161,6 +181,13 @@ PhotoBoard::PhotoBoard(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
 
     connect(m_model, &AppModel::selectedPartChanged, m_area, qOverload<>(&QWidget::update));
     connect(m_model, &AppModel::localAreasChanged, this, &PhotoBoard::refresh);
+    // The outline found is drawn from the layout's owner, redrawn when anyone saves the board's layout.
+    connect(&m_model->files(), &BoardFiles::layoutChanged, this, [this](const QString &board) {
+        if (board != m_model->boardID())
+            return;
+        m_layout = savedLayout(m_model->files(), board);
+        m_area->update();
+    });
     connect(&m_tones, &ToneCache::changed, this, &PhotoBoard::refreshPicture);
 
     m_settle = new QTimer(this);
@@ -179,31 +206,31 @@ QWidget *PhotoBoard::makeToolbar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    QPushButton *out = Theme::button(u"\u2212"_s, bar);
+    QPushButton *out = button(u"\u2212"_s, bar);
     out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(out, &QPushButton::clicked, this, [this] { setPlacement({PhotoView::zoomedOut(m_place.zoom), m_place.pan, m_place.liveTurn}); });
-    QPushButton *fit = Theme::button(u"Fit"_s, bar);
+    QPushButton *fit = button(u"Fit"_s, bar);
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(fit, &QPushButton::clicked, this, [this] { setPlacement({1, {}, m_place.liveTurn}); });
-    QPushButton *in = Theme::button(u"+"_s, bar);
+    QPushButton *in = button(u"+"_s, bar);
     in->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
     connect(in, &QPushButton::clicked, this, [this] { setPlacement({PhotoView::zoomedIn(m_place.zoom), m_place.pan, m_place.liveTurn}); });
     m_zoomWords = Theme::label(PhotoView::zoomWords(1), Theme::TextStyle::caption, bar);
     Theme::paint(m_zoomWords, Theme::secondary());
     m_zoomWords->setFixedWidth(90);
-    QPushButton *left = Theme::button(u"Turn Left"_s, bar);
+    QPushButton *left = button(u"Turn Left"_s, bar);
     connect(left, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.quarter -= 1;
         storeAdjust(a);
     });
-    QPushButton *right = Theme::button(u"Turn Right"_s, bar);
+    QPushButton *right = button(u"Turn Right"_s, bar);
     connect(right, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.quarter += 1;
         storeAdjust(a);
     });
-    m_adjustButton = Theme::button(u"Adjust"_s, bar);
+    m_adjustButton = button(u"Adjust"_s, bar);
     m_adjustButton->setCheckable(true);
     connect(m_adjustButton, &QPushButton::toggled, this, [this](bool on) {
         m_showAdjust = on;
@@ -272,19 +299,19 @@ QWidget *PhotoBoard::makePanel()
     sliderRow(u"Contrast"_s, 0.5, 2, 100, m_contrast, [](PhotoAdjust a, double v) { a.contrast = v; return a; });
 
     auto *buttons = new QHBoxLayout;
-    m_cropButton = Theme::button(u"Crop"_s, panel);
+    m_cropButton = button(u"Crop"_s, panel);
     m_cropButton->setCheckable(true);
     connect(m_cropButton, &QPushButton::toggled, this, [this](bool on) {
         m_cropping = on;
         refreshControls();
     });
-    m_clearCrop = Theme::button(u"Clear Crop"_s, panel);
+    m_clearCrop = button(u"Clear Crop"_s, panel);
     connect(m_clearCrop, &QPushButton::clicked, this, [this] {
         PhotoAdjust a = current();
         a.crop = PhotoAdjust::wholeCrop();
         storeAdjust(a);
     });
-    m_reset = Theme::button(u"Reset"_s, panel);
+    m_reset = button(u"Reset"_s, panel);
     connect(m_reset, &QPushButton::clicked, this, [this] {
         m_draft.reset();
         storeAdjust(PhotoAdjust());
@@ -347,6 +374,7 @@ void PhotoBoard::refresh()
 {
     const std::optional<BoardProfile> board = m_model->board();
     m_areas = board ? LocalAreas::merged(*board, m_model->localAreas()) : QMap<QString, PartArea>();
+    m_layout = savedLayout(m_model->files(), m_model->boardID());
 
     refreshPicture();
     refreshControls();
@@ -514,10 +542,9 @@ void PhotoBoard::paintPhoto(QPainter &painter, QSizeF size)
 
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline found in this photo, dashed in brass.
-    if (const Result<BoardLayout::Saved> layout = BoardLayout::load(m_model->layoutURL());
-        layout && layout->photo == m_photo && layout->outline.size() == 4) {
+    if (m_layout && m_layout->photo == m_photo && m_layout->outline.size() == 4) {
         QPolygonF outline;
-        for (const QPointF &p : layout->outline)
+        for (const QPointF &p : m_layout->outline)
             outline << PhotoAdjust::apply(photoToView, p.x() * W, p.y() * H);
         outline << outline.first();
         QPen pen(Theme::brass(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);

@@ -2,6 +2,7 @@
 
 #include "OrduneKit/library/BoardParts.h"
 #include "OrduneKit/library/PartArea.h"
+#include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/photos/PhotoView.h"
 #include "OrduneKit/photos/ToneCache.h"
@@ -89,6 +90,7 @@ private:
     QList<OrduneKit::BoardPart> m_parts;
     QMap<QString, OrduneKit::PartState> m_states;
     QMap<QString, OrduneKit::PartArea> m_areas; // the areas in force, built on every change
+    std::optional<OrduneKit::BoardLayout::Saved> m_layout; // the board's layout, from its owner
     bool m_placing = false;
 
     OrduneKit::ToneCache m_tones;

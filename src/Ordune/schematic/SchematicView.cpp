@@ -2,11 +2,12 @@
 
 #include "look/Card.h"
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/schematic/SchematicWords.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -295,7 +296,7 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
         exportText(m_schematic->csv(), SchematicWords::csvName(m_model.boardID()), u"Comma-separated text (*.csv)"_s);
     });
     connect(kicad, &QPushButton::clicked, this, [this] {
-        exportText(m_schematic->kicad(m_model.boardID(), CaptureFolders::today()),
+        exportText(m_schematic->kicad(m_model.boardID(), Text::today()),
                    SchematicWords::kicadName(m_model.boardID()), u"Plain text (*.net *.txt)"_s);
     });
     exports->addWidget(csv);
@@ -315,6 +316,11 @@ SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *paren
     connect(&m_model, &AppModel::libraryChanged, this, &SchematicView::refresh);
     connect(&m_model, &AppModel::noticeChanged, this, &SchematicView::refresh);
     connect(&m_model, &AppModel::reportsChanged, this, &SchematicView::refresh);
+    // Connections added in another window show here too.
+    connect(&m_model.files(), &BoardFiles::connectionsChanged, this, [this](const QString &board) {
+        if (board == m_model.boardID())
+            refresh();
+    });
     refresh();
 }
 
@@ -362,7 +368,7 @@ void SchematicView::showEvent(QShowEvent *event)
 
 void SchematicView::refresh()
 {
-    m_local = SchematicLocal::load(SchematicLocal::url(m_model.boardID()));
+    m_local = m_model.files().connections(m_model.boardID());
     const std::optional<BoardProfile> board = m_model.board();
     m_schematic = &m_cache.schematic(board ? board->schematicRaw : std::nullopt, m_local);
 
@@ -488,13 +494,13 @@ void SchematicView::add()
     QList<Schematic::Link> links = m_local;
     const QString how = m_how->currentData().toString();
     if (const std::optional<QString> refusal = Schematic::addLink(links, m_from->text(), m_to->text(), how,
-                                                                   m_note->text(), CaptureFolders::today())) {
+                                                                   m_note->text(), Text::today())) {
         m_model.setNotice(*refusal);
         return;
     }
     // A connection that could not be kept is not announced as kept: the notice says why and the
     // fields keep what was typed.
-    const Result<QString> saved = SchematicLocal::save(m_model.boardID(), links);
+    const Result<QString> saved = m_model.files().saveConnections(m_model.boardID(), links);
     if (!saved) {
         m_model.setNotice(u"Not kept: "_s + saved.error());
         return;

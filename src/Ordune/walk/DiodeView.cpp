@@ -1,9 +1,10 @@
 #include "walk/DiodeView.h"
 
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/Model.h"
 
-#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/core/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +195,12 @@ DiodeView::DiodeView(AppModel &model, QWidget *parent)
             refresh();
     });
     connect(&m_model, &AppModel::libraryChanged, this, &DiodeView::refresh);
+    // Sets written by the Diode screen of another window: this one's would be stale, and its next
+    // write would put back what that one changed.
+    connect(&m_model.files(), &BoardFiles::diodeSetsChanged, this, [this](const QString &board) {
+        if (!m_writing && board == m_sheet.loadedFor())
+            follow();
+    });
     refresh();
 }
 
@@ -208,6 +215,41 @@ void DiodeView::reload()
 {
     m_sheet.reload(m_model.boardID());
     refresh();
+}
+
+void DiodeView::follow()
+{
+    // The set on show and the one compared with stay chosen, by name, when they are still there,
+    // and so do the cells typed into the set on show but not stored yet.
+    const auto nameAt = [this](int index) {
+        return index >= 0 && index < m_sheet.sets().size() ? m_sheet.sets().at(index).name : QString();
+    };
+    const auto indexOf = [this](const QString &name) {
+        for (qsizetype i = 0; i < m_sheet.sets().size(); ++i) {
+            if (!name.isEmpty() && m_sheet.sets().at(i).name == name)
+                return int(i);
+        }
+        return -1;
+    };
+    const QString shown = nameAt(m_sheet.current());
+    const QString compared = nameAt(m_sheet.reference());
+    const QMap<QString, QString> typed = m_sheet.edits();
+    m_sheet.reload(m_sheet.loadedFor());
+    if (const int at = indexOf(shown); at >= 0) {
+        m_sheet.setCurrent(at);
+        for (auto cell = typed.cbegin(); cell != typed.cend(); ++cell)
+            m_sheet.edit(cell.key(), cell.value());
+    }
+    if (const int at = indexOf(compared); at >= 0)
+        m_sheet.setReference(at);
+    refresh();
+}
+
+void DiodeView::written()
+{
+    m_writing = true;
+    m_model.files().diodeSetsWritten(m_sheet.loadedFor());
+    m_writing = false;
 }
 
 void DiodeView::tell(const std::optional<QString> &notice)
@@ -316,9 +358,10 @@ void DiodeView::refreshTable()
 
 void DiodeView::newSet()
 {
-    const DiodeSheet::Outcome out = m_sheet.newSet(m_name->text(), OrduneKit::CaptureFolders::today(), m_good->isChecked(),
+    const DiodeSheet::Outcome out = m_sheet.newSet(m_name->text(), OrduneKit::Text::today(), m_good->isChecked(),
                                                    m_probe->currentData().toString());
     if (out.done) {
+        written();
         m_name->clear();
         refresh();
     }
@@ -329,6 +372,7 @@ void DiodeView::add()
 {
     const DiodeSheet::Outcome out = m_sheet.add(m_pin->text(), m_value->text());
     if (out.done) {
+        written();
         m_value->clear();
         refreshTable();
     }
@@ -342,8 +386,10 @@ void DiodeView::commit(int row)
     const QString pin = m_shownPins.at(row);
     const QString next = row + 1 < m_shownPins.size() ? m_shownPins.at(row + 1) : QString();
     const DiodeSheet::Outcome out = m_sheet.commit(pin);
-    if (out.done)
+    if (out.done) {
+        written();
         refreshTable();
+    }
     tell(out.notice);
     if (!out.done && out.notice)
         return;
@@ -368,6 +414,8 @@ void DiodeView::confirmDelete()
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(remove, &QPushButton::clicked, this, [this] {
         const DiodeSheet::Outcome out = m_sheet.deleteSet();
+        if (out.done)
+            written();
         refresh();
         tell(out.notice);
     });

@@ -44,6 +44,10 @@ private:
     };
 
     void reload();
+    // Tells the sets' owner that the sheet wrote them.
+    void written();
+    // Loads the sets again after another window wrote them, keeping the sets chosen.
+    void follow();
     void refresh();
     void refreshTable();
     void refreshConnectors();
@@ -56,6 +60,7 @@ private:
 
     AppModel &m_model;
     OrduneKit::DiodeSheet m_sheet;
+    bool m_writing = false; // telling the owner of this sheet's own write
 
     QLabel *m_title;
     QLineEdit *m_name;

@@ -1,6 +1,7 @@
 #include "walk/MeasureCard.h"
 
 #include "look/Theme.h"
+#include "model/BoardFiles.h"
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 
@@ -120,12 +121,14 @@ void MeasureCard::saveReading()
         return;
     const OrduneKit::Measure::Fields typed = fields();
     std::optional<OrduneKit::FaultWalk> walk = m_model.walk();
-    const OrduneKit::Measure::Outcome out =
-        OrduneKit::Measure::keep(*board, m_model.boardID(), m_test, typed, CaptureStore::shared().logURL(),
-                                 walk ? &*walk : nullptr);
+    const auto append = [this](const QString &boardID, const OrduneKit::Reading &reading) {
+        return m_model.files().appendReading(boardID, reading);
+    };
+    const OrduneKit::Measure::Outcome out = OrduneKit::Measure::keep(
+        *board, m_model.boardID(), m_test, typed, m_model.captures().logURL(), walk ? &*walk : nullptr, append);
     // Screens that show the board log redraw after it changed.
     if (out.logged)
-        CaptureStore::shared().bump();
+        m_model.captures().logWritten();
     if (out.kept) {
         m_value->clear();
         m_note->clear();

@@ -82,7 +82,7 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
     connect(&m_look, &Appearance::saveFailed, this, [this](const QString &why) {
         m_model.setNotice(u"The settings could not be saved: "_s + why);
     });
-    connect(&CaptureStore::shared(), &CaptureStore::saveFailed, this, [this](const QString &why) {
+    connect(&m_model.captures(), &CaptureStore::saveFailed, this, [this](const QString &why) {
         m_model.setNotice(u"The capture could not be saved: "_s + why);
     });
     m_save->setEnabled(m_model.hasWork());

@@ -28,12 +28,12 @@ const QList<std::pair<QString, Make>> &table()
 {
     static const QList<std::pair<QString, Make>> screens = {
         {u"repair"_s, [](AppModel &model, Appearance &) -> QWidget * { return new RepairView(model); }},
-        {u"board"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardView(model, CaptureStore::shared()); }},
+        {u"board"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardView(model, model.captures()); }},
         {u"reports"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ReportsView(model); }},
         {u"startup"_s, [](AppModel &model, Appearance &) -> QWidget * { return new StartupView(model); }},
         {u"capture"_s,
-         [](AppModel &model, Appearance &look) -> QWidget * { return new CaptureView(model, look, CaptureStore::shared()); }},
-        {u"log"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardLogView(model, CaptureStore::shared()); }},
+         [](AppModel &model, Appearance &look) -> QWidget * { return new CaptureView(model, look, model.captures()); }},
+        {u"log"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardLogView(model, model.captures()); }},
         {u"schematic"_s, [](AppModel &model, Appearance &) -> QWidget * { return new SchematicView(model); }},
         {u"share"_s, [](AppModel &model, Appearance &look) -> QWidget * { return new ShareView(model, look); }},
         {u"listen"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ListenView(model); }},

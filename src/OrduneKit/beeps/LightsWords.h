@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/beeps/Lights.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "OrduneKit/beeps/Listen.h"
 
 #include "OrduneKit/core/Text.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QStringList>
 

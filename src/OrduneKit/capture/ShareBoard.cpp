@@ -2,7 +2,6 @@
 
 #include "OrduneKit/hub/Wording.h"
 #include "OrduneKit/shell/CaptureFolders.h"
-#include "OrduneKit/walk/Readings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +72,7 @@ QString appText(const QString &version)
     return u"Ordune "_s + (version.isEmpty() ? u"?"_s : version);
 }
 
-Gathered gather(const QString &board, const QMap<QString, RomReport> &reports,
+Gathered gather(const QString &board, const QMap<QString, RomReport> &reports, const QList<Reading> &readings,
                 const QList<Schematic::Link> &links, const QStringList &machineNames)
 {
     QList<std::pair<QString, BoardLog>> logs;
@@ -86,7 +85,7 @@ Gathered gather(const QString &board, const QMap<QString, RomReport> &reports,
         values.append(pair.second);
     Gathered out;
     out.number = boardNumber(logs);
-    out.items = Share::gather(board, values, Readings::load(LocalReadings::url(board)), links, testRuns(reports),
+    out.items = Share::gather(board, values, readings, links, testRuns(reports),
                               photos(logs), machineNames);
     return out;
 }

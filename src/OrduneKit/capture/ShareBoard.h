@@ -45,9 +45,9 @@ struct Gathered
     QString number; // the board number for "submission.json"
 };
 
-// The share items of a board from the logs folder (only logs whose model is the board), its
-// readings file and the given connections and reports, scrubbed with the names.
-Gathered gather(const QString &board, const QMap<QString, RomReport> &reports,
+// The share items of a board from the logs folder (only logs whose model is the board) and the
+// given readings, connections and reports, scrubbed with the names.
+Gathered gather(const QString &board, const QMap<QString, RomReport> &reports, const QList<Reading> &readings,
                 const QList<Schematic::Link> &links, const QStringList &machineNames);
 
 } // namespace OrduneKit::ShareBoard

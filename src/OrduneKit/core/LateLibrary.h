@@ -4,6 +4,11 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
+#include <tuple>
+#include <utility>
+
 namespace OrduneKit {
 
 // A shared library opened when it is first needed rather than when the program starts, for the large
@@ -45,5 +50,21 @@ private:
 // was when neither file exists. Main thread, or under the caller's lock.
 QList<QFunctionPointer> programModule(const QString &fileName, const QString &built,
                                       const QList<const char *> &functions, QString &problem);
+
+// programModule with each function of its own type: the functions named, in their order, as the
+// types given; none as programModule gives none. Every module the program loads late is opened so.
+template<typename... Functions>
+std::optional<std::tuple<Functions...>> programFunctions(const QString &fileName, const QString &built,
+                                                         const std::array<const char *, sizeof...(Functions)> &names,
+                                                         QString &problem)
+{
+    const QList<QFunctionPointer> found =
+        programModule(fileName, built, QList<const char *>(names.begin(), names.end()), problem);
+    if (found.size() != qsizetype(sizeof...(Functions)))
+        return std::nullopt;
+    return [&found]<std::size_t... at>(std::index_sequence<at...>) {
+        return std::tuple<Functions...>(reinterpret_cast<Functions>(found.at(at))...);
+    }(std::index_sequence_for<Functions...>());
+}
 
 } // namespace OrduneKit

@@ -1,5 +1,6 @@
 #include "OrduneKit/core/Text.h"
 
+#include <QDate>
 #include <QList>
 #include <QTextBoundaryFinder>
 
@@ -74,6 +75,12 @@ int compareCodePoints(const QString &a, const QString &b)
 QString counted(qint64 count, const QString &one, const QString &many)
 {
     return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+QString today()
+{
+    // QDate's own formatting is locale-free: Gregorian calendar, ASCII digits.
+    return QDate::currentDate().toString(u"yyyy-MM-dd");
 }
 
 } // namespace OrduneKit::Text

@@ -27,4 +27,7 @@ inline bool codePointLess(const QString &a, const QString &b) { return compareCo
 // counted(3, …) "3 signals".
 QString counted(qint64 count, const QString &one, const QString &many);
 
+// Today's local date as "yyyy-MM-dd", with Western digits whatever the user's region.
+QString today();
+
 } // namespace OrduneKit::Text

@@ -204,14 +204,7 @@ std::optional<Hello> Hello::fromPayload(QByteArrayView payload)
     return hello;
 }
 
-RomReport::RomReport() : m_id(QUuid::createUuid()) {}
-
-RomReport::RomReport(QString test, TestResult result, QByteArray detail)
-    : test(std::move(test)), result(result), detail(std::move(detail)), m_id(QUuid::createUuid())
-{
-}
-
-std::optional<RomReport> RomReport::fromPayload(QByteArrayView payload)
+std::optional<RomReport> romReportFromPayload(QByteArrayView payload)
 {
     constexpr qsizetype header = 4;
     constexpr qsizetype maxDetail = 16;
@@ -223,11 +216,6 @@ std::optional<RomReport> RomReport::fromPayload(QByteArrayView payload)
         return std::nullopt;
     return RomReport(testID(Payload::u8(payload, 0), Payload::u8(payload, 1)), *result,
                      payload.sliced(header, detailLength).toByteArray());
-}
-
-bool RomReport::notBuilt() const
-{
-    return result == TestResult::skipped && detail.size() == 1 && quint8(detail[0]) == 0xEE;
 }
 
 std::optional<Refusal> Refusal::fromPayload(QByteArrayView payload)
@@ -323,7 +311,7 @@ HubEvent HubEvent::decode(quint8 type, QByteArrayView payload)
             return HubEvent(*hello);
         return HubEvent(other);
     case Wire::Kind::romReport:
-        if (auto report = RomReport::fromPayload(payload))
+        if (auto report = romReportFromPayload(payload))
             return HubEvent(*report);
         return HubEvent(other);
     case Wire::Kind::refuse:
@@ -349,14 +337,6 @@ HubEvent HubEvent::decode(quint8 type, QByteArrayView payload)
         // Declared-only kinds, kinds only the application sends, and bytes that are no kind.
         return HubEvent(other);
     }
-}
-
-QDebug operator<<(QDebug debug, const RomReport &report)
-{
-    QDebugStateSaver saver(debug);
-    debug.nospace() << "RomReport(" << report.test << ", result " << int(report.result)
-                    << ", detail " << report.detail.toHex(' ') << ')';
-    return debug;
 }
 
 QDebug operator<<(QDebug debug, const HubEvent &event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrduneKit/core/RomReport.h"
 #include "OrduneKit/hub/Card.h"
 
 #include <QByteArray>
@@ -121,9 +122,6 @@ private:
     qint64 m_dropped = 0;   // bytes removed from the front of the buffer since creation
 };
 
-// What the test ROM reports for one test.
-enum class TestResult : quint8 { pass = 0, fail = 1, skipped = 2 };
-
 // The result with that raw value, or none for 3 and above.
 std::optional<TestResult> testResultFromRaw(quint8 raw);
 
@@ -156,35 +154,9 @@ struct Hello
     friend bool operator==(const Hello &, const Hello &) = default;
 };
 
-// One result of the test ROM. Every report gets a fresh random id when made; equality compares
-// the test, result and detail and ignores the id.
-class RomReport
-{
-public:
-    RomReport();
-    RomReport(QString test, TestResult result, QByteArray detail = {});
-
-    // The report in a romReport payload, or none when it is too short, the result byte is 3 or
-    // more, or the detail length is above 16.
-    static std::optional<RomReport> fromPayload(QByteArrayView payload);
-
-    QUuid id() const { return m_id; }
-
-    QString test;          // stage letter and number: "A3", "C10"
-    TestResult result = TestResult::pass;
-    QByteArray detail;     // 0 to 16 bytes whose meaning depends on the test
-
-    // A skip whose detail is the one byte 0xEE: the test is not built into this test ROM.
-    bool notBuilt() const;
-
-    friend bool operator==(const RomReport &a, const RomReport &b)
-    {
-        return a.test == b.test && a.result == b.result && a.detail == b.detail;
-    }
-
-private:
-    QUuid m_id;
-};
+// The report in a romReport payload (RomReport), or none when it is too short, the result byte is
+// 3 or more, or the detail length is above 16.
+std::optional<RomReport> romReportFromPayload(QByteArrayView payload);
 
 // The hub refused a request.
 struct Refusal
@@ -304,7 +276,6 @@ private:
     Value m_value;
 };
 
-QDebug operator<<(QDebug debug, const RomReport &report);
 QDebug operator<<(QDebug debug, const HubEvent &event);
 
 } // namespace OrduneKit

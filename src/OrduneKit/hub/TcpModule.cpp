@@ -15,11 +15,11 @@ const Calls *calls(QString *problem)
     };
     static const Loaded loaded = [] {
         Loaded result;
-        const QList<QFunctionPointer> entry = programModule(QStringLiteral(ORDUNE_NETWORK_MODULE_NAME),
-                                                            QStringLiteral(ORDUNE_NETWORK_MODULE_BUILT),
-                                                            {"ordune_tcp_calls"}, result.problem);
-        if (!entry.isEmpty())
-            result.calls = reinterpret_cast<const Calls *(*)()>(entry.first())();
+        using Entry = const Calls *(*)();
+        if (const auto entry = programFunctions<Entry>(QStringLiteral(ORDUNE_NETWORK_MODULE_NAME),
+                                                       QStringLiteral(ORDUNE_NETWORK_MODULE_BUILT), {"ordune_tcp_calls"},
+                                                       result.problem))
+            result.calls = std::get<0>(*entry)();
         return result;
     }();
     if (!loaded.calls && problem)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/library/Boards.h"
-#include "OrduneKit/hub/Frames.h"
+#include "OrduneKit/core/RomReport.h"
 
 #include <QDebug>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "OrduneKit/library/Replacements.h"
 #include "OrduneKit/core/Result.h"
 #include "OrduneKit/schematic/Schematic.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QByteArray>
 #include <QJsonValue>

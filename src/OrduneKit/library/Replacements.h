@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/core/Result.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QJsonValue>
 #include <QMap>

@@ -5,7 +5,7 @@
 #include "OrduneKit/library/BoardParts.h"
 #include "OrduneKit/library/PartArea.h"
 #include "OrduneKit/library/Replacements.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QList>
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 using namespace Qt::StringLiterals;
 

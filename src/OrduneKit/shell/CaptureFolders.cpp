@@ -3,7 +3,6 @@
 #include "OrduneKit/core/AppFolder.h"
 #include "OrduneKit/core/Text.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,12 +39,6 @@ QList<std::pair<QString, BoardLog>> listLogs()
             found.append({path, std::move(log).value()});
     }
     return found;
-}
-
-QString today()
-{
-    // QDate's own formatting is locale-free: Gregorian calendar, ASCII digits.
-    return QDate::currentDate().toString(u"yyyy-MM-dd");
 }
 
 } // namespace OrduneKit::CaptureFolders

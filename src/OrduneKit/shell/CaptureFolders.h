@@ -7,8 +7,7 @@
 
 #include <utility>
 
-// The per-user folders of board logs and captures, the list of the user's logs, and the system's
-// date stamp.
+// The per-user folders of board logs and captures, and the list of the user's logs.
 namespace OrduneKit::CaptureFolders {
 
 // The folder of the board logs: "logs" in the application folder. Not created here.
@@ -22,8 +21,5 @@ QString capture(const QString &model);
 // (hidden ones included), by file name in code-point order, each that loads. A missing or unreadable
 // folder gives an empty list; a log that does not load is left out without a word.
 QList<std::pair<QString, BoardLog>> listLogs();
-
-// Today's local date as "yyyy-MM-dd", with Western digits whatever the user's region.
-QString today();
 
 } // namespace OrduneKit::CaptureFolders

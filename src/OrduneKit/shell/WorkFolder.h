@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/core/Result.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 
 #include <QByteArray>
 #include <QString>

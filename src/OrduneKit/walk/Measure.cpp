@@ -3,7 +3,6 @@
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/Boards.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/FaultTree.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +25,7 @@ QString noteInLog(const BoardProfile &board, const QString &boardID, const QStri
     if (!loaded || loaded->model != boardID)
         return {};
     BoardLog log = std::move(loaded).value();
-    const Result<BoardLog::Entry> added = log.add(CaptureFolders::today(), u"tested"_s,
+    const Result<BoardLog::Entry> added = log.add(Text::today(), u"tested"_s,
                                                   Text::leftCharacters(Readings::summary(reading), maxLogText),
                                                   Readings::chipIDsFor(board, test));
     if (!added)
@@ -46,15 +45,15 @@ QString startingPlace(const BoardProfile &board, const QString &test)
 }
 
 Outcome keep(const BoardProfile &board, const QString &boardID, const QString &test, const Fields &fields,
-             const std::optional<QString> &logFile, FaultWalk *walk)
+             const std::optional<QString> &logFile, FaultWalk *walk, const Append &append)
 {
-    const Result<Reading> made = Readings::make(Reading{CaptureFolders::today(), test, fields.place, fields.tool,
+    const Result<Reading> made = Readings::make(Reading{Text::today(), test, fields.place, fields.tool,
                                                         fields.value, fields.unit, fields.state, fields.result,
                                                         fields.note});
     if (!made)
         return {false, false, made.error()};
 
-    const Result<QString> saved = LocalReadings::append(boardID, made.value());
+    const Result<QString> saved = append(boardID, made.value());
     if (!saved)
         return {false, false, u"Not kept: "_s + saved.error()};
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace OrduneKit {
@@ -45,9 +46,11 @@ QString startingPlace(const BoardProfile &board, const QString &test);
 // log (`logFile`, when it loads and its model is the board id) gets a "tested" entry with the
 // reading's summary and the test's chip ids; when it does not take the entry the notice says so
 // with the log's own sentence. A pass or a fail is handed to `walk` (when not null) with the tool's
-// words in lower case.
+// words in lower case. The reading is added to the board's readings through `append` (the
+// application gives its readings' owner).
+using Append = std::function<Result<QString>(const QString &boardID, const Reading &reading)>;
 Outcome keep(const BoardProfile &board, const QString &boardID, const QString &test, const Fields &fields,
-             const std::optional<QString> &logFile, FaultWalk *walk);
+             const std::optional<QString> &logFile, FaultWalk *walk, const Append &append = LocalReadings::append);
 
 } // namespace Measure
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
@@ -78,8 +79,7 @@ struct LogBench
 
     LogBench()
     {
-        CaptureStore::shared().setLogURL(std::nullopt);
-        view = std::make_unique<BoardLogView>(*bench.model, CaptureStore::shared(), &panels);
+        view = std::make_unique<BoardLogView>(*bench.model, store(), &panels);
         view->show();
     }
 
@@ -93,6 +93,7 @@ struct LogBench
         qFatal("no control named %s", qPrintable(name));
     }
     QPushButton *button(const QString &name) const { return control<QPushButton>(name); }
+    CaptureStore &store() const { return bench.model->captures(); }
     QLineEdit *field(const QString &placeholderStart) const
     {
         for (QLineEdit *edit : view->findChildren<QLineEdit *>()) {
@@ -177,7 +178,7 @@ void TestBoardLogView::screenReaderAddsAnEntry()
     const QString started = u"As printed on the board. An Ordune tag gets a new number."_s;
     QVERIFY(Accessible::replaceText(Accessible::find(screen, QAccessible::EditableText, started), u"C02X1Y"_s));
     QVERIFY(Accessible::press(Accessible::find(screen, QAccessible::Button, u"Start"_s)));
-    QTRY_VERIFY(CaptureStore::shared().logURL());
+    QTRY_VERIFY(b.store().logURL());
 
     QAccessibleInterface *parts = Accessible::find(
         screen, QAccessible::EditableText, u"Part ids from the Board screen, with commas: chip-u12, chip-cuda"_s);
@@ -201,7 +202,7 @@ void TestBoardLogView::screenReaderAddsAnEntry()
     QVERIFY(Accessible::focus(note));
     QVERIFY(Accessible::replaceText(note, u"Reflowed VIA 1."_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    const Result<BoardLog> log = BoardLog::load(*CaptureStore::shared().logURL());
+    const Result<BoardLog> log = BoardLog::load(*b.store().logURL());
     QVERIFY(log);
     QCOMPARE(log->entries.size(), 1);
     QCOMPARE(log->entries.first().parts, QStringList{u"chip-via1"_s});
@@ -211,15 +212,15 @@ void TestBoardLogView::screenReaderAddsAnEntry()
 void TestBoardLogView::startAndAddEntries()
 {
     LogBench b;
-    CaptureStore &store = CaptureStore::shared();
+    CaptureStore &store = b.store();
     const QString path = QDir(CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s);
 
     b.field(u"As printed"_s)->setText(u"  c02 x1y "_s);
-    const int tick = store.tick();
+    QSignalSpy written(&store, &CaptureStore::logChanged);
     b.click(u"Start"_s);
     QCOMPARE(b.notice(), QString());
     QCOMPARE(store.logURL(), path);
-    QVERIFY(store.tick() > tick);
+    QCOMPARE(written.count(), 1);
     QCOMPARE(b.field(u"As printed"_s)->text(), QString());
     QCOMPARE(b.picker()->currentText(), u"Serial label C02X1Y"_s);
     QVERIFY(b.button(u"Save the Card…"_s)->isEnabled());
@@ -284,7 +285,7 @@ void TestBoardLogView::firstLogShownUntilOneIsChosen()
     LogBench b;
     const QString first = keptLog(u"AAA1"_s, 1);
     const QString second = keptLog(u"BBB2"_s, 2);
-    CaptureStore::shared().bump();
+    b.store().logWritten();
     b.settle();
     QCOMPARE(b.picker()->count(), 2);
     QCOMPARE(b.picker()->currentText(), u"Serial label AAA1"_s);
@@ -292,26 +293,26 @@ void TestBoardLogView::firstLogShownUntilOneIsChosen()
     b.field(u"What was found"_s)->setText(u"Cleaned."_s);
     b.click(u"Add Entry"_s);
     QCOMPARE(BoardLog::load(first)->entries.size(), 2);
-    QVERIFY(!CaptureStore::shared().logURL());
+    QVERIFY(!b.store().logURL());
 
-    const int tick = CaptureStore::shared().tick();
+    QSignalSpy chosen(&b.store(), &CaptureStore::logURLChanged);
     b.picker()->activated(1);
     b.settle();
-    QCOMPARE(CaptureStore::shared().logURL(), second);
-    QVERIFY(CaptureStore::shared().tick() > tick);
+    QCOMPARE(b.store().logURL(), second);
+    QCOMPARE(chosen.count(), 1);
     QVERIFY(shownTexts(b.view.get()).contains(u"Serial label BBB2 · iici · Hand 1"_s));
 
     // Out of sight the screen does not read the logs; back in view it shows what is there now.
     b.view->hide();
     keptLog(u"CCC3"_s, 1);
-    CaptureStore::shared().bump();
+    b.store().logWritten();
     b.settle();
     b.view->show();
     QCOMPARE(b.picker()->count(), 3);
 
     // A log in use whose file no longer loads opens nothing.
     QFile::remove(second);
-    CaptureStore::shared().bump();
+    b.store().logWritten();
     b.settle();
     QCOMPARE(b.picker()->currentIndex(), -1);
     QVERIFY(!b.button(u"Save the Tag…"_s)->isEnabled());
@@ -326,13 +327,13 @@ void TestBoardLogView::startByTagNumber()
     QCOMPARE(b.control<QComboBox>(u"Key"_s)->currentText(), u"Ordune tag"_s);
 
     b.click(u"Start"_s);
-    const QString firstPath = CaptureStore::shared().logURL().value_or(QString());
+    const QString firstPath = b.store().logURL().value_or(QString());
     const Result<BoardLog> log = BoardLog::load(firstPath);
     QVERIFY(log);
     QCOMPARE(b.notice(), u"Print the tag number "_s + log->key
                              + u" and put it on the board where it covers nothing, with the owner's yes."_s);
     b.click(u"Start"_s);
-    QVERIFY(CaptureStore::shared().logURL() != firstPath);
+    QVERIFY(b.store().logURL() != firstPath);
     QCOMPARE(b.picker()->count(), 2);
 }
 
@@ -348,13 +349,13 @@ void TestBoardLogView::startWhoseSaveFails()
     for (const int kind : {0, 2}) {
         b.control<QComboBox>(u"Key"_s)->setCurrentIndex(kind);
         b.field(u"As printed"_s)->setText(u"C02X1Y"_s);
-        const int tick = CaptureStore::shared().tick();
+        QSignalSpy written(&b.store(), &CaptureStore::logChanged);
         b.click(u"Start"_s);
         QVERIFY(!b.notice().isEmpty());
         QVERIFY2(!b.notice().startsWith(u"Print the tag number"_s), qPrintable(b.notice()));
         QCOMPARE(b.field(u"As printed"_s)->text(), u"C02X1Y"_s);
-        QVERIFY(!CaptureStore::shared().logURL());
-        QCOMPARE(CaptureStore::shared().tick(), tick);
+        QVERIFY(!b.store().logURL());
+        QCOMPARE(written.count(), 0);
     }
 }
 
@@ -380,7 +381,7 @@ void TestBoardLogView::importLog()
     QTRY_COMPARE(b.notice(), u"Imported: 1 entry."_s);
     QVERIFY(b.button(u"Import…"_s)->isEnabled());
     const QString local = QDir(CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s);
-    QCOMPARE(CaptureStore::shared().logURL(), local);
+    QCOMPARE(b.store().logURL(), local);
     QCOMPARE(b.picker()->currentText(), u"Serial label C02X1Y"_s);
 
     // A file that is not a log changes nothing and leaves the log in use as it was.
@@ -389,11 +390,11 @@ void TestBoardLogView::importLog()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[1, 2]");
     file.close();
-    CaptureStore::shared().setLogURL(std::nullopt);
+    b.store().setLogURL(std::nullopt);
     b.panels.answer = junk;
     b.click(u"Import…"_s);
     QTRY_COMPARE(b.notice(), u"Not imported. This is not an Ordune board log."_s);
-    QVERIFY(!CaptureStore::shared().logURL());
+    QVERIFY(!b.store().logURL());
     QCOMPARE(QDir(CaptureFolders::logs()).entryList(QDir::Files), QStringList{u"serial-C02X1Y.json"_s});
 
     // A file far larger than any log is refused at once from its size, unread.
@@ -406,14 +407,14 @@ void TestBoardLogView::importLog()
     b.click(u"Import…"_s);
     QTRY_COMPARE(b.notice(),
                  u"Not imported. The file is larger than 256 MB, more than any board's log holds, so it was not read."_s);
-    QVERIFY(!CaptureStore::shared().logURL());
+    QVERIFY(!b.store().logURL());
 }
 
 void TestBoardLogView::exportAndLabels()
 {
     LogBench b;
     const QString path = keptLog(u"C02X1Y"_s, 2);
-    CaptureStore::shared().bump();
+    b.store().logWritten();
     b.settle();
     const BoardLog log = *BoardLog::load(path);
     QTemporaryDir out;

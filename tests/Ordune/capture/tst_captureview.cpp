@@ -114,16 +114,14 @@ struct Bench : ScreenBench
 
     Bench()
     {
-        CaptureStore::shared().release();
-        CaptureStore::shared().setLogURL(std::nullopt);
-        view = std::make_unique<CaptureView>(*model, *look, CaptureStore::shared());
+        view = std::make_unique<CaptureView>(*model, *look, model->captures());
         view->setDialogs({[this](const QString &) { return nextPicture; }, [this](const QString &) { return frameAnswer; },
                           [](const QString &, const QString &) { return std::optional<QString>(); }});
         view->show();
         QCoreApplication::processEvents();
     }
 
-    CaptureWork &work() { return CaptureStore::shared().work(model->boardID()); }
+    CaptureWork &work() { return model->captures().work(model->boardID()); }
 
     void addTo(const QString &shot, const QString &file)
     {
@@ -257,11 +255,11 @@ void tst_captureview::readItAddsTheLinesOffTheWindowThread()
     QPushButton *readIt = buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s);
     QVERIFY(readIt);
     readIt->click();
-    QVERIFY(CaptureStore::shared().reading());
+    QVERIFY(bench.model->captures().reading());
     QCoreApplication::processEvents();
     // While it reads, every Read It is off and the window goes on.
     QVERIFY(!buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s)->isEnabled());
-    QVERIFY(QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&bench] { return !bench.model->captures().reading(); }, 60000));
     QStringList values;
     for (const auto &reading : bench.work().readings())
         values << reading.value;
@@ -275,13 +273,13 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     const auto readLabel = [&bench] {
         while (!bench.work().readings().isEmpty())
             bench.work().remove(0);
-        CaptureStore::shared().bump();
+        bench.model->captures().captureEdited();
         QPushButton *readIt = buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s);
         QVERIFY(readIt && readIt->isEnabled());
         readIt->click();
-        QVERIFY(CaptureStore::shared().reading());
+        QVERIFY(bench.model->captures().reading());
     };
-    const auto readingEnds = [] { return QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 60000); };
+    const auto readingEnds = [&bench] { return QTest::qWaitFor([&bench] { return !bench.model->captures().reading(); }, 60000); };
     const auto texts = [](const CaptureWork &work) {
         QStringList lines;
         for (const auto &reading : work.readings())
@@ -299,7 +297,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     readLabel();
     buttonIn(bench.view.get(), u"Finish"_s)->click();
     QCOMPARE(bench.model->notice(), u"Confirm the serial label or barcode, or choose an Ordune tag."_s);
-    QVERIFY(CaptureStore::shared().reading());
+    QVERIFY(bench.model->captures().reading());
     QVERIFY(readingEnds());
     QCOMPARE(texts(bench.work()), whole);
 
@@ -311,7 +309,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     QVERIFY(readingEnds());
     QCOMPARE(bench.model->notice(), CaptureScreen::readFor(u"iici"_s));
     QCOMPARE(bench.work().readings().size(), 0);
-    QCOMPARE(texts(CaptureStore::shared().work(u"iici"_s)), whole);
+    QCOMPARE(texts(bench.model->captures().work(u"iici"_s)), whole);
 
     // Only the user's Cancel throws a reading away, and the notice says so.
     bench.model->setBoardID(u"iici"_s);
@@ -339,7 +337,7 @@ void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()
     bench.view->ensureWidgetVisible(row(bench.view.get(), u"shot-labels"_s));
     // A screen reader's press clicks the button a moment later.
     readIt->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_VERIFY(CaptureStore::shared().reading());
+    QTRY_VERIFY(bench.model->captures().reading());
     QCoreApplication::processEvents();
 
     // The progress is beside the button that started it, in view with it.
@@ -354,7 +352,7 @@ void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()
     QVERIFY2(progress->rect().top() < button.bottom() && progress->rect().bottom() > button.top(),
              "the progress is not on the button's line");
 
-    QVERIFY(QTest::qWaitFor([] { return !CaptureStore::shared().reading(); }, 120000));
+    QVERIFY(QTest::qWaitFor([&bench] { return !bench.model->captures().reading(); }, 120000));
     QVERIFY(bench.work().readings().size() > 1);
     // The first reading the picture gave is in view and has the keyboard.
     QTRY_VERIFY_WITH_TIMEOUT(row(bench.view.get(), u"reading-1"_s)
@@ -412,7 +410,7 @@ void tst_captureview::finishShowsTheLog()
     QVERIFY2(bench.model->notice()->startsWith(u"Finished. The Inspected entry is in the log for Ordune tag "_s),
              qPrintable(*bench.model->notice()));
     QCOMPARE(bench.model->tab(), u"log"_s);
-    const auto logFile = CaptureStore::shared().logURL();
+    const auto logFile = bench.model->captures().logURL();
     QVERIFY(logFile);
     const auto log = BoardLog::load(*logFile);
     QVERIFY(log);
@@ -430,8 +428,8 @@ void tst_captureview::finishShowsTheLog()
 void tst_captureview::finishPutsTheKeyboardOnTheNewEntry()
 {
     ScreenBench bench;
-    CaptureStore::shared().release();
-    CaptureStore::shared().setLogURL(std::nullopt);
+    bench.model->captures().release();
+    bench.model->captures().setLogURL(std::nullopt);
     QTemporaryDir pictures;
     BoardLog older(u"serial"_s, u"F4201HK7ZX9"_s, QString(), bench.model->boardID());
     for (int i = 1; i <= 40; ++i)

@@ -138,7 +138,7 @@ void tst_shareview::emptyBoardSavesOnlyTheHeader()
     QCOMPARE(button(&view, u"Look Again"_s)->accessibleName(), u"Look Again"_s);
 
     button(&view, u"Save to a Folder…"_s)->click();
-    const QString folder = target.filePath(u"Ordune share iici "_s + CaptureFolders::today());
+    const QString folder = target.filePath(u"Ordune share iici "_s + Text::today());
     QCOMPARE(bench.model->notice(), u"Saved to "_s + folder + u". Nothing was sent."_s);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"submission.json"_s});
     const QByteArray text = readAll(folder + u"/submission.json"_s);
@@ -179,7 +179,7 @@ void tst_shareview::gathersTheBoardsRecords()
     boxes[3]->setChecked(true);
     button(&view, u"Save to a Folder…"_s)->click();
     const QByteArray text =
-        readAll(target.filePath(u"Ordune share iici "_s + CaptureFolders::today() + u"/submission.json"_s));
+        readAll(target.filePath(u"Ordune share iici "_s + Text::today() + u"/submission.json"_s));
     QVERIFY(text.contains("\"board_number\": \"820-0001\",\n"));
     QVERIFY(text.contains("phoned 555-123-4567"));
     QVERIFY(!text.contains("other board"));
@@ -205,7 +205,7 @@ void tst_shareview::neverKeepsAKindOut()
     QVERIFY(ticks(&view).isEmpty());
     button(&view, u"Save to a Folder…"_s)->click();
     const QByteArray text =
-        readAll(target.filePath(u"Ordune share "_s + board + u' ' + CaptureFolders::today() + u"/submission.json"_s));
+        readAll(target.filePath(u"Ordune share "_s + board + u' ' + Text::today() + u"/submission.json"_s));
     QVERIFY(text.contains("\"data\": [],"));
 }
 
@@ -318,7 +318,7 @@ void tst_shareview::nothingSeededLeavesInAnyForm()
     QVERIFY(warned);
 
     button(&view, u"Save to a Folder…"_s)->click();
-    const QString folder = target.filePath(u"Ordune share "_s + board + u' ' + CaptureFolders::today());
+    const QString folder = target.filePath(u"Ordune share "_s + board + u' ' + Text::today());
     QCOMPARE(QDir(folder + u"/photos"_s).entryList(QDir::Files).size(), 2);
     const QByteArray submission = FileFixtures::readFile(folder + u"/submission.json"_s);
     QVERIFY(submission.contains(":[removed]\", \"tool\": \"meter\""));

@@ -22,8 +22,7 @@ private slots:
     {
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        CaptureStore &store = CaptureStore::shared();
-        QCOMPARE(&store, &CaptureStore::shared());
+        CaptureStore store;
 
         OrduneKit::CaptureWork *first = &store.work(u"iici"_s);
         QCOMPARE(&store.work(u"iici"_s), first);
@@ -45,7 +44,7 @@ private slots:
     {
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        CaptureStore &store = CaptureStore::shared();
+        CaptureStore store;
         QSignalSpy failed(&store, &CaptureStore::saveFailed);
         const QString folder = OrduneKit::CaptureFolders::capture(u"blocked"_s);
         QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
@@ -58,16 +57,44 @@ private slots:
 
     void publishedFields()
     {
-        CaptureStore &store = CaptureStore::shared();
-        QSignalSpy ticks(&store, &CaptureStore::tickChanged);
+        CaptureStore store;
         QSignalSpy logs(&store, &CaptureStore::logURLChanged);
-        const int before = store.tick();
-        store.bump();
-        QCOMPARE(store.tick(), before + 1);
         store.setLogURL(u"/logs/serial-A1.json"_s);
         store.setLogURL(u"/logs/serial-A1.json"_s);
-        QCOMPARE(ticks.count(), 1);
         QCOMPARE(logs.count(), 1);
+    }
+
+    // Which log is open, the same for every screen: the chosen one while it reads, else the first
+    // of the logs folder.
+    void openLog_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("chosenReads");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("none chosen: the first") << QString() << true << u"serial-AAA1.json"_s;
+        QTest::newRow("chosen") << u"serial-BBB2.json"_s << true << u"serial-BBB2.json"_s;
+        QTest::newRow("chosen, no longer reads") << u"serial-BBB2.json"_s << false << QString();
+    }
+    void openLog()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, chosenReads);
+        QFETCH(QString, open);
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        const QDir logs(OrduneKit::CaptureFolders::logs());
+        for (const QString &key : {u"AAA1"_s, u"BBB2"_s})
+            QVERIFY(OrduneKit::BoardLog(u"serial"_s, key, QString(), u"iici"_s).save(logs.filePath(u"serial-"_s + key + u".json"_s)));
+        if (!chosenReads)
+            QVERIFY(QFile::remove(logs.filePath(chosen)));
+
+        CaptureStore store;
+        if (!chosen.isEmpty())
+            store.setLogURL(logs.filePath(chosen));
+        const auto found = store.openLog();
+        QCOMPARE(found ? QFileInfo(found->first).fileName() : QString(), open);
+        if (found)
+            QCOMPARE(store.openPath(), found->first);
     }
 };
 

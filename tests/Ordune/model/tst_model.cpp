@@ -1,7 +1,7 @@
 #include "model/Appearance.h"
 #include "model/Model.h"
 
-#include "OrduneKit/shell/CaptureFolders.h"
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/WorkReminder.h"
 
 #include "support/FakeHub.h"
@@ -623,7 +623,7 @@ private slots:
         writeFile(path(u"a.jpg"_s), "a");
         m_panels.photo = path(u"a.jpg"_s);
         model.addPhoto();
-        const QString aside = backup + u".unreadable-"_s + CaptureFolders::today();
+        const QString aside = backup + u".unreadable-"_s + Text::today();
         QCOMPARE(readFile(aside), QByteArray("{ not json"));
         QVERIFY(model.notice().value_or(QString()).contains(QFileInfo(aside).fileName()));
         QVERIFY(model.backupOK());
@@ -634,7 +634,7 @@ private slots:
         writeFile(folder + u"/work.json"_s, "garbage");
         m_panels.folder = folder;
         QVERIFY(model.save());
-        QCOMPARE(readFile(folder + u"/work.json.unreadable-"_s + CaptureFolders::today()), QByteArray("garbage"));
+        QCOMPARE(readFile(folder + u"/work.json.unreadable-"_s + Text::today()), QByteArray("garbage"));
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"board").toString(), u"iici"_s);
     }
 

@@ -1,6 +1,8 @@
 #include "photos/BoardView.h"
 
+#include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "model/BoardFiles.h"
 #include "model/CaptureStore.h"
 #include "photos/LayoutBoard.h"
 #include "photos/MapBoard.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace OrduneKit;
@@ -68,8 +71,6 @@ class TestBoardView : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { CaptureStore::shared().setLogURL(std::nullopt); }
-
     void failingRamShowsOnMapListAndPhoto()
     {
         ScreenBench bench;
@@ -147,7 +148,7 @@ private slots:
         file.close();
         QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>(300));
 
-        BoardView view(*bench.model, CaptureStore::shared());
+        BoardView view(*bench.model, bench.model->captures());
         bench.model->clearNotice();
         view.longEdgeField()->setText(u"254"_s);
         view.saveLongEdge();
@@ -156,10 +157,29 @@ private slots:
         QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>(300));
     }
 
+    // The outline is searched for on the thread pool after Find the Outline is pressed: once its
+    // layout is saved the screen offers it, with nothing else changing meanwhile.
+    void foundOutlineIsOffered()
+    {
+        ScreenBench bench;
+        BoardView view(*bench.model, bench.model->captures());
+        view.resize(1200, 800);
+        view.show();
+        addPhoto(*bench.model);
+        QTRY_VERIFY(view.showPicker()->findText(photoName) >= 0);
+        choosePicker(view.showPicker(), photoName);
+        bench.model->clearNotice();
+        QVERIFY(Accessible::press(QAccessible::queryAccessibleInterface(view.findButton())));
+        QTRY_VERIFY(bench.model->notice());
+        QVERIFY(!bench.model->findingOutline());
+        QVERIFY2(bench.model->notice()->startsWith(u"Board found."_s), qPrintable(*bench.model->notice()));
+        QTRY_COMPARE(pickerTitles(view.showPicker()), (QStringList{u"Map"_s, u"Layout"_s, photoName}));
+    }
+
     void showPickerLayoutAndLongEdge()
     {
         ScreenBench bench;
-        BoardView view(*bench.model, CaptureStore::shared());
+        BoardView view(*bench.model, bench.model->captures());
         QCOMPARE(pickerTitles(view.showPicker()), QStringList{u"Map"_s});
         QVERIFY(!view.saveButton()->isEnabled());
         QCOMPARE(view.saveButton()->toolTip(), u"There is nothing to save."_s);
@@ -180,11 +200,12 @@ private slots:
         QVERIFY(view.placeButton()->isHidden() && view.findButton()->isHidden());
         QVERIFY(view.footerText().startsWith(u"Drawn from the board's outline in iici-top.jpg"_s));
 
-        const int tick = CaptureStore::shared().tick();
+        QSignalSpy layoutSaved(&bench.model->files(), &BoardFiles::layoutChanged);
         view.longEdgeField()->setText(u"254,5"_s);
         QTest::keyClick(view.longEdgeField(), Qt::Key_Return);
         QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>(254.5));
-        QCOMPARE(CaptureStore::shared().tick(), tick + 1);
+        QCOMPARE(layoutSaved.count(), 1);
+        QCOMPARE(layoutSaved.first().first().toString(), bench.model->boardID());
         view.longEdgeField()->setText(u"letters"_s);
         view.saveLongEdge();
         QCOMPARE(BoardLayout::load(bench.model->layoutURL())->longMM, std::optional<double>());
@@ -237,7 +258,7 @@ private slots:
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         AppModel model(nullptr, AppModel::Places{QStringList{home.filePath(u"none"_s)}});
-        BoardView view(model, CaptureStore::shared());
+        BoardView view(model, model.captures());
         QVERIFY(!view.showPicker()->isVisibleTo(&view));
         QVERIFY(!view.partList()->isVisibleTo(&view));
     }

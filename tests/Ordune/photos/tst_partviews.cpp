@@ -5,6 +5,7 @@
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 #include "OrduneKit/boardlog/BoardLog.h"
+#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/library/Replacements.h"
 #include "support/Pixels.h"
 #include "Ordune/Accessible.h"
@@ -122,7 +123,6 @@ private slots:
     }
     void cleanup()
     {
-        CaptureStore::shared().setLogURL(std::nullopt);
         m_model.reset();
     }
 
@@ -395,9 +395,9 @@ private slots:
         QFETCH(bool, shown);
         BoardLog log(u"serial"_s, u"F1234"_s, QString(), model);
         QVERIFY(log.add(u"2024-05-01"_s, u"fault"_s, u"no chime"_s, {u"rom"_s}));
-        const QString file = m_dir.filePath(u"log-"_s + model + u".json"_s);
+        const QString file = CaptureFolders::logs() + u"/log-"_s + model + u".json"_s;
         QVERIFY(log.save(file));
-        CaptureStore::shared().setLogURL(file);
+        m_model->captures().setLogURL(file);
 
         PartList list(m_model.get());
         list.setContent(m_parts, m_states, false);

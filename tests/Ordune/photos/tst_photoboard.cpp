@@ -4,7 +4,7 @@
 #include "model/Model.h"
 #include "photos/BoardInput.h"
 #include "support/TiltedBoard.h"
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 #include "support/Pixels.h"
 #include "Ordune/Accessible.h"
 

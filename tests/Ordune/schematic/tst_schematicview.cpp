@@ -4,8 +4,8 @@
 #include "Ordune/ScreenBench.h"
 #include "window/WorkScreen.h"
 
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "support/FileFixtures.h"
 
 #include <QAccessible>
@@ -148,13 +148,25 @@ private slots:
         QCOMPARE(bench.how()->currentData().toString(), u"trace"_s);
         QCOMPARE(SchematicLocal::load(bench.connectionsFile(u"iici"_s)),
                  (QList<Schematic::Link>{{u"UK12.25"_s, u"UI8.71"_s, u"trace"_s, u"under the CPU"_s,
-                                          CaptureFolders::today(), {}, {}}}));
+                                          Text::today(), {}, {}}}));
         QCOMPARE(bench.rows(u"Signals"_s), QStringList{u"Bench 1 | 2 pins | Proven"_s});
 
         bench.addConnection(u"UI8.71"_s, u"UK9.3"_s);
         QVERIFY(shownTexts(bench.view.get()).contains(
             u"From this machine only. Not in the files unless a line says otherwise. 2 connections added on "
             "this machine. 1 signal."_s));
+    }
+
+    // A connection added in one window shows in the other window's Schematic screen on the same board.
+    void connectionOfAnotherWindowShows()
+    {
+        SchematicBench bench(false);
+        SchematicView other(*bench.model, &bench.panel);
+        other.show();
+        bench.addConnection(u"UK12.25"_s, u"UI8.71"_s);
+        QVERIFY(!bench.model->notice());
+        QVERIFY(shownTexts(&other).contains(u"From this machine only. Not in the files unless a line says otherwise. "
+                                            "1 connection added on this machine. 1 signal."_s));
     }
 
     void refusedConnectionKeepsTheFields_data()
@@ -344,7 +356,7 @@ private slots:
         bench.press(u"Export KiCad Netlist\u2026"_s);
         QCOMPARE(bench.panel.proposed, u"Ordune bench.net"_s);
         QCOMPARE(QString::fromUtf8(readFile(out.filePath(u"board.net"_s))),
-                 bench.view->schematic().kicad(u"bench"_s, CaptureFolders::today()));
+                 bench.view->schematic().kicad(u"bench"_s, Text::today()));
         bench.model->clearNotice();
 
         // A file standing where the folder should be: the write fails and the notice says why.

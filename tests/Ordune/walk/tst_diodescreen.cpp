@@ -90,6 +90,29 @@ private slots:
         QVERIFY(screen.sheet().sets().isEmpty());
     }
 
+    // Two windows on one board: a set made in one is not lost by the next write of the other.
+    void setsOfAnotherWindowAreKept()
+    {
+        ScreenBench bench;
+        DiodeView first(*bench.model);
+        DiodeView second(*bench.model);
+        first.show();
+        second.show();
+        makeSet(&first, u"Shop board 1"_s, true);
+        makeSet(&second, u"Customer board"_s, false);
+        addPin(&first, u"J13.72"_s, u"0.5"_s);
+
+        const QList<OrduneKit::DiodeSet> kept = load(url(bench.model->boardID()));
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.at(0).name, u"Shop board 1"_s);
+        QCOMPARE(kept.at(1).name, u"Customer board"_s);
+        // Each window keeps its own set on show; the reading went to the first one's.
+        QCOMPARE(kept.at(0).readings.value(u"J13.72"_s), u"0.500"_s);
+        QCOMPARE(first.sheet().current(), 0);
+        QCOMPARE(second.sheet().current(), 1);
+        QCOMPARE(second.sheet().sets(), kept);
+    }
+
     // Through the accessibility tree: the new set's name set as editable text and Return make the
     // set; every reading cell is named by its pin, and the probe picker has a name.
     void screenReaderMakesASet()

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -240,7 +241,7 @@ private slots:
         BoardLog log(u"serial"_s, u"F1234"_s, QString(), u"iici"_s);
         QVERIFY(log.add(u"2026-01-02"_s, u"received"_s, u"In for repair."_s, {}));
         QVERIFY(log.save(logFile));
-        CaptureStore::shared().setLogURL(logFile);
+        bench.model->captures().setLogURL(logFile);
 
         auto *card = screen.findChild<MeasureCard *>();
         QVERIFY(card);
@@ -259,10 +260,10 @@ private slots:
         QCOMPARE(value->text(), u"4.98"_s);
         QVERIFY(value->hasFocus());
 
-        const int tick = CaptureStore::shared().tick();
+        QSignalSpy logWrites(&bench.model->captures(), &CaptureStore::logChanged);
         press(card, u"Save the Reading"_s);
         QCOMPARE(bench.model->notice(), std::optional<QString>(u"Reading kept. It is in the board's log too."_s));
-        QCOMPARE(CaptureStore::shared().tick(), tick + 1);
+        QCOMPARE(logWrites.count(), 1);
         QCOMPARE(currentNode(*bench.model), u"a3"_s);
         QCOMPARE(bench.model->walk()->path().last().said, u"A1 passed, by hand (meter)"_s);
 
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(reread->problem(), std::nullopt);
         QCOMPARE(reread->entries.last().text, u"A1 by hand, meter: 4.98 V. Pass."_s);
         QCOMPARE(reread->entries.last().kind, u"tested"_s);
-        CaptureStore::shared().setLogURL(std::nullopt);
+        bench.model->captures().setLogURL(std::nullopt);
 
         // The next test has a new card with its fields at their starting values.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,6 @@
 #include "OrduneKit/beeps/Beeps.h"
 #include "OrduneKit/beeps/Lights.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "OrduneKit/beeps/Beeps.h"
 
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 #include "support/FileFixtures.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "OrduneKit/beeps/Listen.h"
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QTest>
 

@@ -1,3 +1,4 @@
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/capture/CaptureWork.h"
 #include "support/FileFixtures.h"
@@ -78,7 +79,7 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
         QCOMPARE(CaptureFolders::capture(QStringLiteral("iici")), m_dir.path() + QStringLiteral("/Ordune/capture/iici"));
         QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
-        const QString today = CaptureFolders::today();
+        const QString today = Text::today();
         QLocale::setDefault(QLocale::c());
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$")).match(today).hasMatch(), qPrintable(today));
         QCOMPARE(QDate::fromString(today, QStringLiteral("yyyy-MM-dd")), QDate::currentDate());

@@ -70,6 +70,24 @@ private slots:
         if (found)
             QCOMPARE(reinterpret_cast<std::size_t (*)(const char *)>(got.first())("four"), std::size_t(4));
     }
+
+    // The typed form hands each function back as its own type, in the order named.
+    void programFunctionsTyped()
+    {
+        const QString libc = QFileInfo(u"/lib/x86_64-linux-gnu/libc.so.6"_s).exists()
+            ? u"/lib/x86_64-linux-gnu/libc.so.6"_s
+            : u"/usr/lib/x86_64-linux-gnu/libc.so.6"_s;
+        using Length = std::size_t (*)(const char *);
+        using Compare = int (*)(const char *, const char *);
+        QString problem;
+        const auto got = programFunctions<Length, Compare>(u"ordune-none.so"_s, libc, {"strlen", "strcmp"}, problem);
+        QVERIFY(got);
+        const auto [length, compare] = *got;
+        QCOMPARE(length("four"), std::size_t(4));
+        QCOMPARE(compare("a", "a"), 0);
+        QVERIFY(!programFunctions<Length>(u"ordune-none.so"_s, libc, {"ordune_no_such_function"}, problem));
+        QVERIFY(!problem.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLateLibrary)

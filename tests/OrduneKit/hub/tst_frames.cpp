@@ -355,9 +355,9 @@ private slots:
 
     void reportsAndIds()
     {
-        const auto skip = RomReport::fromPayload(hex("43020201EE"));
+        const auto skip = romReportFromPayload(hex("43020201EE"));
         QVERIFY(skip && skip->notBuilt());
-        const auto other = RomReport::fromPayload(hex("43020202EE00"));
+        const auto other = romReportFromPayload(hex("43020202EE00"));
         QVERIFY(other && !other->notBuilt());
         // The same report twice is two reports of equal value.
         const RomReport first(u"A1"_s, TestResult::pass);

@@ -1,4 +1,4 @@
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

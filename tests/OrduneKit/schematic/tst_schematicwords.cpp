@@ -1,6 +1,6 @@
 #include "OrduneKit/schematic/SchematicWords.h"
 
-#include "OrduneKit/library/Trust.h"
+#include "OrduneKit/core/Trust.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/walk/Measure.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/library/Boards.h"
-#include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/FaultTree.h"
 
 #include <QDir>
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(walk.path().isEmpty() ? QString() : walk.path().last().said, said);
         const QList<Reading> kept = Readings::load(readingsFile());
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(kept.first(), (Reading{CaptureFolders::today(), u"C3"_s, u"UK12 pin 4"_s, u"meter"_s, u"4.98"_s, u"V"_s,
+        QCOMPARE(kept.first(), (Reading{Text::today(), u"C3"_s, u"UK12 pin 4"_s, u"meter"_s, u"4.98"_s, u"V"_s,
                                        QString(), result, QString()}));
     }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(log->entries.size(), 2);
         const BoardLog::Entry &entry = log->entries.last();
         QCOMPARE(entry.kind, u"tested"_s);
-        QCOMPARE(entry.date, CaptureFolders::today());
+        QCOMPARE(entry.date, Text::today());
         QCOMPARE(entry.text, test + u" by hand, meter at UK12 pin 4: 4.98 V. Pass."_s);
         QCOMPARE(entry.parts, parts);
         QCOMPARE(entry.hand, 1);

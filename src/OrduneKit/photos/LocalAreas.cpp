@@ -1,4 +1,4 @@
-#include "OrduneKit/library/LocalAreas.h"
+#include "OrduneKit/photos/LocalAreas.h"
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Json.h"

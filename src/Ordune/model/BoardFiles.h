@@ -1,0 +1,51 @@
+#pragma once
+
+#include "OrduneKit/core/Result.h"
+#include "OrduneKit/photos/BoardLayout.h"
+#include "OrduneKit/schematic/Schematic.h"
+#include "OrduneKit/walk/Readings.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The owner of the per-board files of the application folder that several screens share: the
+// straightened layout, the bench readings, the diode sets and the added connections (each found
+// through AppFolder::path). Screens load and save them here; every save that went through tells
+// the observers which board's file changed, so a screen redraws from the owner when another one
+// wrote, and never from a file read on a guess. The board logs and the capture in progress have
+// their own owner (CaptureStore). The application model makes one; main thread only.
+class BoardFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BoardFiles(QObject *parent = nullptr);
+
+    // The board's layout; none when there is none, or it does not read.
+    OrduneKit::Result<OrduneKit::BoardLayout::Saved> layout(const QString &board) const;
+    // Writes the board's layout whole; on failure nothing changes and the error says why.
+    OrduneKit::Result<void> saveLayout(const QString &board, const OrduneKit::BoardLayout::Saved &layout);
+
+    // The board's bench readings, oldest first.
+    QList<OrduneKit::Reading> readings(const QString &board) const;
+    // Adds one reading at the end of the board's readings (LocalReadings::append's result).
+    OrduneKit::Result<QString> appendReading(const QString &board, const OrduneKit::Reading &reading);
+
+    // The connections the technician added to the board's schematic, in the order added.
+    QList<OrduneKit::Schematic::Link> connections(const QString &board) const;
+    // Writes the board's connections whole (SchematicLocal::save's result).
+    OrduneKit::Result<QString> saveConnections(const QString &board, const QList<OrduneKit::Schematic::Link> &links);
+
+    // The Diode screen's sheet reads and writes the board's diode sets itself; it tells the owner
+    // after a write, so the other windows' Diode screens load them again.
+    void diodeSetsWritten(const QString &board);
+
+signals:
+    void layoutChanged(const QString &board);
+    void readingsChanged(const QString &board);
+    void connectionsChanged(const QString &board);
+    void diodeSetsChanged(const QString &board);
+};
