@@ -15,7 +15,6 @@
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,10 +39,11 @@ QPushButton *button(const QString &text, QWidget *parent)
 
 } // namespace
 
-ListenView::ListenView(AppModel &model, QWidget *parent)
+ListenView::ListenView(AppModel &model, Panels &panels, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_recorder(new BeepRecorder(this))
+    , m_panels(panels)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -136,11 +136,6 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     connect(&m_model, &AppModel::boardIDChanged, this, &ListenView::refresh);
     connect(&m_model, &AppModel::libraryChanged, this, &ListenView::refresh);
 
-    m_choose = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(this, Listen::openButton, QString(),
-                                                          AudioFile::nameFilters().join(u";;"_s));
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    };
     fillMakers();
     refresh();
 }
@@ -205,7 +200,8 @@ void ListenView::listen()
 
 void ListenView::open()
 {
-    if (const std::optional<QString> path = m_choose ? m_choose() : std::nullopt)
+    const QString recordings = AudioFile::nameFilters().join(u";;"_s);
+    if (const std::optional<QString> path = m_panels.openFile(Listen::openButton, recordings))
         openFile(*path);
 }
 

@@ -6,12 +6,12 @@
 #include <QFutureWatcher>
 #include <QScrollArea>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
 class BeepRecorder;
 class Card;
+class Panels;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,14 +27,9 @@ class ListenView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Asks the technician for a recording to open; none when they cancel.
-    using ChooseFile = std::function<std::optional<QString>()>;
-
-    explicit ListenView(AppModel &model, QWidget *parent = nullptr);
+    // The screen asks for recordings through `panels`, which must outlive it.
+    ListenView(AppModel &model, Panels &panels, QWidget *parent = nullptr);
     ~ListenView() override;
-
-    // Tests answer the open panel through this.
-    void setChooseFile(ChooseFile choose) { m_choose = std::move(choose); }
 
     // Records 10 seconds from the default sound input.
     void listen();
@@ -76,7 +71,7 @@ private:
 
     AppModel &m_model;
     BeepRecorder *m_recorder;
-    ChooseFile m_choose;
+    Panels &m_panels;
     QFutureWatcher<Decoded> m_watcher;
     bool m_reading = false;
 

@@ -78,7 +78,7 @@ private slots:
     void startsEmpty()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         const QStringList texts = shownTexts(&view);
         QCOMPARE(texts.first(), u"Listen · Macintosh IIci"_s);
         QVERIFY(texts.contains(Beeps::noAward));
@@ -128,7 +128,7 @@ private slots:
     void resultComesToTheKeyboard()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         view.resize(900, 300);
         view.QWidget::show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QStringList, hidden);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, u"3"_s); // a card on show first: a bad pattern must take it away
         if (!maker.isEmpty()) {
             QComboBox *makers = view.findChild<QComboBox *>();
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, note);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, typed);
         button(&view, Listen::keepButton)->click();
         QCOMPARE(bench.model->notice(), Listen::kept);
@@ -202,7 +202,7 @@ private slots:
     void keepingFails()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         // A file where the application folder should be: the save fails and says so.
         const QString folder = QFileInfo(LocalReadings::url(bench.model->boardID())).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
@@ -239,11 +239,11 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, card);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, u"3"_s);
         const QString path = bench.home.filePath(name);
         QVERIFY(writeFile(path, bytes));
-        view.setChooseFile([path] { return std::optional<QString>(path); });
+        bench.panels.paths = {path};
         button(&view, Listen::openButton)->click();
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
         QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
@@ -255,7 +255,7 @@ private slots:
     void cancelReading()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         static_cast<QWidget &>(view).show();
         // Twenty minutes: ten seconds of L-S-S bursts 120 times, written a block at a time.
         const QString path = bench.home.filePath(u"long.wav"_s);
@@ -299,7 +299,7 @@ private slots:
         if (!QMediaDevices::defaultAudioInput().isNull())
             QSKIP("This machine has a sound input; what the screen says without one is checked where there is none.");
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, u"3"_s);
         button(&view, Listen::listenButton)->click();
         QVERIFY(!view.recorder().busy());
@@ -319,7 +319,7 @@ private slots:
             QSKIP("The sound server is running, but Qt lists no sound input.");
 
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         const QString path = bench.home.filePath(u"beeps.wav"_s);
         QVERIFY(writeFile(path, TestWav::wav(44100, {TestWav::longShortShort(44100, 9.2, 0.5)})));
 

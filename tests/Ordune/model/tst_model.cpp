@@ -5,6 +5,7 @@
 #include "OrduneKit/shell/WorkReminder.h"
 
 #include "support/FakeHub.h"
+#include "support/FakePanels.h"
 #include "support/FileFixtures.h"
 
 #include <QDir>
@@ -64,29 +65,6 @@ void writeLibrary(const QString &folder)
                    " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
 }
 
-// Answers the model's panels the way the test says.
-class Panels : public FilePanels
-{
-public:
-    std::optional<QString> folder;
-    std::optional<QString> photo;
-    int folderAsks = 0;
-    QString proposedName;
-    QString photoMessage;
-
-    std::optional<QString> chooseWorkFolder(const QString &, const QString &, const QString &name) override
-    {
-        ++folderAsks;
-        proposedName = name;
-        return folder;
-    }
-    std::optional<QString> choosePhoto(const QString &message) override
-    {
-        photoMessage = message;
-        return photo;
-    }
-};
-
 WorkReminder reminderOf(const AppModel &model)
 {
     return {model.hasWork(), model.hasFile(), model.backupOK(), OrduneStyle::load(Appearance::file()).autosave,
@@ -112,7 +90,7 @@ class TestModel : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir; // the user's data folder, the library and the user's files
     QString m_cwd;
-    Panels m_panels;
+    FakePanels m_panels;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString library() const { return path(u"library"_s); }
@@ -126,7 +104,7 @@ private slots:
         qputenv("XDG_DATA_HOME", path(u"home"_s).toUtf8());
         m_cwd = QDir::currentPath();
         writeLibrary(library());
-        m_panels = Panels();
+        m_panels = FakePanels();
     }
     void cleanup()
     {
@@ -453,13 +431,14 @@ private slots:
     void workLife()
     {
         writeFile(path(u"my board.jpg"_s), "picture one");
-        m_panels.photo = path(u"my board.jpg"_s);
+        m_panels.paths = {path(u"my board.jpg"_s), path(u"my board.jpg"_s)};
         auto model = std::make_unique<AppModel>(&m_panels, places());
         QCOMPARE(reminderText(*model), QString());
 
         // A change writes the backup at once; without a work folder the reminder asks for one.
         model->addPhoto();
-        QCOMPARE(m_panels.photoMessage, u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s);
+        QCOMPARE(m_panels.messages(FakePanels::Kind::open),
+                 QStringList{u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s});
         model->addPhoto();
         const QString photo = u"iici-my-board.jpg"_s;
         QCOMPARE(model->localAreas().photos, QStringList{photo});
@@ -475,10 +454,10 @@ private slots:
 
         // The first Save asks for a folder and writes the work there.
         const QString folder = path(u"saved/work"_s);
-        m_panels.folder = folder;
+        m_panels.paths = {folder};
         QVERIFY(model->save());
-        QCOMPARE(m_panels.proposedName, u"Ordune Work"_s);
-        QCOMPARE(m_panels.folderAsks, 1);
+        QCOMPARE(m_panels.asked.last().proposed, u"Ordune Work"_s);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
         QJsonObject work = readObject(folder + u"/work.json"_s);
         QCOMPARE(work.keys(), (QStringList{u"areas"_s, u"board"_s, u"photo"_s, u"photos"_s}));
         QCOMPARE(work.value(u"photo").toString(), photo);
@@ -496,7 +475,7 @@ private slots:
         QVERIFY(!readObject(folder + u"/work.json"_s).contains(u"photo"));
         QVERIFY(!model->dirty());
         QVERIFY(model->save());
-        QCOMPARE(m_panels.folderAsks, 1);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
 
         // With autosave off a change leaves the folder behind; turning it on writes it.
         Appearance look;
@@ -539,9 +518,9 @@ private slots:
         // Saving another board moves the one pointer there; the first board then has no work folder.
         model->setBoardID(u"se30"_s);
         writeFile(path(u"other.jpg"_s), "picture two");
-        m_panels.photo = path(u"other.jpg"_s);
+        m_panels.paths = {path(u"other.jpg"_s)};
         model->addPhoto();
-        m_panels.folder = path(u"saved/se30"_s);
+        m_panels.paths = {path(u"saved/se30"_s)};
         QVERIFY(model->save());
         QCOMPARE(readObject(AppModel::pointerFile()).value(u"board").toString(), u"se30"_s);
         model->setBoardID(u"iici"_s);
@@ -555,9 +534,9 @@ private slots:
         Appearance look;
         AppModel model(&m_panels, places(), &look);
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
-        m_panels.folder = path(u"work"_s);
+        m_panels.paths = {path(u"work"_s)};
         QVERIFY(model.save());
 
         // A folder where "ui.json" should be: the record cannot be saved, and says so.
@@ -597,14 +576,14 @@ private slots:
         AppModel model(&m_panels, places());
         QVERIFY(!model.save());
         QCOMPARE(model.notice().value_or(QString()), u"There is nothing to save."_s);
-        QCOMPARE(m_panels.folderAsks, 0);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 0);
 
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         QVERIFY(!model.save()); // cancelled
         writeFile(path(u"taken"_s), "a file");
-        m_panels.folder = path(u"taken"_s);
+        m_panels.paths = {path(u"taken"_s)};
         QVERIFY(!model.save());
         QCOMPARE(model.notice().value_or(QString()), u"Choose a folder. That name is already a file."_s);
         QCOMPARE(readFile(path(u"taken"_s)), QByteArray("a file"));
@@ -621,7 +600,7 @@ private slots:
         QCOMPARE(reminderText(model), QString());
 
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         const QString aside = backup + u".unreadable-"_s + CaptureFolders::today();
         QCOMPARE(readFile(aside), QByteArray("{ not json"));
@@ -632,7 +611,7 @@ private slots:
         // A work file that is no JSON is kept aside too before the work is written over it.
         const QString folder = path(u"work"_s);
         writeFile(folder + u"/work.json"_s, "garbage");
-        m_panels.folder = folder;
+        m_panels.paths = {folder};
         QVERIFY(model.save());
         QCOMPARE(readFile(folder + u"/work.json.unreadable-"_s + CaptureFolders::today()), QByteArray("garbage"));
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"board").toString(), u"iici"_s);
@@ -670,7 +649,7 @@ private slots:
         FakeHub hub;
         AppModel model(&m_panels, places());
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         QVERIFY(model.dirty());
 
@@ -713,7 +692,7 @@ private slots:
 
         // Only the chosen file's blanks become hyphens, not those of the board id.
         writeFile(path(u"my board.jpg"_s), "picture");
-        m_panels.photo = path(u"my board.jpg"_s);
+        m_panels.paths = {path(u"my board.jpg"_s)};
         model.setBoardID(u"bench board"_s);
         model.addPhoto();
         QCOMPARE(model.localAreas().photos, QStringList{u"bench board-my-board.jpg"_s});
@@ -724,10 +703,10 @@ private slots:
     void workFolderInsideTheAppFolder()
     {
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         AppModel model(&m_panels, places());
         model.addPhoto();
-        m_panels.folder = QFileInfo(AppModel::photosFolder()).absolutePath();
+        m_panels.paths = {QFileInfo(AppModel::photosFolder()).absolutePath()};
         QVERIFY(model.save());
         QCOMPARE(readFile(AppModel::photosFolder() + u"/iici-a.jpg"_s), QByteArray("a"));
     }
@@ -737,7 +716,7 @@ private slots:
     void savingManyPhotosLeavesTheWindowRunning()
     {
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         AppModel model(&m_panels, places());
         model.addPhoto();
         LocalAreas areas = model.localAreas();
@@ -751,7 +730,7 @@ private slots:
         bool windowRan = false;
         QTimer::singleShot(0, &model, [&windowRan] { windowRan = true; });
         const QString folder = path(u"many"_s);
-        m_panels.folder = folder;
+        m_panels.paths = {folder};
         QVERIFY(model.save());
         QVERIFY(windowRan);
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"photos").toArray().size(), 401);
