@@ -96,6 +96,19 @@ private:
     QString library() const { return path(u"library"_s); }
     AppModel::Places places() const { return {QStringList{library()}}; }
 
+    // A model on the Macintosh IIci with the photo "my board.jpg" added and saved into the folder
+    // "saved/work", the panels' answers used up.
+    std::unique_ptr<AppModel> savedWork()
+    {
+        writeFile(path(u"my board.jpg"_s), "picture one");
+        m_panels.paths = {path(u"my board.jpg"_s), path(u"saved/work"_s)};
+        auto model = std::make_unique<AppModel>(&m_panels, places());
+        model->addPhoto();
+        if (!model->save())
+            qFatal("the fixture's work was not saved");
+        return model;
+    }
+
 private slots:
     void init()
     {
@@ -428,14 +441,14 @@ private slots:
         QVERIFY(!model.cardUnknown());
     }
 
-    void workLife()
+    // A change writes the backup at once; without a work folder the reminder asks for one.
+    void changeWritesTheBackup()
     {
         writeFile(path(u"my board.jpg"_s), "picture one");
         m_panels.paths = {path(u"my board.jpg"_s), path(u"my board.jpg"_s)};
         auto model = std::make_unique<AppModel>(&m_panels, places());
         QCOMPARE(reminderText(*model), QString());
 
-        // A change writes the backup at once; without a work folder the reminder asks for one.
         model->addPhoto();
         QCOMPARE(m_panels.messages(FakePanels::Kind::open),
                  QStringList{u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s});
@@ -451,11 +464,14 @@ private slots:
         QVERIFY(model->dirty());
         QCOMPARE(reminderText(*model), WorkReminder::needFile);
         QCOMPARE(model->photos(), (QStringList{photo, u"iici-top.jpg"_s}));
+    }
 
-        // The first Save asks for a folder and writes the work there.
+    // The first Save asks for a folder and writes the work there.
+    void firstSaveAsksForAFolder()
+    {
         const QString folder = path(u"saved/work"_s);
-        m_panels.paths = {folder};
-        QVERIFY(model->save());
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
         QCOMPARE(m_panels.asked.last().proposed, u"Ordune Work"_s);
         QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
         QJsonObject work = readObject(folder + u"/work.json"_s);
@@ -467,8 +483,16 @@ private slots:
         QVERIFY(model->hasFile());
         QVERIFY(!model->dirty());
         QCOMPARE(reminderText(*model), QString());
+    }
 
-        // Autosave writes the folder after every change; the next Save asks nothing.
+    // Autosave writes the folder after every change and the next Save asks nothing; with autosave
+    // off a change leaves the folder behind, and turning it on writes it.
+    void autosaveWritesTheFolder()
+    {
+        const QString folder = path(u"saved/work"_s);
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
+
         model->showPhoto(u""_s);
         QVERIFY(!model->photoName());
         QCOMPARE(model->localAreas().showing, std::optional<QString>(u""_s));
@@ -477,7 +501,6 @@ private slots:
         QVERIFY(model->save());
         QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
 
-        // With autosave off a change leaves the folder behind; turning it on writes it.
         Appearance look;
         model->setLook(&look);
         look.setAutosave(false);
@@ -492,10 +515,18 @@ private slots:
         model->autosaveNow();
         QVERIFY(!model->dirty());
         QVERIFY(readObject(folder + u"/work.json"_s).value(u"areas").toObject().contains(u"glue"));
+    }
 
-        // A board switch with unsaved work writes the old board's folder before the new board loads.
+    // A board switch with unsaved work writes the old board's folder before the new board loads.
+    void boardSwitchWritesTheOldBoardsFolder()
+    {
+        const QString folder = path(u"saved/work"_s);
+        auto model = savedWork();
+        Appearance look;
+        model->setLook(&look);
         look.setAutosave(false);
-        areas.areas.insert(u"cpu"_s, PartArea{photo, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+        LocalAreas areas = model->localAreas();
+        areas.areas.insert(u"cpu"_s, PartArea{u"iici-my-board.jpg"_s, 0.5, 0.5, 0.1, 0.1, std::nullopt});
         model->setLocalAreas(areas);
         model->saveAreas();
         look.setAutosave(true);
@@ -505,8 +536,19 @@ private slots:
         QVERIFY(!model->hasWork());
         QVERIFY(!model->hasFile());
         QCOMPARE(walkAt(*model), QString());
+    }
 
-        // A restart restores the work of the board it opens.
+    // A restart restores the work of the board it opens.
+    void restartRestoresTheWork()
+    {
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
+        LocalAreas areas = model->localAreas();
+        areas.areas.insert(u"glue"_s, PartArea{photo, 0.1, 0.2, 0.3, 0.4, std::nullopt});
+        areas.areas.insert(u"cpu"_s, PartArea{photo, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+        model->setLocalAreas(areas);
+        model->saveAreas();
+        model->setBoardID(u"se30"_s);
         model->setBoardID(u"iici"_s);
         model.reset();
         model = std::make_unique<AppModel>(&m_panels, places());
@@ -514,13 +556,16 @@ private slots:
         QCOMPARE(model->localAreas().areas.size(), 2);
         QVERIFY(model->hasFile());
         QVERIFY(!model->dirty());
+    }
 
-        // Saving another board moves the one pointer there; the first board then has no work folder.
+    // Saving another board moves the one pointer there; the first board then has no work folder.
+    void savingAnotherBoardMovesThePointer()
+    {
+        auto model = savedWork();
         model->setBoardID(u"se30"_s);
         writeFile(path(u"other.jpg"_s), "picture two");
-        m_panels.paths = {path(u"other.jpg"_s)};
+        m_panels.paths = {path(u"other.jpg"_s), path(u"saved/se30"_s)};
         model->addPhoto();
-        m_panels.paths = {path(u"saved/se30"_s)};
         QVERIFY(model->save());
         QCOMPARE(readObject(AppModel::pointerFile()).value(u"board").toString(), u"se30"_s);
         model->setBoardID(u"iici"_s);
