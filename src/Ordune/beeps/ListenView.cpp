@@ -39,10 +39,10 @@ QPushButton *button(const QString &text, QWidget *parent)
 
 } // namespace
 
-ListenView::ListenView(AppModel &model, Panels &panels, QWidget *parent)
+ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &microphone, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
-    , m_recorder(new BeepRecorder(this))
+    , m_recorder(new BeepRecorder(microphone, this))
     , m_panels(panels)
 {
     setWidgetResizable(true);

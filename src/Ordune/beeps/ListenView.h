@@ -2,6 +2,7 @@
 
 #include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
+#include "model/SoundInput.h"
 
 #include <QFutureWatcher>
 #include <QScrollArea>
@@ -27,8 +28,10 @@ class ListenView : public QScrollArea
     Q_OBJECT
 
 public:
-    // The screen asks for recordings through `panels`, which must outlive it.
-    ListenView(AppModel &model, Panels &panels, QWidget *parent = nullptr);
+    // The screen asks for recordings through `panels` and records from `microphone`; both must
+    // outlive it.
+    ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &microphone = SoundInput::computer(),
+               QWidget *parent = nullptr);
     ~ListenView() override;
 
     // Records 10 seconds from the default sound input.
