@@ -68,11 +68,6 @@ QJsonObject workAreas(const QString &folder)
     return QJsonDocument::fromJson(readFile(folder + u"/work.json"_s)).object().value(u"areas"_s).toObject();
 }
 
-PartArea area(double x)
-{
-    return PartArea{u"bench-a.jpg"_s, x, 0.2, 0.3, 0.4, std::nullopt};
-}
-
 } // namespace
 
 class TestBoardWork : public QObject
@@ -93,6 +88,15 @@ private:
         m_fake->panels.paths = {path(u"a.jpg"_s), path(u"work"_s)};
         m_work->addPhoto();
         return m_work->save() && m_work->hasFile();
+    }
+
+    // Marks a part's area on the photo, as the user does, and lets the work keep the change.
+    void markArea(const QString &part, double x)
+    {
+        LocalAreas areas = m_work->localAreas();
+        areas.areas.insert(part, PartArea{u"bench-a.jpg"_s, x, 0.2, 0.3, 0.4, std::nullopt});
+        m_work->setLocalAreas(areas);
+        m_work->saveAreas();
     }
 
 private slots:
@@ -147,10 +151,7 @@ private slots:
         QSignalSpy noticed(m_work.get(), &BoardWork::noticed);
         m_work->addPhoto();
         QVERIFY(m_work->localAreas().photos.isEmpty());
-        LocalAreas areas = m_work->localAreas();
-        areas.areas.insert(u"cpu"_s, area(0.1));
-        m_work->setLocalAreas(areas);
-        m_work->saveAreas();
+        markArea(u"cpu"_s, 0.1);
         QVERIFY(!m_work->save());
         QVERIFY(!m_work->hasFile());
         QVERIFY(m_work->dirty());
@@ -163,17 +164,12 @@ private slots:
     {
         QVERIFY(savedWork());
         m_fake->autosave = false;
-        LocalAreas areas = m_work->localAreas();
-        areas.areas.insert(u"cpu"_s, area(0.1));
-        m_work->setLocalAreas(areas);
-        m_work->saveAreas();
+        markArea(u"cpu"_s, 0.1);
         QVERIFY(m_work->dirty());
         QVERIFY(!workAreas(path(u"work"_s)).contains(u"cpu"_s));
 
         m_fake->autosave = true;
-        areas.areas.insert(u"fpu"_s, area(0.5));
-        m_work->setLocalAreas(areas);
-        m_work->saveAreas();
+        markArea(u"fpu"_s, 0.5);
         QVERIFY(!m_work->dirty());
         QCOMPARE(workAreas(path(u"work"_s)).keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
     }
@@ -204,10 +200,7 @@ private slots:
     {
         QVERIFY(savedWork());
         m_fake->autosave = false;
-        LocalAreas areas = m_work->localAreas();
-        areas.areas.insert(u"cpu"_s, area(0.1));
-        m_work->setLocalAreas(areas);
-        m_work->saveAreas();
+        markArea(u"cpu"_s, 0.1);
         m_fake->autosave = true;
 
         m_fake->boardID = u"other"_s;
