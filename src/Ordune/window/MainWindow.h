@@ -48,9 +48,6 @@ public:
     // The alert titled "Ordune" while it shows the model's notice; null otherwise.
     QMessageBox *alert() const { return m_alert; }
 
-    // The panels over this window.
-    Panels &panels() { return m_panels; }
-
     // Opens a further window on the same model and settings; it is deleted when it closes.
     MainWindow *newWindow();
 
