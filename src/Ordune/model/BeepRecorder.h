@@ -14,8 +14,8 @@
 
 class QIODevice;
 
-// Records the beeps of a board from a sound input (SoundInput): mono samples
-// (the mean of the input's channels) at the rate the input delivers. The audio arrives on the main thread in
+// Records the beeps of a board from a sound input (SoundInput): mono samples (the mean of the
+// input's channels) at the rate the input delivers. The audio arrives on the main thread in
 // small buffers while the window stays live; after the requested length (and 0.2 s more) the
 // recording stops and `done` gets it. Main thread only. A recorder destroyed mid-recording ends it
 // silently, calling neither callback.
