@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "model/Appearance.h"
 #include "support/FakeHub.h"
+#include "support/FakePanels.h"
 
 #include <QDir>
 #include <QLabel>
@@ -12,11 +13,12 @@
 #include <memory>
 
 // A model and settings holder in a private application folder, started in the repository so that
-// the bundled library loads, with a fake hub to connect to.
+// the bundled library loads, with a fake hub to connect to and panels that tests answer.
 struct ScreenBench
 {
     QTemporaryDir home;
     FakeHub hub;
+    FakePanels panels;
     std::unique_ptr<Appearance> look;
     std::unique_ptr<AppModel> model;
 
@@ -25,7 +27,7 @@ struct ScreenBench
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         QDir::setCurrent(folder);
         look = std::make_unique<Appearance>();
-        model = std::make_unique<AppModel>(nullptr, AppModel::Places{{folder + QStringLiteral("/Data")}}, look.get());
+        model = std::make_unique<AppModel>(&panels, AppModel::Places{{folder + QStringLiteral("/Data")}}, look.get());
         model->setPort(QString::number(hub.port()));
     }
 

@@ -10,7 +10,6 @@
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,17 +28,9 @@ using LightsWords::Line;
 
 namespace {
 
-// The open panel for one picture of a format the program reads (JPEG, PNG, HEIC).
-std::optional<QString> askForPicture(QWidget *parent)
-{
-    const QStringList patterns{u"*.jpg"_s, u"*.jpeg"_s, u"*.png"_s, u"*.heic"_s, u"*.heif"_s,
-                               u"*.JPG"_s, u"*.JPEG"_s, u"*.PNG"_s, u"*.HEIC"_s, u"*.HEIF"_s};
-    const QString path = QFileDialog::getOpenFileName(parent, u"Open a Picture"_s, QString(),
-                                                      u"Pictures ("_s + patterns.join(u' ') + u");;All files (*)"_s);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
-}
+// The pictures of the formats the program reads (JPEG, PNG, HEIC), and any file.
+const QString pictureFiles
+    = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF);;All files (*)");
 
 QLabel *lineLabel(const Line &line, QWidget *parent)
 {
@@ -180,10 +171,10 @@ void LightsCanvas::mouseReleaseEvent(QMouseEvent *event)
         emit dragged(*drag);
 }
 
-LightsView::LightsView(AppModel &model, QWidget *parent)
+LightsView::LightsView(AppModel &model, Panels &panels, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
-    , m_chooser([this] { return askForPicture(this); })
+    , m_panels(panels)
 {
     QVBoxLayout *column = Theme::screenColumn(this, 900, 12);
     QWidget *content = column->parentWidget();
@@ -310,7 +301,7 @@ void LightsView::showEvent(QShowEvent *event)
 
 void LightsView::open()
 {
-    if (const std::optional<QString> path = m_chooser())
+    if (const std::optional<QString> path = m_panels.openFile(u"Open a Picture"_s, pictureFiles))
         load(*path);
 }
 

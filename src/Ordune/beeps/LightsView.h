@@ -12,10 +12,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
+class Panels;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -64,18 +64,13 @@ class LightsView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Asks the user for a picture file; none when cancelled.
-    using PictureChooser = std::function<std::optional<QString>()>;
-
-    explicit LightsView(AppModel &model, QWidget *parent = nullptr);
+    // The screen asks for pictures through `panels`, which must outlive it.
+    LightsView(AppModel &model, Panels &panels, QWidget *parent = nullptr);
 
     // The POST-code families from the library's data folders, read afresh on every call.
     static QList<OrduneKit::PostFamily> families();
     // The grey picture of a decoded picture; none when it cannot be made.
     static std::optional<OrduneKit::LightPicture> brightness(const QImage &image);
-
-    // Replaces the open panel (tests answer for the user).
-    void setPictureChooser(PictureChooser chooser) { m_chooser = std::move(chooser); }
 
     // Opens the picture the user chooses.
     void open();
@@ -110,7 +105,7 @@ private:
     void fillLines(QVBoxLayout *column, const QList<OrduneKit::LightsWords::Line> &lines);
 
     AppModel &m_model;
-    PictureChooser m_chooser;
+    Panels &m_panels;
 
     QString m_family = QStringLiteral("all");
     QString m_mark = QStringLiteral("display2");

@@ -16,7 +16,6 @@
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +29,11 @@
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
 
-ListenView::ListenView(AppModel &model, QWidget *parent)
+ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &microphone, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
-    , m_recorder(new BeepRecorder(this))
+    , m_recorder(new BeepRecorder(microphone, this))
+    , m_panels(panels)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QVBoxLayout *column = Theme::screenColumn(this, 820, 12);
@@ -115,11 +115,6 @@ ListenView::ListenView(AppModel &model, QWidget *parent)
     connect(&m_model, &AppModel::boardIDChanged, this, &ListenView::refresh);
     connect(&m_model, &AppModel::libraryChanged, this, &ListenView::refresh);
 
-    m_choose = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(this, Listen::openButton, QString(),
-                                                          AudioFile::nameFilters().join(u";;"_s));
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    };
     fillMakers();
     refresh();
 }
@@ -184,7 +179,8 @@ void ListenView::listen()
 
 void ListenView::open()
 {
-    if (const std::optional<QString> path = m_choose ? m_choose() : std::nullopt)
+    const QString recordings = AudioFile::nameFilters().join(u";;"_s);
+    if (const std::optional<QString> path = m_panels.openFile(Listen::openButton, recordings))
         openFile(*path);
 }
 

@@ -2,16 +2,17 @@
 
 #include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
+#include "model/SoundInput.h"
 
 #include <QFutureWatcher>
 #include <QScrollArea>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
 class BeepRecorder;
 class Card;
+class Panels;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,14 +28,11 @@ class ListenView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Asks the technician for a recording to open; none when they cancel.
-    using ChooseFile = std::function<std::optional<QString>()>;
-
-    explicit ListenView(AppModel &model, QWidget *parent = nullptr);
+    // The screen asks for recordings through `panels` and records from `microphone`; both must
+    // outlive it.
+    ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &microphone = SoundInput::computer(),
+               QWidget *parent = nullptr);
     ~ListenView() override;
-
-    // Tests answer the open panel through this.
-    void setChooseFile(ChooseFile choose) { m_choose = std::move(choose); }
 
     // Records 10 seconds from the default sound input.
     void listen();
@@ -76,7 +74,7 @@ private:
 
     AppModel &m_model;
     BeepRecorder *m_recorder;
-    ChooseFile m_choose;
+    Panels &m_panels;
     QFutureWatcher<Decoded> m_watcher;
     bool m_reading = false;
 

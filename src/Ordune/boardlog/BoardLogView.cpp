@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,42 +75,12 @@ public:
     }
 };
 
-// The desktop's file dialogs, opening in the user's documents folder.
-class DialogPanels : public LogPanels
+const QString logFiles = QStringLiteral("Board logs (*.json)");
+
+QString documents()
 {
-public:
-    explicit DialogPanels(QWidget *parent) : m_parent(parent) {}
-
-    std::optional<QString> openLog(const QString &message) override
-    {
-        const QString file = QFileDialog::getOpenFileName(m_parent, message, documents(), u"Board logs (*.json)"_s);
-        return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
-    }
-    std::optional<QString> saveLog(const QString &message, const QString &proposedName) override
-    {
-        return save(message, proposedName, u"Board logs (*.json)"_s, u"json"_s);
-    }
-    std::optional<QString> saveSVG(const QString &proposedName) override
-    {
-        return save(QString(), proposedName, u"SVG pictures (*.svg)"_s, u"svg"_s);
-    }
-
-private:
-    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
-
-    std::optional<QString> save(const QString &message, const QString &name, const QString &filter, const QString &suffix)
-    {
-        QFileDialog dialog(m_parent, message, documents(), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(name);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().first();
-    }
-
-    QWidget *m_parent;
-};
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 QLabel *caption(const QString &words, QWidget *parent)
 {
@@ -233,17 +202,12 @@ private:
 
 } // namespace
 
-BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, LogPanels *panels, QWidget *parent)
+BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, Panels &panels, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_store(store)
+    , m_panels(panels)
 {
-    if (!panels) {
-        m_ownPanels = std::make_unique<DialogPanels>(this);
-        panels = m_ownPanels.get();
-    }
-    m_panels = panels;
-
     QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
     QWidget *content = column->parentWidget();
 
@@ -516,7 +480,7 @@ void BoardLogView::importLog()
 {
     if (m_importing)
         return;
-    const std::optional<QString> file = m_panels->openLog(u"Import a board's log"_s);
+    const std::optional<QString> file = m_panels.openFile(u"Import a board's log"_s, logFiles, documents());
     if (!file || file->isEmpty())
         return;
     // A log may be large: it is read, checked and merged on the thread pool while the window goes on.
@@ -554,7 +518,8 @@ void BoardLogView::exportLog()
     const auto open = openLog();
     if (!open)
         return;
-    const std::optional<QString> path = m_panels->saveLog(u"Export the board's log"_s, Page::exportName(open->second));
+    const std::optional<QString> path
+        = m_panels.saveFile(u"Export the board's log"_s, Page::exportName(open->second), logFiles);
     if (!path || path->isEmpty())
         return;
     const OrduneKit::Result<void> saved = open->second.save(*path);
@@ -567,7 +532,8 @@ void BoardLogView::saveLabel(bool card)
     if (!open)
         return;
     const BoardLog &log = open->second;
-    const std::optional<QString> path = m_panels->saveSVG(card ? Page::cardName(log) : Page::tagName(log));
+    const std::optional<QString> path
+        = m_panels.saveFile(QString(), card ? Page::cardName(log) : Page::tagName(log), u"SVG pictures (*.svg)"_s);
     if (!path || path->isEmpty())
         return;
     const OrduneKit::Result<void> saved

@@ -12,25 +12,12 @@
 
 class AppModel;
 class CaptureStore;
+class Panels;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-
-// The open and save panels of the Board Log screen, behind an interface so that tests can answer
-// for the user. Each call is modal and returns the chosen path, or nothing when the user cancels.
-class LogPanels
-{
-public:
-    virtual ~LogPanels() = default;
-    // An open panel for one JSON file, showing the message.
-    virtual std::optional<QString> openLog(const QString &message) = 0;
-    // A save panel for a JSON file, showing the message, with the proposed name.
-    virtual std::optional<QString> saveLog(const QString &message, const QString &proposedName) = 0;
-    // A save panel for an SVG file with the proposed name.
-    virtual std::optional<QString> saveSVG(const QString &proposedName) = 0;
-};
 
 // The Board Log screen: the board logs kept on this computer in a picker, the open log with its
 // chain check and every entry, adding entries and New Owner entries, starting a log by serial
@@ -43,8 +30,8 @@ class BoardLogView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Without panels the screen shows the desktop's file dialogs.
-    BoardLogView(AppModel &model, CaptureStore &store, LogPanels *panels = nullptr, QWidget *parent = nullptr);
+    // The screen asks for files through `panels`, which must outlive it.
+    BoardLogView(AppModel &model, CaptureStore &store, Panels &panels, QWidget *parent = nullptr);
     ~BoardLogView() override;
 
 protected:
@@ -71,8 +58,7 @@ private:
 
     AppModel &m_model;
     CaptureStore &m_store;
-    std::unique_ptr<LogPanels> m_ownPanels;
-    LogPanels *m_panels;
+    Panels &m_panels;
     bool m_refreshPending = false;
     bool m_stale = true;
     // The import being read and merged on the thread pool, if any.

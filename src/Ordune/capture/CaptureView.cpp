@@ -15,13 +15,10 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -76,11 +73,12 @@ void clear(QVBoxLayout *layout)
 
 } // namespace
 
-CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store, QWidget *parent)
+CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store, Panels &panels, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_look(look)
     , m_store(store)
+    , m_panels(panels)
 {
     QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
     QWidget *host = column->parentWidget();
@@ -135,27 +133,6 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     QPushButton *finishButton = button(u"Finish"_s, host);
     column->addWidget(finishButton, 0, Qt::AlignLeading);
     column->addStretch();
-
-    m_dialogs.choosePicture = [this](const QString &message) -> std::optional<QString> {
-        QFileDialog panel(window(), message);
-        panel.setFileMode(QFileDialog::ExistingFile);
-        panel.setNameFilter(u"Pictures (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)"_s);
-        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-            return std::nullopt;
-        return panel.selectedFiles().first();
-    };
-    m_dialogs.ask = [this](const QString &question) {
-        QMessageBox box(QMessageBox::Question, u"Ordune"_s, question, QMessageBox::Yes | QMessageBox::No, window());
-        box.setTextFormat(Qt::PlainText);
-        return box.exec() == QMessageBox::Yes;
-    };
-    m_dialogs.askText = [this](const QString &question, const QString &text) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(window(), u"Ordune"_s, question, QLineEdit::Normal, text, &ok);
-        if (!ok)
-            return std::nullopt;
-        return answer;
-    };
 
     connect(addButton, &QPushButton::clicked, this, &CaptureView::addTyped);
     connect(m_typed, &QLineEdit::returnPressed, this, &CaptureView::addTyped);
@@ -349,7 +326,7 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
             changed();
         });
         connect(correct, &QPushButton::clicked, this, [this, i, value = reading.value] {
-            const std::optional<QString> answer = m_dialogs.askText(u"What is printed?"_s, value);
+            const std::optional<QString> answer = m_panels.askText(u"What is printed?"_s, value);
             if (!answer || Text::trimSpacesAndTabs(*answer).isEmpty())
                 return;
             work().setStatus(i, u"corrected"_s, *answer);
@@ -369,7 +346,9 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
 
 void CaptureView::add(const Capture::Shot &shot)
 {
-    const std::optional<QString> file = m_dialogs.choosePicture(shot.title + u". "_s + shot.hint);
+    const std::optional<QString> file = m_panels.openFile(
+        shot.title + u". "_s + shot.hint,
+        u"Pictures (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)"_s);
     if (!file || file->isEmpty())
         return;
     const Result<CaptureReader::Grey> grey = awaited(QtConcurrent::run(&CaptureReader::loadGrey, *file));
@@ -378,7 +357,7 @@ void CaptureView::add(const Capture::Shot &shot)
         return;
     }
     QList<Capture::Check> checks = Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, shot.whole);
-    if (shot.whole && Capture::passed(checks) && !m_dialogs.ask(CaptureScreen::frameQuestion)) {
+    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureScreen::frameQuestion)) {
         const QString words = Capture::words().value(u"frame"_s);
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }

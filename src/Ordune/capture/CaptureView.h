@@ -10,13 +10,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
 class QBoxLayout;
 class Appearance;
 class CaptureStore;
+class Panels;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,18 +38,9 @@ class CaptureView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Stand-ins for the open panel and the questions, so tests can answer without a dialog.
-    struct Dialogs
-    {
-        std::function<std::optional<QString>(const QString &message)> choosePicture;
-        std::function<bool(const QString &question)> ask;
-        std::function<std::optional<QString>(const QString &question, const QString &text)> askText;
-    };
-
-    CaptureView(AppModel &model, Appearance &look, CaptureStore &store, QWidget *parent = nullptr);
+    // The screen asks for pictures and answers through `panels`, which must outlive it.
+    CaptureView(AppModel &model, Appearance &look, CaptureStore &store, Panels &panels, QWidget *parent = nullptr);
     ~CaptureView() override;
-
-    void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // The view state: the typed line, the shot whose picture was last opened, the tag choice.
     QString typed() const;
@@ -80,7 +71,7 @@ private:
     AppModel &m_model;
     Appearance &m_look;
     CaptureStore &m_store;
-    Dialogs m_dialogs;
+    Panels &m_panels;
     std::optional<QString> m_lastShot;
     std::optional<OrduneKit::Capture::KindValue> m_key;
 

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,10 +22,11 @@
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
 
-ShareView::ShareView(AppModel &model, Appearance &look, QWidget *parent)
+ShareView::ShareView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_look(look)
+    , m_panels(panels)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QVBoxLayout *column = Theme::screenColumn(this, 900, 12);
@@ -147,22 +147,10 @@ void ShareView::rebuild()
     }
 }
 
-std::optional<QString> ShareView::chooseFolder()
-{
-    if (m_chooser)
-        return m_chooser();
-    QFileDialog panel(window(), u"Choose where to save what would be sent. Nothing is sent."_s);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setLabelText(QFileDialog::Accept, u"Save Here"_s);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().first();
-}
-
 void ShareView::save()
 {
-    const std::optional<QString> folder = chooseFolder();
+    const std::optional<QString> folder
+        = m_panels.chooseFolder(u"Choose where to save what would be sent. Nothing is sent."_s, u"Save Here"_s);
     if (!folder || folder->isEmpty())
         return;
     const OrduneStyle &style = m_look.style();

@@ -6,11 +6,11 @@
 #include <QScrollArea>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
 class Appearance;
+class Panels;
 class QLabel;
 class QVBoxLayout;
 
@@ -24,13 +24,8 @@ class ShareView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Asks for the folder to save into; none when the user cancels.
-    using FolderChooser = std::function<std::optional<QString>()>;
-
-    ShareView(AppModel &model, Appearance &look, QWidget *parent = nullptr);
-
-    // Replaces the folder panel (tests answer without a dialog).
-    void setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+    // The screen asks for the folder to save into through `panels`, which must outlive it.
+    ShareView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent = nullptr);
 
     const QList<OrduneKit::Share::Item> &items() const { return m_items; }
 
@@ -45,14 +40,13 @@ protected:
 
 private:
     void rebuild();
-    std::optional<QString> chooseFolder();
 
     AppModel &m_model;
     Appearance &m_look;
     QList<OrduneKit::Share::Item> m_items;
     QString m_number;
     std::optional<QString> m_loadedFor;
-    FolderChooser m_chooser;
+    Panels &m_panels;
     QLabel *m_title = nullptr;
     QVBoxLayout *m_cards = nullptr;
     QWidget *m_cardsHost = nullptr;

@@ -40,7 +40,9 @@ double amplitude(const char *data, SoundInput::SampleFormat format)
 
 } // namespace
 
-BeepRecorder::BeepRecorder(QObject *parent) : QObject(parent)
+BeepRecorder::BeepRecorder(SoundInput::Microphone &microphone, QObject *parent)
+    : QObject(parent)
+    , m_microphone(microphone)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &BeepRecorder::stop);
@@ -70,7 +72,7 @@ void BeepRecorder::record(double seconds, Done done, Failed failed)
         return;
     // Qt has no microphone permission to ask for here; a missing input device stands in for a
     // refused one. About 4096 frames per buffer, so the samples come in small steps.
-    SoundInput::Opened opened = SoundInput::open(this, 4096, [this] {
+    SoundInput::Opened opened = m_microphone.open(this, 4096, [this] {
         if (m_source && m_busy)
             fail(OrduneKit::Listen::recordingFailed + u"the sound input stopped working."_s);
     });
@@ -161,7 +163,7 @@ void BeepRecorder::finishSource()
     if (m_source) {
         QObject *source = std::exchange(m_source, nullptr);
         m_input = nullptr;
-        SoundInput::close(this, source);
+        m_microphone.close(this, source);
     }
 }
 

@@ -14,8 +14,8 @@
 
 class QIODevice;
 
-// Records the beeps of a board from the computer's default sound input (SoundInput): mono samples
-// (the mean of the input's channels) at the rate the input delivers. The audio arrives on the main thread in
+// Records the beeps of a board from a sound input (SoundInput): mono samples (the mean of the
+// input's channels) at the rate the input delivers. The audio arrives on the main thread in
 // small buffers while the window stays live; after the requested length (and 0.2 s more) the
 // recording stops and `done` gets it. Main thread only. A recorder destroyed mid-recording ends it
 // silently, calling neither callback.
@@ -29,7 +29,8 @@ public:
     using Done = std::function<void(const QList<double> &samples, double rate)>;
     using Failed = std::function<void(const QString &text)>;
 
-    explicit BeepRecorder(QObject *parent = nullptr);
+    // Records from `microphone`, which must outlive the recorder.
+    explicit BeepRecorder(SoundInput::Microphone &microphone, QObject *parent = nullptr);
     ~BeepRecorder() override;
 
     // True from the start of a recording until it stops or fails.
@@ -53,6 +54,7 @@ private:
     void setBusy(bool busy);
     void finishSource();
 
+    SoundInput::Microphone &m_microphone;
     bool m_busy = false;
     QObject *m_source = nullptr;
     QIODevice *m_input = nullptr;

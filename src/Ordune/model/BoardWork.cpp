@@ -63,8 +63,9 @@ void BoardWork::addPhoto()
     const auto current = m_context.board();
     const QString message = u"Choose a photo of the "_s + (current ? current->name() : u"board"_s)
                             + u", taken straight down, the whole board in view."_s;
-    FilePanels *panels = m_context.panels();
-    const std::optional<QString> chosen = panels ? panels->choosePhoto(message) : std::nullopt;
+    Panels *panels = m_context.panels();
+    const QString photos = u"Photos (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF)"_s;
+    const std::optional<QString> chosen = panels ? panels->openFile(message, photos) : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return;
 
@@ -306,7 +307,7 @@ bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &b
 
 bool BoardWork::chooseWorkFolder()
 {
-    FilePanels *panels = m_context.panels();
+    Panels *panels = m_context.panels();
     const std::optional<QString> chosen =
         panels ? panels->chooseWorkFolder(u"Save this work"_s, u"Save"_s, u"Ordune Work"_s) : std::nullopt;
     if (!chosen || chosen->isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/FilePanels.h"
+#include "model/Panels.h"
 
 #include "OrduneKit/core/Result.h"
 #include "OrduneKit/library/Boards.h"
@@ -31,7 +31,7 @@ public:
         std::function<std::optional<OrduneKit::BoardProfile>()> board;     // the current board, if any
         std::function<std::optional<QString>(const QString &)> picture;    // a library picture's file
         std::function<bool()> autosave;                                    // the setting, as it is now
-        std::function<FilePanels *()> panels;                              // may give null
+        std::function<Panels *()> panels;                              // may give null
     };
 
     explicit BoardWork(Context context, QObject *parent = nullptr);

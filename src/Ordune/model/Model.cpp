@@ -25,17 +25,17 @@ QString sentence(const QString &text)
 
 } // namespace
 
-AppModel::AppModel(FilePanels *panels, QObject *parent)
+AppModel::AppModel(Panels *panels, QObject *parent)
     : AppModel(panels, Places(), nullptr, parent)
 {
 }
 
-AppModel::AppModel(FilePanels *panels, Places places, QObject *parent)
+AppModel::AppModel(Panels *panels, Places places, QObject *parent)
     : AppModel(panels, std::move(places), nullptr, parent)
 {
 }
 
-AppModel::AppModel(FilePanels *panels, Places places, const Appearance *look, QObject *parent)
+AppModel::AppModel(Panels *panels, Places places, const Appearance *look, QObject *parent)
     : QObject(parent),
       m_panels(panels),
       m_look(look),

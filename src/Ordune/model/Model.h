@@ -2,7 +2,7 @@
 
 #include "model/BoardLibrary.h"
 #include "model/BoardWork.h"
-#include "model/FilePanels.h"
+#include "model/Panels.h"
 #include "model/HubSession.h"
 #include "model/RepairWalk.h"
 
@@ -90,13 +90,13 @@ public:
     // connect to the hub.
     // `panels` may be null (every panel then counts as cancelled) and must outlive the model;
     // so must `look`, the settings holder (without one the settings record's defaults apply).
-    explicit AppModel(FilePanels *panels = nullptr, QObject *parent = nullptr);
-    AppModel(FilePanels *panels, Places places, QObject *parent = nullptr);
-    AppModel(FilePanels *panels, Places places, const Appearance *look, QObject *parent = nullptr);
+    explicit AppModel(Panels *panels = nullptr, QObject *parent = nullptr);
+    AppModel(Panels *panels, Places places, QObject *parent = nullptr);
+    AppModel(Panels *panels, Places places, const Appearance *look, QObject *parent = nullptr);
     ~AppModel() override;
 
-    FilePanels *panels() const { return m_panels; }
-    void setPanels(FilePanels *panels) { m_panels = panels; }
+    Panels *panels() const { return m_panels; }
+    void setPanels(Panels *panels) { m_panels = panels; }
     // The settings holder whose record the model reads (autosave); null for the defaults.
     void setLook(const Appearance *look) { m_look = look; }
 
@@ -282,7 +282,7 @@ private:
     bool autosaveOn() const;
     void outlineFound(const std::optional<OrduneKit::BoardLayout::Outline> &outline, QSize upright);
 
-    FilePanels *m_panels = nullptr;
+    Panels *m_panels = nullptr;
     const Appearance *m_look = nullptr;
 
     QString m_boardID;

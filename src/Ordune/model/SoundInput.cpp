@@ -31,24 +31,34 @@ const Module &module()
     return loaded;
 }
 
-} // namespace
-
-Opened open(QObject *owner, int framesPerBuffer, std::function<void()> stopped)
+class ComputerInput : public Microphone
 {
-    Opened opened;
-    const Module &sound = module();
-    if (!sound.open) {
-        opened.problem = sound.problem;
+public:
+    Opened open(QObject *owner, int framesPerBuffer, std::function<void()> stopped) override
+    {
+        Opened opened;
+        const Module &sound = module();
+        if (!sound.open) {
+            opened.problem = sound.problem;
+            return opened;
+        }
+        sound.open(owner, framesPerBuffer, stopped, opened);
         return opened;
     }
-    sound.open(owner, framesPerBuffer, stopped, opened);
-    return opened;
-}
 
-void close(QObject *owner, QObject *source)
+    void close(QObject *owner, QObject *source) override
+    {
+        if (source && module().close)
+            module().close(owner, source);
+    }
+};
+
+} // namespace
+
+Microphone &computer()
 {
-    if (source && module().close)
-        module().close(owner, source);
+    static ComputerInput input;
+    return input;
 }
 
 } // namespace SoundInput

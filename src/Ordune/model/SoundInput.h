@@ -37,12 +37,21 @@ struct Opened
     QString problem;
 };
 
-// Opens the default input, asking for float samples (else taking the input's own format) in buffers
-// of about `framesPerBuffer` frames. `stopped` is called on the owner's thread when the input stops
-// with an error, until close().
-Opened open(QObject *owner, int framesPerBuffer, std::function<void()> stopped);
+// A sound input to record from: the computer's default one, or a stand-in.
+class Microphone
+{
+public:
+    virtual ~Microphone() = default;
 
-// Stops the input and lets its source go.
-void close(QObject *owner, QObject *source);
+    // Opens the input, asking for float samples (else taking the input's own format) in buffers of
+    // about `framesPerBuffer` frames. `stopped` is called on the owner's thread when the input stops
+    // with an error, until close().
+    virtual Opened open(QObject *owner, int framesPerBuffer, std::function<void()> stopped) = 0;
+    // Stops the input and lets its source go.
+    virtual void close(QObject *owner, QObject *source) = 0;
+};
+
+// The computer's default input, through the sound module; it lives as long as the program.
+Microphone &computer();
 
 } // namespace SoundInput

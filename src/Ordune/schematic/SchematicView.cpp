@@ -14,7 +14,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -96,25 +94,6 @@ namespace {
 const QString listMode = QStringLiteral("list");
 const QString signalMode = QStringLiteral("signal");
 
-// The platform's save panel.
-class DialogPanel : public ExportPanel
-{
-public:
-    explicit DialogPanel(QWidget *owner) : m_owner(owner) {}
-
-    std::optional<QString> chooseExportFile(const QString &proposedName, const QString &filter) override
-    {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString path = QFileDialog::getSaveFileName(m_owner, QString(), folder + u'/' + proposedName, filter);
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    }
-
-private:
-    QWidget *m_owner;
-};
-
 QFont monospaced(Theme::TextStyle style)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -168,15 +147,11 @@ QLineEdit *field(const QString &label, QWidget *parent)
 
 } // namespace
 
-SchematicView::SchematicView(AppModel &model, ExportPanel *panel, QWidget *parent)
+SchematicView::SchematicView(AppModel &model, Panels &panels, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_panel(panel)
+    , m_panels(panels)
 {
-    if (!m_panel) {
-        m_ownPanel = std::make_unique<DialogPanel>(this);
-        m_panel = m_ownPanel.get();
-    }
     m_schematic = &m_cache.schematic(std::nullopt, {});
 
     auto *outer = new QVBoxLayout(this);
@@ -515,7 +490,7 @@ void SchematicView::add()
 
 void SchematicView::exportText(const QString &text, const QString &name, const QString &filter)
 {
-    const std::optional<QString> path = m_panel->chooseExportFile(name, filter);
+    const std::optional<QString> path = m_panels.saveFile(QString(), name, filter);
     if (!path)
         return;
     const Result<void> written = Files::writeToChosenFolder(*path, text.toUtf8());

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class AppModel;
+class Panels;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,17 +18,6 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class TextRows;
-
-// The save panel of the netlist exports, behind an interface so that tests can answer for the user.
-class ExportPanel
-{
-public:
-    virtual ~ExportPanel() = default;
-
-    // A modal save panel with the proposed name in its name field and one file type (a name filter
-    // such as "Comma-separated text (*.csv)"); the chosen path, or none when the user cancels.
-    virtual std::optional<QString> chooseExportFile(const QString &proposedName, const QString &filter) = 0;
-};
 
 // The Schematic screen: the current board's schematic merged with the technician's own
 // connections, searched and browsed by net and part, exported as CSV or a KiCad netlist, and grown
@@ -39,9 +28,8 @@ class SchematicView : public QWidget
     Q_OBJECT
 
 public:
-    // `panel` answers the exports' save panels; null shows the platform's own. It must outlive the
-    // screen.
-    explicit SchematicView(AppModel &model, ExportPanel *panel = nullptr, QWidget *parent = nullptr);
+    // The exports ask for their files through `panels`, which must outlive the screen.
+    SchematicView(AppModel &model, Panels &panels, QWidget *parent = nullptr);
     ~SchematicView() override;
 
     // The schematic as the screen last drew it.
@@ -67,8 +55,7 @@ private:
     void exportText(const QString &text, const QString &name, const QString &filter);
 
     AppModel &m_model;
-    ExportPanel *m_panel;
-    std::unique_ptr<ExportPanel> m_ownPanel;
+    Panels &m_panels;
     OrduneKit::SchematicCache m_cache;
     const OrduneKit::Schematic *m_schematic;
     QList<OrduneKit::Schematic::Link> m_local; // the connections file as last read

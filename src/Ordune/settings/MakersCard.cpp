@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,7 +17,10 @@
 
 using namespace Qt::StringLiterals;
 
-MakersCard::MakersCard(AppModel &model, QWidget *parent) : Card(parent), m_model(model)
+MakersCard::MakersCard(AppModel &model, Panels &panels, QWidget *parent)
+    : Card(parent)
+    , m_model(model)
+    , m_panels(panels)
 {
     add(SettingsLook::headline(u"For Makers"_s, this));
     QLabel *about = Theme::text(u"Technical details for building cards and devices that work with Ordune: the frames, the "
@@ -84,11 +86,11 @@ void MakersCard::refresh()
 
 void MakersCard::save(const QString &text)
 {
-    const QString path = QFileDialog::getSaveFileName(this, u"Save a Copy"_s, u"Ordune technical reference.txt"_s,
-                                                      u"Plain text (*.txt)"_s);
-    if (path.isEmpty())
+    const std::optional<QString> path
+        = m_panels.saveFile(u"Save a Copy"_s, u"Ordune technical reference.txt"_s, u"Plain text (*.txt)"_s);
+    if (!path || path->isEmpty())
         return;
-    saveCopy(path, text);
+    saveCopy(*path, text);
 }
 
 void MakersCard::saveCopy(const QString &path, const QString &text)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppModel;
+class Panels;
 
 // The Settings screen's "For Makers" card: the makers' technical reference ("MAKERS.md" of the
 // library), shown folded under a disclosure and saved as a plain-text copy on request. The screen
@@ -16,8 +17,8 @@ class MakersCard : public Card
     Q_OBJECT
 
 public:
-    explicit MakersCard(AppModel &model, QWidget *parent = nullptr);
-
+    // The copy's save panel comes from `panels`, which must outlive the card.
+    MakersCard(AppModel &model, Panels &panels, QWidget *parent = nullptr);
 
     // Asks where to save a copy of the text; cancelling writes and says nothing.
     void save(const QString &text);
@@ -28,6 +29,7 @@ private:
     void refresh();
 
     AppModel &m_model;
+    Panels &m_panels;
     QWidget *m_body = nullptr;
     bool m_open = false;
 };

@@ -149,7 +149,7 @@ void Swatches::chooseColour(const QColor &colour)
 
 // The screen ------------------------------------------------------------------------------------
 
-SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
+SettingsView::SettingsView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_look(look)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -165,7 +165,7 @@ SettingsView::SettingsView(AppModel &model, Appearance &look, QWidget *parent)
     parts->addWidget(coloursCard());
     parts->addWidget(orderCard());
     if constexpr (OrduneKit::Release::showMakers)
-        parts->addWidget(new MakersCard(m_model, column));
+        parts->addWidget(new MakersCard(m_model, panels, column));
     parts->addStretch();
 
     connect(&m_look, &Appearance::styleChanged, this, &SettingsView::refresh);

@@ -9,6 +9,7 @@
 
 class AppModel;
 class Appearance;
+class Panels;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,7 +80,8 @@ class SettingsView : public QScrollArea
     Q_OBJECT
 
 public:
-    SettingsView(AppModel &model, Appearance &look, QWidget *parent = nullptr);
+    // The makers' card asks where to save through `panels`, which must outlive the screen.
+    SettingsView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent = nullptr);
 
 private:
     QWidget *playCard();

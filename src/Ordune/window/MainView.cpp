@@ -24,10 +24,11 @@
 using namespace Qt::StringLiterals;
 using OrduneKit::OrduneStyle;
 
-MainView::MainView(AppModel &model, Appearance &look, QWidget *parent)
+MainView::MainView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_look(look)
+    , m_panels(panels)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -189,10 +190,10 @@ void MainView::fill(int index)
         return;
     // Settings, like every screen, is built the first time it is shown; it then lives as long as the view.
     if (page == m_settings) {
-        page->layout()->addWidget(new SettingsView(m_model, m_look, page));
+        page->layout()->addWidget(new SettingsView(m_model, m_look, m_panels, page));
         return;
     }
-    if (QWidget *screen = WorkScreen::make(page->objectName(), m_model, m_look))
+    if (QWidget *screen = WorkScreen::make(page->objectName(), m_model, m_look, m_panels))
         page->layout()->addWidget(screen);
 }
 

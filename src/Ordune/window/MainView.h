@@ -5,6 +5,7 @@
 
 class AppModel;
 class Appearance;
+class Panels;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -18,7 +19,8 @@ class MainView : public QWidget
     Q_OBJECT
 
 public:
-    MainView(AppModel &model, Appearance &look, QWidget *parent = nullptr);
+    // The screens ask the user through `panels`, which must outlive the view.
+    MainView(AppModel &model, Appearance &look, Panels &panels, QWidget *parent = nullptr);
 
     // The reminder's sentence for the work on the current board, or none when it is safe.
     std::optional<QString> reminder() const;
@@ -38,6 +40,7 @@ private:
 
     AppModel &m_model;
     Appearance &m_look;
+    Panels &m_panels;
     QWidget *m_banner;
     QLabel *m_bannerText;
     QSplitter *m_split;

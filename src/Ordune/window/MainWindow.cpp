@@ -10,8 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,36 +23,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent) : MainWindow(model, look, m_desktopPanels, parent) {}
 
-// The save panel of a work folder. A save panel enters a folder whose name is chosen; here the
-// Save button takes an existing folder as the answer, so that work can be saved back into its own
-// folder. Double-clicking a folder still opens it.
-class WorkFolderPanel : public QFileDialog
-{
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir()) {
-            QDialog::accept();
-            return;
-        }
-        QFileDialog::accept();
-    }
-};
-
-} // namespace
-
-MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
+MainWindow::MainWindow(AppModel &model, Appearance &look, Panels &panels, QWidget *parent)
     : QMainWindow(parent)
     , m_model(model)
     , m_look(look)
-    , m_view(new MainView(model, look, this))
+    , m_panels(panels)
+    , m_view(new MainView(model, look, m_panels, this))
 {
-    m_model.setPanels(this);
+    m_model.setPanels(&m_panels);
     setWindowTitle(u"Ordune"_s);
     fitLeastSize();
     setCentralWidget(m_view);
@@ -93,7 +71,7 @@ MainWindow::MainWindow(AppModel &model, Appearance &look, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    if (m_model.panels() == this)
+    if (m_model.panels() == &m_panels)
         m_model.setPanels(nullptr);
     // The alert goes with the window; that is no answer to the notice.
     for (QMessageBox *alert : findChildren<QMessageBox *>(u"notice"_s))
@@ -162,7 +140,7 @@ void MainWindow::changeEvent(QEvent *event)
 {
     // The model's panels open over the window the user works in.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_model.setPanels(this);
+        m_model.setPanels(&m_panels);
     QMainWindow::changeEvent(event);
 }
 
@@ -240,33 +218,6 @@ void MainWindow::showNotice()
     }
     // A later message replaces one the user has not dismissed yet.
     m_alert->setText(*notice);
-}
-
-std::optional<QString> MainWindow::chooseWorkFolder(const QString &title, const QString &button,
-                                                   const QString &proposedName)
-{
-    WorkFolderPanel panel(this, title);
-    panel.setObjectName(u"workFolderPanel"_s);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    panel.setLabelText(QFileDialog::Accept, button);
-    panel.selectFile(proposedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().constFirst();
-}
-
-std::optional<QString> MainWindow::choosePhoto(const QString &message)
-{
-    QFileDialog panel(this, message);
-    panel.setObjectName(u"photoPanel"_s);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setNameFilter(u"Photos (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF)"_s);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().constFirst();
 }
 
 void MainWindow::refreshTint()

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "model/Model.h"
+#include "window/WindowPanels.h"
 
 #include <QMainWindow>
 
@@ -16,9 +17,10 @@ class QMessageBox;
 // Window (further windows of the same model and settings, each with its own close guard), the
 // alert that shows the model's notice, the window's tint from the settings record, and the guard
 // that asks "Save this work?" before the window closes (by its close button, Close or Quit) while
-// the work is at risk. The window last active shows the model's open and save panels. Its size,
+// the work is at risk. The window hands its panels to every screen it shows, and the window last
+// active shows the model's. Its size,
 // place and column widths are kept in the user's settings when it closes and come back with it.
-class MainWindow : public QMainWindow, public FilePanels
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -39,16 +41,14 @@ public:
     static double contrast(const QColor &a, const QColor &b);
 
     MainWindow(AppModel &model, Appearance &look, QWidget *parent = nullptr);
+    // The window asking through `panels` (a test's) in place of the desktop's own.
+    MainWindow(AppModel &model, Appearance &look, Panels &panels, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     MainView *view() const { return m_view; }
     QAction *saveAction() const { return m_save; }
     // The alert titled "Ordune" while it shows the model's notice; null otherwise.
     QMessageBox *alert() const { return m_alert; }
-
-    std::optional<QString> chooseWorkFolder(const QString &title, const QString &button,
-                                            const QString &proposedName) override;
-    std::optional<QString> choosePhoto(const QString &message) override;
 
     // Opens a further window on the same model and settings; it is deleted when it closes.
     MainWindow *newWindow();
@@ -68,6 +68,8 @@ private:
 
     AppModel &m_model;
     Appearance &m_look;
+    WindowPanels m_desktopPanels{this};
+    Panels &m_panels; // the desktop's, or the ones the window was given
     MainView *m_view;
     QAction *m_save;
     QMessageBox *m_alert = nullptr;

@@ -21,24 +21,32 @@ namespace WorkScreen {
 
 namespace {
 
-using Make = QWidget *(*)(AppModel &model, Appearance &look);
+// What a screen is built from.
+struct Needs
+{
+    AppModel &model;
+    Appearance &look;
+    Panels &panels;
+};
+
+using Make = QWidget *(*)(const Needs &needs);
 
 // Screen id to screen, in the order of the screens' table.
 const QList<std::pair<QString, Make>> &table()
 {
     static const QList<std::pair<QString, Make>> screens = {
-        {u"repair"_s, [](AppModel &model, Appearance &) -> QWidget * { return new RepairView(model); }},
-        {u"board"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardView(model, model.captures()); }},
-        {u"reports"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ReportsView(model); }},
-        {u"startup"_s, [](AppModel &model, Appearance &) -> QWidget * { return new StartupView(model); }},
+        {u"repair"_s, [](const Needs &n) -> QWidget * { return new RepairView(n.model); }},
+        {u"board"_s, [](const Needs &n) -> QWidget * { return new BoardView(n.model, n.model.captures()); }},
+        {u"reports"_s, [](const Needs &n) -> QWidget * { return new ReportsView(n.model); }},
+        {u"startup"_s, [](const Needs &n) -> QWidget * { return new StartupView(n.model); }},
         {u"capture"_s,
-         [](AppModel &model, Appearance &look) -> QWidget * { return new CaptureView(model, look, model.captures()); }},
-        {u"log"_s, [](AppModel &model, Appearance &) -> QWidget * { return new BoardLogView(model, model.captures()); }},
-        {u"schematic"_s, [](AppModel &model, Appearance &) -> QWidget * { return new SchematicView(model); }},
-        {u"share"_s, [](AppModel &model, Appearance &look) -> QWidget * { return new ShareView(model, look); }},
-        {u"listen"_s, [](AppModel &model, Appearance &) -> QWidget * { return new ListenView(model); }},
-        {u"diode"_s, [](AppModel &model, Appearance &) -> QWidget * { return new DiodeView(model); }},
-        {u"lights"_s, [](AppModel &model, Appearance &) -> QWidget * { return new LightsView(model); }},
+         [](const Needs &n) -> QWidget * { return new CaptureView(n.model, n.look, n.model.captures(), n.panels); }},
+        {u"log"_s, [](const Needs &n) -> QWidget * { return new BoardLogView(n.model, n.model.captures(), n.panels); }},
+        {u"schematic"_s, [](const Needs &n) -> QWidget * { return new SchematicView(n.model, n.panels); }},
+        {u"share"_s, [](const Needs &n) -> QWidget * { return new ShareView(n.model, n.look, n.panels); }},
+        {u"listen"_s, [](const Needs &n) -> QWidget * { return new ListenView(n.model, n.panels); }},
+        {u"diode"_s, [](const Needs &n) -> QWidget * { return new DiodeView(n.model); }},
+        {u"lights"_s, [](const Needs &n) -> QWidget * { return new LightsView(n.model, n.panels); }},
     };
     return screens;
 }
@@ -53,11 +61,11 @@ QStringList ids()
     return list;
 }
 
-QWidget *make(const QString &id, AppModel &model, Appearance &look)
+QWidget *make(const QString &id, AppModel &model, Appearance &look, Panels &panels)
 {
     for (const auto &[screenID, build] : table()) {
         if (screenID == id)
-            return build(model, look);
+            return build({model, look, panels});
     }
     return nullptr;
 }

@@ -142,7 +142,7 @@ private slots:
     void typedCodeFollowsTheFamilyPicker()
     {
         auto b = bench();
-        LightsView view(*b->model);
+        LightsView view(*b->model, b->panels);
         QCOMPARE(view.findChild<QComboBox *>(u"family"_s)->count(), 3);
         QVERIFY(shownTexts(&view).contains(Lights::amibios8));
 
@@ -173,13 +173,13 @@ private slots:
     {
         auto b = bench();
         b->model->setBoardID(u"iici"_s);
-        LightsView view(*b->model);
+        LightsView view(*b->model, b->panels);
         view.resize(1000, 900);
 
         button(&view, u"Read"_s)->click();
         QCOMPARE(b->model->notice(), u"Open a picture and draw a box round the display or a light first."_s);
 
-        view.setPictureChooser([this] { return std::optional(m_folder.filePath(u"photo.jpg"_s)); });
+        b->panels.paths = {m_folder.filePath(u"photo.jpg"_s)};
         button(&view, u"Open a Picture…"_s)->click();
         QTRY_VERIFY(!view.loading());
         QCOMPARE(view.image().size(), QSize(1200, 825));
@@ -271,9 +271,9 @@ private slots:
     {
         auto b = bench();
         b->model->setBoardID(u"iici"_s);
-        LightsView view(*b->model);
+        LightsView view(*b->model, b->panels);
         view.resize(1000, 500);
-        view.setPictureChooser([this] { return std::optional(m_folder.filePath(u"photo.jpg"_s)); });
+        b->panels.paths = {m_folder.filePath(u"photo.jpg"_s)};
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QVERIFY(Accessible::press(Accessible::find(&view, QAccessible::Button, u"Open a Picture…"_s)));
@@ -321,7 +321,7 @@ private slots:
         // A board id that is no plain file name has no readings file to write.
         b->model->setBoardID(u"../iici"_s);
         QCOMPARE(b->model->boardID(), u"../iici"_s);
-        LightsView view(*b->model);
+        LightsView view(*b->model, b->panels);
         view.keep(QString(), {});
         QVERIFY2(b->model->notice() && b->model->notice()->startsWith(u"Not kept: "_s),
                  qPrintable(b->model->notice().value_or(QString())));
@@ -335,7 +335,7 @@ private slots:
         const QString file = folder.filePath(u"Data/postcodes.json"_s);
         writeFile(file, tables);
         ScreenBench b(folder.path());
-        LightsView view(*b.model);
+        LightsView view(*b.model, b.panels);
         view.resize(1000, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -366,7 +366,7 @@ private slots:
     void titleNamesTheBoard()
     {
         ScreenBench b; // the repository, so the library loads
-        LightsView view(*b.model);
+        LightsView view(*b.model, b.panels);
         QVERIFY(shownTexts(&view).contains(u"Lights · Macintosh IIci"_s));
     }
 };

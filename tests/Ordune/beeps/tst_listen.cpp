@@ -3,6 +3,7 @@
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "support/FakeMicrophone.h"
 #include "support/Wav.h"
 
 #include "OrduneKit/beeps/Listen.h"
@@ -78,7 +79,7 @@ private slots:
     void startsEmpty()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         const QStringList texts = shownTexts(&view);
         QCOMPARE(texts.first(), u"Listen · Macintosh IIci"_s);
         QVERIFY(texts.contains(Beeps::noAward));
@@ -104,7 +105,7 @@ private slots:
     {
         QFETCH(int, windowWidth);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         view.resize(windowWidth, 700);
         view.QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -150,7 +151,7 @@ private slots:
     void resultComesToTheKeyboard()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         view.resize(900, 300);
         view.QWidget::show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -177,7 +178,7 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QStringList, hidden);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, u"3"_s); // a card on show first: a bad pattern must take it away
         if (!maker.isEmpty()) {
             QComboBox *makers = view.findChild<QComboBox *>();
@@ -210,7 +211,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, note);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, typed);
         button(&view, Listen::keepButton)->click();
         QCOMPARE(bench.model->notice(), Listen::kept);
@@ -224,7 +225,7 @@ private slots:
     void keepingFails()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         // A file where the application folder should be: the save fails and says so.
         const QString folder = QFileInfo(LocalReadings::url(bench.model->boardID())).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
@@ -261,11 +262,11 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, card);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         type(view, u"3"_s);
         const QString path = bench.home.filePath(name);
         QVERIFY(writeFile(path, bytes));
-        view.setChooseFile([path] { return std::optional<QString>(path); });
+        bench.panels.paths = {path};
         button(&view, Listen::openButton)->click();
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
         QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
@@ -277,7 +278,7 @@ private slots:
     void cancelReading()
     {
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         static_cast<QWidget &>(view).show();
         // Twenty minutes: ten seconds of L-S-S bursts 120 times, written a block at a time.
         const QString path = bench.home.filePath(u"long.wav"_s);
@@ -316,17 +317,80 @@ private slots:
                  qPrintable(shownTexts(&view).join(u" | "_s)));
     }
 
+    void withoutSoundInput_data()
+    {
+        using Outcome = SoundInput::Opened::Outcome;
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no input device") << Outcome::noDevice << Listen::noMicrophoneAllowed;
+        QTest::newRow("no sample rate or channel") << Outcome::noFormat << Listen::noMicrophone;
+        QTest::newRow("would not start")
+            << Outcome::notStarted << Listen::recordingFailed + u"the sound input would not start."_s;
+        QTest::newRow("no sound module")
+            << Outcome::noModule
+            << Listen::recordingFailed + u"Ordune's sound input is missing from this installation (not built)."_s;
+    }
+
+    // A microphone that cannot be opened: the screen says why, records nothing and offers nothing
+    // to keep.
     void withoutSoundInput()
     {
-        if (!QMediaDevices::defaultAudioInput().isNull())
-            QSKIP("This machine has a sound input; what the screen says without one is checked where there is none.");
+        QFETCH(SoundInput::Opened::Outcome, outcome);
+        QFETCH(QString, shown);
         ScreenBench bench;
-        ListenView view(*bench.model);
+        FakeMicrophone microphone;
+        microphone.outcome = outcome;
+        microphone.problem = u"not built"_s;
+        ListenView view(*bench.model, bench.panels, microphone);
         type(view, u"3"_s);
         button(&view, Listen::listenButton)->click();
         QVERIFY(!view.recorder().busy());
-        QVERIFY(shownTexts(&view).contains(Listen::noMicrophoneAllowed));
+        QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
         QVERIFY(!button(&view, Listen::keepButton));
+        QVERIFY(button(&view, Listen::listenButton)->isEnabled());
+    }
+
+    // The beeps come in through the microphone while the screen counts down; after ten seconds the
+    // input is closed and what was heard is on show.
+    void listensThroughTheMicrophone()
+    {
+        ScreenBench bench;
+        FakeMicrophone microphone;
+        microphone.samples = TestWav::longShortShort(44100, 9.2, 0.5);
+        ListenView view(*bench.model, bench.panels, microphone);
+        QPushButton *listen = button(&view, Listen::listenButton);
+        listen->click();
+        QVERIFY(view.recorder().busy());
+        QVERIFY(!listen->isEnabled());
+        QVERIFY(shownTexts(&view).contains(Listen::listening));
+        QTRY_VERIFY_WITH_TIMEOUT(listen->text().startsWith(u"Listening… "_s), 3000);
+
+        QVERIFY(QTest::qWaitFor([&] { return !view.recorder().busy(); }, 20000));
+        QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
+        QCOMPARE(listen->text(), Listen::listenButton);
+        QVERIFY(listen->isEnabled());
+        QCOMPARE(microphone.opens, 1);
+        QCOMPARE(microphone.closes, 1);
+    }
+
+    // An input that stops with an error mid-recording ends it at once: the screen says so and may
+    // listen again.
+    void microphoneStopsWhileListening()
+    {
+        ScreenBench bench;
+        FakeMicrophone microphone;
+        microphone.samples = QList<double>(44100, 0.0);
+        ListenView view(*bench.model, bench.panels, microphone);
+        type(view, u"3"_s);
+        button(&view, Listen::listenButton)->click();
+        QVERIFY(view.recorder().busy());
+        microphone.fail();
+        QVERIFY(!view.recorder().busy());
+        QCOMPARE(microphone.closes, 1);
+        QVERIFY2(shownTexts(&view).contains(Listen::recordingFailed + u"the sound input stopped working."_s),
+                 qPrintable(shownTexts(&view).join(u" | "_s)));
+        QVERIFY(!button(&view, Listen::keepButton));
+        QVERIFY(button(&view, Listen::listenButton)->isEnabled());
     }
 
     // A real sound server: the beeps are played into its sink while the screen records its input
@@ -341,7 +405,7 @@ private slots:
             QSKIP("The sound server is running, but Qt lists no sound input.");
 
         ScreenBench bench;
-        ListenView view(*bench.model);
+        ListenView view(*bench.model, bench.panels);
         const QString path = bench.home.filePath(u"beeps.wav"_s);
         QVERIFY(writeFile(path, TestWav::wav(44100, {TestWav::longShortShort(44100, 9.2, 0.5)})));
 

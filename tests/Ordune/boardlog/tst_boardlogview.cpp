@@ -26,29 +26,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers the screen's panels for the user and remembers what was asked.
-class Panels : public LogPanels
+// What each panel showed: its message, and a save panel's proposed name after it (alone when the
+// panel shows no message).
+QStringList shown(const FakePanels &panels)
 {
-public:
-    std::optional<QString> answer;
-    QStringList asked;
-
-    std::optional<QString> openLog(const QString &message) override
-    {
-        asked << message;
-        return answer;
+    QStringList lines;
+    for (const FakePanels::Asked &a : panels.asked) {
+        if (a.kind != FakePanels::Kind::save)
+            lines << a.message;
+        else
+            lines << (a.message.isEmpty() ? a.proposed : a.message + u" | "_s + a.proposed);
     }
-    std::optional<QString> saveLog(const QString &message, const QString &proposedName) override
-    {
-        asked << message + u" | "_s + proposedName;
-        return answer;
-    }
-    std::optional<QString> saveSVG(const QString &proposedName) override
-    {
-        asked << proposedName;
-        return answer;
-    }
-};
+    return lines;
+}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -74,12 +64,12 @@ QString keptLog(const QString &key, int count)
 struct LogBench
 {
     ScreenBench bench;
-    Panels panels;
+    FakePanels &panels = bench.panels;
     std::unique_ptr<BoardLogView> view;
 
     LogBench()
     {
-        view = std::make_unique<BoardLogView>(*bench.model, store(), &panels);
+        view = std::make_unique<BoardLogView>(*bench.model, bench.model->captures(), panels);
         view->show();
     }
 
@@ -369,12 +359,12 @@ void TestBoardLogView::importLog()
 
     // Cancelled: nothing happens.
     b.click(u"Import…"_s);
-    QCOMPARE(b.panels.asked, QStringList{u"Import a board's log"_s});
+    QCOMPARE(shown(b.panels), QStringList{u"Import a board's log"_s});
     QCOMPARE(b.notice(), QString());
 
     // The log is read on the thread pool: the window goes on meanwhile, with Import offered again
     // only once the log is in.
-    b.panels.answer = elsewhere;
+    b.panels.paths = {elsewhere};
     b.click(u"Import…"_s);
     QVERIFY(!b.button(u"Import…"_s)->isEnabled());
     QCOMPARE(b.notice(), QString());
@@ -391,7 +381,7 @@ void TestBoardLogView::importLog()
     file.write("[1, 2]");
     file.close();
     b.store().setLogURL(std::nullopt);
-    b.panels.answer = junk;
+    b.panels.paths = {junk};
     b.click(u"Import…"_s);
     QTRY_COMPARE(b.notice(), u"Not imported. This is not an Ordune board log."_s);
     QVERIFY(!b.store().logURL());
@@ -403,7 +393,7 @@ void TestBoardLogView::importLog()
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(qint64(2) * 1024 * 1024 * 1024)); // sparse
     big.close();
-    b.panels.answer = huge;
+    b.panels.paths = {huge};
     b.click(u"Import…"_s);
     QTRY_COMPARE(b.notice(),
                  u"Not imported. The file is larger than 256 MB, more than any board's log holds, so it was not read."_s);
@@ -436,18 +426,18 @@ void TestBoardLogView::exportAndLabels()
     };
     for (const Case &c : cases) {
         b.panels.asked.clear();
-        b.panels.answer.reset();
+        b.panels.paths.clear();
         b.click(c.button);
-        QCOMPARE(b.panels.asked, QStringList{c.asked});
+        QCOMPARE(shown(b.panels), QStringList{c.asked});
         QCOMPARE(b.notice(), QString());
 
-        b.panels.answer = c.file;
+        b.panels.paths = {c.file};
         b.click(c.button);
         QCOMPARE(b.notice(), c.saved);
         QCOMPARE(bytesOf(c.file), c.bytes);
 
         // A place that cannot be written says why and claims nothing.
-        b.panels.answer = out.filePath(u"log.json/inside"_s);
+        b.panels.paths = {out.filePath(u"log.json/inside"_s)};
         b.click(c.button);
         QVERIFY2(b.notice() != c.saved && b.notice().contains(u"log.json"_s), qPrintable(b.notice()));
     }

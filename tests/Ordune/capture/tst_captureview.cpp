@@ -108,24 +108,22 @@ QRect viewportOnScreen(const QScrollArea *view)
 struct Bench : ScreenBench
 {
     QTemporaryDir pictures;
-    std::optional<QString> nextPicture;
-    bool frameAnswer = true;
     std::unique_ptr<CaptureView> view;
 
     Bench()
     {
-        view = std::make_unique<CaptureView>(*model, *look, model->captures());
-        view->setDialogs({[this](const QString &) { return nextPicture; }, [this](const QString &) { return frameAnswer; },
-                          [](const QString &, const QString &) { return std::optional<QString>(); }});
+        view = std::make_unique<CaptureView>(*model, *look, model->captures(), panels);
         view->show();
         QCoreApplication::processEvents();
     }
 
     CaptureWork &work() { return model->captures().work(model->boardID()); }
 
-    void addTo(const QString &shot, const QString &file)
+    // Opens the file for the shot; a whole-board shot is answered framed or not.
+    void addTo(const QString &shot, const QString &file, bool framed = true)
     {
-        nextPicture = file;
+        panels.paths = {file};
+        panels.answers = {framed};
         QPushButton *add = buttonIn(row(view.get(), u"shot-"_s + shot), u"Add a Picture…"_s);
         QVERIFY(add);
         add->click();
@@ -169,15 +167,13 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     QCOMPARE(bench.view->lastShot(), std::nullopt);
 
     // A whole-board shot the user says is not framed is refused with the frame words.
-    bench.frameAnswer = false;
-    bench.addTo(u"top"_s, goodPicture(bench.pictures));
+    bench.addTo(u"top"_s, goodPicture(bench.pictures), false);
     QVERIFY(!bench.work().shots().value(u"top"_s).kept);
     QVERIFY2(shownTexts(row(bench.view.get(), u"shot-top"_s))
                  .contains(u"Keep it only if the whole board is in the picture, taken straight down."_s),
              qPrintable(shownTexts(row(bench.view.get(), u"shot-top"_s)).join(u" | "_s)));
     QVERIFY(!buttonIn(row(bench.view.get(), u"shot-top"_s), u"Read It"_s));
 
-    bench.frameAnswer = true;
     bench.addTo(u"top"_s, goodPicture(bench.pictures));
     QVERIFY(bench.work().shots().value(u"top"_s).kept);
     QVERIFY(shownTexts(row(bench.view.get(), u"shot-top"_s)).contains(u"Kept"_s));
@@ -437,16 +433,13 @@ void tst_captureview::finishPutsTheKeyboardOnTheNewEntry()
     QVERIFY(QDir().mkpath(CaptureFolders::logs()));
     QVERIFY(older.save(QDir(CaptureFolders::logs()).filePath(older.fileName())));
 
-    MainWindow window(*bench.model, *bench.look);
+    const QString picture = goodPicture(pictures);
+    bench.panels.paths = {picture};
+    bench.panels.answers = {true};
+    MainWindow window(*bench.model, *bench.look, bench.panels);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(Accessible::press(Accessible::find(&window, QAccessible::PageTab, u"Capture"_s)));
-    auto *screen = window.findChild<CaptureView *>();
-    QVERIFY(screen);
-    const QString picture = goodPicture(pictures);
-    screen->setDialogs({[&picture](const QString &) { return std::optional(picture); },
-                        [](const QString &) { return true; },
-                        [](const QString &, const QString &) { return std::optional<QString>(); }});
     const auto firstButton = [&window](const QString &start) -> QAccessibleInterface * {
         for (QAccessibleInterface *at : Accessible::all(&window)) {
             if (at->role() == QAccessible::Button && Accessible::name(at).startsWith(start))

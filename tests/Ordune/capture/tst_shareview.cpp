@@ -128,8 +128,8 @@ void tst_shareview::emptyBoardSavesOnlyTheHeader()
 {
     ScreenBench bench;
     QTemporaryDir target;
-    ShareView view(*bench.model, *bench.look);
-    view.setFolderChooser([&] { return std::optional<QString>(target.path()); });
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    bench.panels.paths = {target.path()};
     view.show();
     QCoreApplication::processEvents();
     QCOMPARE(view.items().size(), 0);
@@ -159,7 +159,7 @@ void tst_shareview::gathersTheBoardsRecords()
     // Another board's log, even one with the same key, is not this board's.
     saveLog(u"serial-C.json"_s, logWith(u"F1001"_s, u"630-9999"_s, u"se30"_s, u"other board"_s));
 
-    ShareView view(*bench.model, *bench.look);
+    ShareView view(*bench.model, *bench.look, bench.panels);
     view.show();
     QCoreApplication::processEvents();
     QStringList labels;
@@ -175,7 +175,7 @@ void tst_shareview::gathersTheBoardsRecords()
     QVERIFY(shownTexts(&view).contains(Share::flagWords({u"a phone number"_s})));
 
     QTemporaryDir target;
-    view.setFolderChooser([&] { return std::optional<QString>(target.path()); });
+    bench.panels.paths = {target.path()};
     boxes[3]->setChecked(true);
     button(&view, u"Save to a Folder…"_s)->click();
     const QByteArray text =
@@ -196,8 +196,8 @@ void tst_shareview::neverKeepsAKindOut()
     bench.look->setStyle(style);
 
     QTemporaryDir target;
-    ShareView view(*bench.model, *bench.look);
-    view.setFolderChooser([&] { return std::optional<QString>(target.path()); });
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    bench.panels.paths = {target.path()};
     view.show();
     QCoreApplication::processEvents();
     QCOMPARE(view.items().size(), 1);
@@ -212,11 +212,12 @@ void tst_shareview::neverKeepsAKindOut()
 void tst_shareview::cancelChangesNothing()
 {
     ScreenBench bench;
-    ShareView view(*bench.model, *bench.look);
-    view.setFolderChooser([] { return std::optional<QString>(); });
+    ShareView view(*bench.model, *bench.look, bench.panels);
     view.show();
     QCoreApplication::processEvents();
     button(&view, u"Save to a Folder…"_s)->click();
+    QCOMPARE(bench.panels.messages(FakePanels::Kind::folder),
+             QStringList{u"Choose where to save what would be sent. Nothing is sent."_s});
     QCOMPARE(bench.model->notice(), std::nullopt);
     QCOMPARE(QDir(Files::appFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(u"share"_s), QStringList());
 }
@@ -226,7 +227,7 @@ void tst_shareview::offersTheBoardsConnections()
     ScreenBench bench;
     const Schematic::Link link{u"UK12.25"_s, u"UI8.71"_s, u"meter"_s, u"beeps"_s, u"2025-03-04"_s, {}, {}};
     QVERIFY(SchematicLocal::save(u"iici"_s, {link}));
-    ShareView view(*bench.model, *bench.look);
+    ShareView view(*bench.model, *bench.look, bench.panels);
     view.show();
     QCoreApplication::processEvents();
     QStringList labels;
@@ -293,8 +294,8 @@ void tst_shareview::nothingSeededLeavesInAnyForm()
     QVERIFY(SchematicLocal::save(board, {link}));
 
     QTemporaryDir target;
-    ShareView view(*bench.model, *bench.look);
-    view.setFolderChooser([&] { return std::optional<QString>(target.path()); });
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    bench.panels.paths = {target.path()};
     view.show();
     QCoreApplication::processEvents();
 

@@ -5,6 +5,7 @@
 #include "OrduneKit/shell/WorkReminder.h"
 
 #include "support/FakeHub.h"
+#include "support/FakePanels.h"
 #include "support/FileFixtures.h"
 
 #include <QDir>
@@ -64,29 +65,6 @@ void writeLibrary(const QString &folder)
                    " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
 }
 
-// Answers the model's panels the way the test says.
-class Panels : public FilePanels
-{
-public:
-    std::optional<QString> folder;
-    std::optional<QString> photo;
-    int folderAsks = 0;
-    QString proposedName;
-    QString photoMessage;
-
-    std::optional<QString> chooseWorkFolder(const QString &, const QString &, const QString &name) override
-    {
-        ++folderAsks;
-        proposedName = name;
-        return folder;
-    }
-    std::optional<QString> choosePhoto(const QString &message) override
-    {
-        photoMessage = message;
-        return photo;
-    }
-};
-
 WorkReminder reminderOf(const AppModel &model)
 {
     return {model.hasWork(), model.hasFile(), model.backupOK(), OrduneStyle::load(Appearance::file()).autosave,
@@ -112,11 +90,24 @@ class TestModel : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir; // the user's data folder, the library and the user's files
     QString m_cwd;
-    Panels m_panels;
+    FakePanels m_panels;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString library() const { return path(u"library"_s); }
     AppModel::Places places() const { return {QStringList{library()}}; }
+
+    // A model on the Macintosh IIci with the photo "my board.jpg" added and saved into the folder
+    // "saved/work", the panels' answers used up.
+    std::unique_ptr<AppModel> savedWork()
+    {
+        writeFile(path(u"my board.jpg"_s), "picture one");
+        m_panels.paths = {path(u"my board.jpg"_s), path(u"saved/work"_s)};
+        auto model = std::make_unique<AppModel>(&m_panels, places());
+        model->addPhoto();
+        if (!model->save())
+            qFatal("the fixture's work was not saved");
+        return model;
+    }
 
 private slots:
     void init()
@@ -126,7 +117,7 @@ private slots:
         qputenv("XDG_DATA_HOME", path(u"home"_s).toUtf8());
         m_cwd = QDir::currentPath();
         writeLibrary(library());
-        m_panels = Panels();
+        m_panels = FakePanels();
     }
     void cleanup()
     {
@@ -450,16 +441,17 @@ private slots:
         QVERIFY(!model.cardUnknown());
     }
 
-    void workLife()
+    // A change writes the backup at once; without a work folder the reminder asks for one.
+    void changeWritesTheBackup()
     {
         writeFile(path(u"my board.jpg"_s), "picture one");
-        m_panels.photo = path(u"my board.jpg"_s);
+        m_panels.paths = {path(u"my board.jpg"_s), path(u"my board.jpg"_s)};
         auto model = std::make_unique<AppModel>(&m_panels, places());
         QCOMPARE(reminderText(*model), QString());
 
-        // A change writes the backup at once; without a work folder the reminder asks for one.
         model->addPhoto();
-        QCOMPARE(m_panels.photoMessage, u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s);
+        QCOMPARE(m_panels.messages(FakePanels::Kind::open),
+                 QStringList{u"Choose a photo of the Macintosh IIci, taken straight down, the whole board in view."_s});
         model->addPhoto();
         const QString photo = u"iici-my-board.jpg"_s;
         QCOMPARE(model->localAreas().photos, QStringList{photo});
@@ -472,13 +464,16 @@ private slots:
         QVERIFY(model->dirty());
         QCOMPARE(reminderText(*model), WorkReminder::needFile);
         QCOMPARE(model->photos(), (QStringList{photo, u"iici-top.jpg"_s}));
+    }
 
-        // The first Save asks for a folder and writes the work there.
+    // The first Save asks for a folder and writes the work there.
+    void firstSaveAsksForAFolder()
+    {
         const QString folder = path(u"saved/work"_s);
-        m_panels.folder = folder;
-        QVERIFY(model->save());
-        QCOMPARE(m_panels.proposedName, u"Ordune Work"_s);
-        QCOMPARE(m_panels.folderAsks, 1);
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
+        QCOMPARE(m_panels.asked.last().proposed, u"Ordune Work"_s);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
         QJsonObject work = readObject(folder + u"/work.json"_s);
         QCOMPARE(work.keys(), (QStringList{u"areas"_s, u"board"_s, u"photo"_s, u"photos"_s}));
         QCOMPARE(work.value(u"photo").toString(), photo);
@@ -488,17 +483,24 @@ private slots:
         QVERIFY(model->hasFile());
         QVERIFY(!model->dirty());
         QCOMPARE(reminderText(*model), QString());
+    }
 
-        // Autosave writes the folder after every change; the next Save asks nothing.
+    // Autosave writes the folder after every change and the next Save asks nothing; with autosave
+    // off a change leaves the folder behind, and turning it on writes it.
+    void autosaveWritesTheFolder()
+    {
+        const QString folder = path(u"saved/work"_s);
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
+
         model->showPhoto(u""_s);
         QVERIFY(!model->photoName());
         QCOMPARE(model->localAreas().showing, std::optional<QString>(u""_s));
         QVERIFY(!readObject(folder + u"/work.json"_s).contains(u"photo"));
         QVERIFY(!model->dirty());
         QVERIFY(model->save());
-        QCOMPARE(m_panels.folderAsks, 1);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 1);
 
-        // With autosave off a change leaves the folder behind; turning it on writes it.
         Appearance look;
         model->setLook(&look);
         look.setAutosave(false);
@@ -513,10 +515,18 @@ private slots:
         model->autosaveNow();
         QVERIFY(!model->dirty());
         QVERIFY(readObject(folder + u"/work.json"_s).value(u"areas").toObject().contains(u"glue"));
+    }
 
-        // A board switch with unsaved work writes the old board's folder before the new board loads.
+    // A board switch with unsaved work writes the old board's folder before the new board loads.
+    void boardSwitchWritesTheOldBoardsFolder()
+    {
+        const QString folder = path(u"saved/work"_s);
+        auto model = savedWork();
+        Appearance look;
+        model->setLook(&look);
         look.setAutosave(false);
-        areas.areas.insert(u"cpu"_s, PartArea{photo, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+        LocalAreas areas = model->localAreas();
+        areas.areas.insert(u"cpu"_s, PartArea{u"iici-my-board.jpg"_s, 0.5, 0.5, 0.1, 0.1, std::nullopt});
         model->setLocalAreas(areas);
         model->saveAreas();
         look.setAutosave(true);
@@ -526,8 +536,19 @@ private slots:
         QVERIFY(!model->hasWork());
         QVERIFY(!model->hasFile());
         QCOMPARE(walkAt(*model), QString());
+    }
 
-        // A restart restores the work of the board it opens.
+    // A restart restores the work of the board it opens.
+    void restartRestoresTheWork()
+    {
+        auto model = savedWork();
+        const QString photo = u"iici-my-board.jpg"_s;
+        LocalAreas areas = model->localAreas();
+        areas.areas.insert(u"glue"_s, PartArea{photo, 0.1, 0.2, 0.3, 0.4, std::nullopt});
+        areas.areas.insert(u"cpu"_s, PartArea{photo, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+        model->setLocalAreas(areas);
+        model->saveAreas();
+        model->setBoardID(u"se30"_s);
         model->setBoardID(u"iici"_s);
         model.reset();
         model = std::make_unique<AppModel>(&m_panels, places());
@@ -535,13 +556,16 @@ private slots:
         QCOMPARE(model->localAreas().areas.size(), 2);
         QVERIFY(model->hasFile());
         QVERIFY(!model->dirty());
+    }
 
-        // Saving another board moves the one pointer there; the first board then has no work folder.
+    // Saving another board moves the one pointer there; the first board then has no work folder.
+    void savingAnotherBoardMovesThePointer()
+    {
+        auto model = savedWork();
         model->setBoardID(u"se30"_s);
         writeFile(path(u"other.jpg"_s), "picture two");
-        m_panels.photo = path(u"other.jpg"_s);
+        m_panels.paths = {path(u"other.jpg"_s), path(u"saved/se30"_s)};
         model->addPhoto();
-        m_panels.folder = path(u"saved/se30"_s);
         QVERIFY(model->save());
         QCOMPARE(readObject(AppModel::pointerFile()).value(u"board").toString(), u"se30"_s);
         model->setBoardID(u"iici"_s);
@@ -555,9 +579,9 @@ private slots:
         Appearance look;
         AppModel model(&m_panels, places(), &look);
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
-        m_panels.folder = path(u"work"_s);
+        m_panels.paths = {path(u"work"_s)};
         QVERIFY(model.save());
 
         // A folder where "ui.json" should be: the record cannot be saved, and says so.
@@ -597,14 +621,14 @@ private slots:
         AppModel model(&m_panels, places());
         QVERIFY(!model.save());
         QCOMPARE(model.notice().value_or(QString()), u"There is nothing to save."_s);
-        QCOMPARE(m_panels.folderAsks, 0);
+        QCOMPARE(m_panels.count(FakePanels::Kind::workFolder), 0);
 
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         QVERIFY(!model.save()); // cancelled
         writeFile(path(u"taken"_s), "a file");
-        m_panels.folder = path(u"taken"_s);
+        m_panels.paths = {path(u"taken"_s)};
         QVERIFY(!model.save());
         QCOMPARE(model.notice().value_or(QString()), u"Choose a folder. That name is already a file."_s);
         QCOMPARE(readFile(path(u"taken"_s)), QByteArray("a file"));
@@ -621,7 +645,7 @@ private slots:
         QCOMPARE(reminderText(model), QString());
 
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         const QString aside = backup + u".unreadable-"_s + Text::today();
         QCOMPARE(readFile(aside), QByteArray("{ not json"));
@@ -632,7 +656,7 @@ private slots:
         // A work file that is no JSON is kept aside too before the work is written over it.
         const QString folder = path(u"work"_s);
         writeFile(folder + u"/work.json"_s, "garbage");
-        m_panels.folder = folder;
+        m_panels.paths = {folder};
         QVERIFY(model.save());
         QCOMPARE(readFile(folder + u"/work.json.unreadable-"_s + Text::today()), QByteArray("garbage"));
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"board").toString(), u"iici"_s);
@@ -670,7 +694,7 @@ private slots:
         FakeHub hub;
         AppModel model(&m_panels, places());
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         model.addPhoto();
         QVERIFY(model.dirty());
 
@@ -713,7 +737,7 @@ private slots:
 
         // Only the chosen file's blanks become hyphens, not those of the board id.
         writeFile(path(u"my board.jpg"_s), "picture");
-        m_panels.photo = path(u"my board.jpg"_s);
+        m_panels.paths = {path(u"my board.jpg"_s)};
         model.setBoardID(u"bench board"_s);
         model.addPhoto();
         QCOMPARE(model.localAreas().photos, QStringList{u"bench board-my-board.jpg"_s});
@@ -724,10 +748,10 @@ private slots:
     void workFolderInsideTheAppFolder()
     {
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         AppModel model(&m_panels, places());
         model.addPhoto();
-        m_panels.folder = QFileInfo(AppModel::photosFolder()).absolutePath();
+        m_panels.paths = {QFileInfo(AppModel::photosFolder()).absolutePath()};
         QVERIFY(model.save());
         QCOMPARE(readFile(AppModel::photosFolder() + u"/iici-a.jpg"_s), QByteArray("a"));
     }
@@ -737,7 +761,7 @@ private slots:
     void savingManyPhotosLeavesTheWindowRunning()
     {
         writeFile(path(u"a.jpg"_s), "a");
-        m_panels.photo = path(u"a.jpg"_s);
+        m_panels.paths = {path(u"a.jpg"_s)};
         AppModel model(&m_panels, places());
         model.addPhoto();
         LocalAreas areas = model.localAreas();
@@ -751,7 +775,7 @@ private slots:
         bool windowRan = false;
         QTimer::singleShot(0, &model, [&windowRan] { windowRan = true; });
         const QString folder = path(u"many"_s);
-        m_panels.folder = folder;
+        m_panels.paths = {folder};
         QVERIFY(model.save());
         QVERIFY(windowRan);
         QCOMPARE(readObject(folder + u"/work.json"_s).value(u"photos").toArray().size(), 401);

@@ -21,21 +21,6 @@ using namespace OrduneKit;
 
 namespace {
 
-// Answers the export's save panel for the user and remembers what it was shown.
-struct FakePanel : ExportPanel
-{
-    std::optional<QString> answer;
-    QString proposed;
-    QString filter;
-
-    std::optional<QString> chooseExportFile(const QString &proposedName, const QString &typeFilter) override
-    {
-        proposed = proposedName;
-        filter = typeFilter;
-        return answer;
-    }
-};
-
 // A board of the user's own with a small schematic: the part UK12 with three pins (one on no net),
 // U5 and UI8 without parts, and the nets A0, D0 and GND.
 const char *boardWithSchematic = R"({"model": "bench", "names": ["Bench board"], "cpu": "68030", "fpu": "",
@@ -56,7 +41,6 @@ using FileFixtures::readFile;
 // The screen on a model whose current board is the bench board above.
 struct SchematicBench : ScreenBench
 {
-    FakePanel panel;
     std::unique_ptr<SchematicView> view;
 
     explicit SchematicBench(bool withSchematic = true)
@@ -66,7 +50,7 @@ struct SchematicBench : ScreenBench
             model->loadLibrary();
             model->setBoardID(u"bench"_s);
         }
-        view = std::make_unique<SchematicView>(*model, &panel);
+        view = std::make_unique<SchematicView>(*model, panels);
         view->resize(1000, 900);
         view->show();
     }
@@ -161,7 +145,7 @@ private slots:
     void connectionOfAnotherWindowShows()
     {
         SchematicBench bench(false);
-        SchematicView other(*bench.model, &bench.panel);
+        SchematicView other(*bench.model, bench.panels);
         other.show();
         bench.addConnection(u"UK12.25"_s, u"UI8.71"_s);
         QVERIFY(!bench.model->notice());
@@ -341,27 +325,26 @@ private slots:
         SchematicBench bench;
         QTemporaryDir out;
 
-        bench.panel.answer.reset();
         bench.press(u"Export CSV\u2026"_s);
-        QCOMPARE(bench.panel.proposed, u"Ordune bench netlist.csv"_s);
+        QCOMPARE(bench.panels.asked.last().proposed, u"Ordune bench netlist.csv"_s);
         QVERIFY(!bench.model->notice());
 
-        bench.panel.answer = out.filePath(u"board.csv"_s);
+        bench.panels.paths = {out.filePath(u"board.csv"_s)};
         bench.press(u"Export CSV\u2026"_s);
         QCOMPARE(bench.model->notice(), u"Exported. The file says where its facts came from and how far each is trusted."_s);
         QCOMPARE(QString::fromUtf8(readFile(out.filePath(u"board.csv"_s))), bench.view->schematic().csv());
         bench.model->clearNotice();
 
-        bench.panel.answer = out.filePath(u"board.net"_s);
+        bench.panels.paths = {out.filePath(u"board.net"_s)};
         bench.press(u"Export KiCad Netlist\u2026"_s);
-        QCOMPARE(bench.panel.proposed, u"Ordune bench.net"_s);
+        QCOMPARE(bench.panels.asked.last().proposed, u"Ordune bench.net"_s);
         QCOMPARE(QString::fromUtf8(readFile(out.filePath(u"board.net"_s))),
                  bench.view->schematic().kicad(u"bench"_s, Text::today()));
         bench.model->clearNotice();
 
         // A file standing where the folder should be: the write fails and the notice says why.
         QVERIFY(writeFile(out.filePath(u"taken"_s), "x"));
-        bench.panel.answer = out.filePath(u"taken/board.csv"_s);
+        bench.panels.paths = {out.filePath(u"taken/board.csv"_s)};
         bench.press(u"Export CSV\u2026"_s);
         QVERIFY(bench.model->notice());
         QVERIFY(bench.model->notice()->contains(u"could not be made"_s));

@@ -1,6 +1,7 @@
 #include "model/Model.h"
 #include "model/Appearance.h"
 #include "window/MainView.h"
+#include "settings/MakersCard.h"
 #include "settings/SettingsView.h"
 #include "window/Sidebar.h"
 #include "settings/WorkCard.h"
@@ -8,7 +9,10 @@
 
 #include "OrduneKit/shell/OrduneStyle.h"
 
+#include "support/FakePanels.h"
+
 #include <QAccessible>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -61,18 +66,6 @@ QStringList strings(const QJsonValue &value)
     return list;
 }
 
-// Answers the model's folder question with a fixed folder.
-class Panels : public FilePanels
-{
-public:
-    QString folder;
-    std::optional<QString> chooseWorkFolder(const QString &, const QString &, const QString &) override
-    {
-        return folder;
-    }
-    std::optional<QString> choosePhoto(const QString &) override { return std::nullopt; }
-};
-
 QJsonObject workAreas(const QString &folder)
 {
     QFile file(folder + u"/work.json"_s);
@@ -91,7 +84,8 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_library;
     QString m_startDir;
-    Panels m_panels;
+    FakePanels m_panels;
+    QString m_workFolder; // where the work is saved when the model asks
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<Appearance> m_look;
     std::unique_ptr<SettingsView> m_view;
@@ -129,10 +123,12 @@ private slots:
     void init()
     {
         QDir(m_home.filePath(u"Ordune"_s)).removeRecursively();
-        m_panels.folder = m_home.filePath(u"work"_s);
+        m_workFolder = m_home.filePath(u"work"_s);
+        m_panels = FakePanels();
+        m_panels.paths = {m_workFolder};
         m_look = std::make_unique<Appearance>();
         m_model = std::make_unique<AppModel>(&m_panels, AppModel::Places{{m_library.filePath(u"Data"_s)}}, m_look.get());
-        m_view = std::make_unique<SettingsView>(*m_model, *m_look);
+        m_view = std::make_unique<SettingsView>(*m_model, *m_look, m_panels);
     }
 
     void cleanup()
@@ -230,25 +226,57 @@ private slots:
         m_model->setLocalAreas(areas);
         m_model->saveAreas();
         QVERIFY(m_model->save());
-        QVERIFY(workAreas(m_panels.folder).contains(u"cpu"_s));
+        QVERIFY(workAreas(m_workFolder).contains(u"cpu"_s));
 
         areas.areas.insert(u"fpu"_s, PartArea{u"top.jpg"_s, 0.5, 0.5, 0.1, 0.1, std::nullopt});
         m_model->setLocalAreas(areas);
         m_model->saveAreas();
         QVERIFY(m_model->dirty());
-        QVERIFY(!workAreas(m_panels.folder).contains(u"fpu"_s));
+        QVERIFY(!workAreas(m_workFolder).contains(u"fpu"_s));
 
         autosave->click();
         QCOMPARE(OrduneStyle::load(Appearance::file()).autosave, true);
-        QVERIFY(workAreas(m_panels.folder).contains(u"fpu"_s));
+        QVERIFY(workAreas(m_workFolder).contains(u"fpu"_s));
         QVERIFY(!m_model->dirty());
+    }
+
+    // "Save a Copy…" asks where with the save panel and writes the reference there as it is;
+    // cancelled, it writes nothing and says nothing.
+    void makersReferenceIsSavedWhereChosen()
+    {
+        const QByteArray reference = "# For makers\n\nFrames start with 0x7E. Ünïcode stays.\n";
+        QFile makers(m_library.filePath(u"Data/MAKERS.md"_s));
+        QVERIFY(makers.open(QIODevice::WriteOnly));
+        makers.write(reference);
+        makers.close();
+        const auto removeReference = qScopeGuard([this] { QFile::remove(m_library.filePath(u"Data/MAKERS.md"_s)); });
+        m_model->loadLibrary();
+        MakersCard card(*m_model, m_panels);
+        auto *save = card.findChild<QPushButton *>();
+        QVERIFY(save);
+        QCOMPARE(save->text(), u"Save a Copy…"_s);
+
+        m_panels.paths.clear();
+        save->click();
+        QCOMPARE(m_panels.messages(FakePanels::Kind::save), QStringList{u"Save a Copy"_s});
+        QCOMPARE(m_panels.asked.last().proposed, u"Ordune technical reference.txt"_s);
+        QCOMPARE(m_panels.asked.last().filter, u"Plain text (*.txt)"_s);
+        QVERIFY(!m_model->notice());
+
+        const QString copy = m_home.filePath(u"reference.txt"_s);
+        m_panels.paths = {copy};
+        save->click();
+        QCOMPARE(m_model->notice(), u"Saved."_s);
+        QFile written(copy);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), reference);
     }
 
     // The window's tabs follow the order chosen on the Settings screen, Settings staying last and
     // staying the same screen while the row is rebuilt around it.
     void reorderedScreensReorderTabs()
     {
-        MainView window(*m_model, *m_look);
+        MainView window(*m_model, *m_look, m_panels);
         const auto tabIDs = [&window] {
             QStringList ids;
             for (int i = 0; i < window.tabs()->count(); ++i)

@@ -3,6 +3,7 @@
 #include "window/MainView.h"
 #include "window/MainWindow.h"
 #include "window/Sidebar.h"
+#include "window/WindowPanels.h"
 #include "window/WorkScreen.h"
 
 #include "Ordune/Accessible.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QMenuBar>
@@ -152,6 +154,7 @@ private slots:
     void alertShowsNotice();
     void noticeAfterDismissShows();
     void saveIntoAnExistingFolder();
+    void desktopPanelsAnswer();
     void furtherWindowsShareTheModel();
     void closeWithoutWorkAsksNothing();
     void closeGuardsWork();
@@ -468,6 +471,30 @@ void tst_window::saveIntoAnExistingFolder()
     QVERIFY(bench.model->save());
     QVERIFY(QFile::exists(folder + u"/work.json"_s));
     QVERIFY(!QFileInfo::exists(folder + u"/Ordune Work"_s));
+}
+
+// The desktop's panels over a window: a save panel's name typed without a suffix gets the file
+// type's own, a cancelled panel gives nothing, and a question is answered by its buttons.
+void tst_window::desktopPanelsAnswer()
+{
+    QWidget window;
+    window.show();
+    WindowPanels panels(&window);
+    const QTemporaryDir dir;
+    QString title;
+    answerNextPanel(dir.filePath(u"board log"_s), &title);
+    QCOMPARE(panels.saveFile(u"Export the board's log"_s, u"Ordune log.json"_s, u"Board logs (*.json)"_s),
+             std::optional<QString>(dir.filePath(u"board log.json"_s)));
+    QCOMPARE(title, u"Export the board's log"_s);
+    answerNextPanel(QString());
+    QCOMPARE(panels.openFile(u"Import a board's log"_s, u"Board logs (*.json)"_s, dir.path()), std::nullopt);
+
+    DialogAnswer seen;
+    answerNextDialog(u"&Yes"_s, &seen);
+    QVERIFY(panels.ask(u"Is the whole board in the picture?"_s));
+    QCOMPARE(seen.text, u"Is the whole board in the picture?"_s);
+    answerNextDialog(u"&No"_s);
+    QVERIFY(!panels.ask(u"Is the whole board in the picture?"_s));
 }
 
 // New Window opens a window on the same model, settings and tab; a closed window's size and column

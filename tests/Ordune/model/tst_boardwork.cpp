@@ -1,0 +1,220 @@
+// The user's work on one board, alone: the rest of the program (the current board, the library's
+// pictures, the autosave setting and the panels) is a fake context whose answers the test sets.
+#include "model/BoardWork.h"
+
+#include "OrduneKit/shell/WorkFolder.h"
+
+#include "support/FakePanels.h"
+#include "support/FileFixtures.h"
+
+#include <QDir>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace OrduneKit;
+using namespace Qt::StringLiterals;
+using FileFixtures::readFile;
+using FileFixtures::writeFile;
+
+namespace {
+
+// A board of the user's own whose part areas name the library picture "bench-top.jpg".
+BoardProfile benchBoard()
+{
+    const QByteArray json = R"({"model": "bench", "names": ["Bench board"], "cpu": "68030", "fpu": "",
+        "clock_mhz": 16, "chips": {}, "known_faults": [], "connections": {}, "fault_tree": [],
+        "areas": {"cpu": {"photo": "bench-top.jpg", "x": 0.1, "y": 0.1, "w": 0.2, "h": 0.2}}})";
+    const Result<BoardProfile> board = BoardProfile::fromJson(json, u"bench.json"_s);
+    if (!board)
+        qFatal("the fixture's board does not decode: %s", qPrintable(board.error()));
+    return *board;
+}
+
+// What the work asks of the rest of the program, answered from plain values. Every answer is read
+// afresh on each call, as the real context reads the model and the settings.
+struct FakeContext
+{
+    QString boardID = u"bench"_s;
+    std::optional<BoardProfile> board = benchBoard();
+    QHash<QString, QString> pictures; // library picture name to file
+    QStringList picturesAsked;
+    bool autosave = true;
+    FakePanels panels;
+    bool hasPanels = true;
+
+    BoardWork::Context context()
+    {
+        return {[this] { return boardID; },
+                [this] { return board; },
+                [this](const QString &name) -> std::optional<QString> {
+                    picturesAsked << name;
+                    if (!pictures.contains(name))
+                        return std::nullopt;
+                    return pictures.value(name);
+                },
+                [this] { return autosave; },
+                [this]() -> Panels * { return hasPanels ? &panels : nullptr; }};
+    }
+};
+
+QJsonObject workAreas(const QString &folder)
+{
+    return QJsonDocument::fromJson(readFile(folder + u"/work.json"_s)).object().value(u"areas"_s).toObject();
+}
+
+} // namespace
+
+class TestBoardWork : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir; // the user's data folder and the user's files
+    std::unique_ptr<FakeContext> m_fake;
+    std::unique_ptr<BoardWork> m_work;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    // The work on the bench board with the photo "a.jpg" added and saved into "work".
+    bool savedWork()
+    {
+        writeFile(path(u"a.jpg"_s), "a");
+        m_fake->panels.paths = {path(u"a.jpg"_s), path(u"work"_s)};
+        m_work->addPhoto();
+        return m_work->save() && m_work->hasFile();
+    }
+
+    // Marks a part's area on the photo, as the user does, and lets the work keep the change.
+    void markArea(const QString &part, double x)
+    {
+        LocalAreas areas = m_work->localAreas();
+        areas.areas.insert(part, PartArea{u"bench-a.jpg"_s, x, 0.2, 0.3, 0.4, std::nullopt});
+        m_work->setLocalAreas(areas);
+        m_work->saveAreas();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        qputenv("XDG_DATA_HOME", path(u"home"_s).toUtf8());
+        m_fake = std::make_unique<FakeContext>();
+        m_work = std::make_unique<BoardWork>(m_fake->context());
+        m_work->loadAreas();
+    }
+    void cleanup()
+    {
+        m_work.reset();
+        m_fake.reset();
+        m_dir.reset();
+    }
+
+    void photoPanelNamesTheBoard_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a board of the library")
+            << true << u"Choose a photo of the Bench board, taken straight down, the whole board in view."_s;
+        QTest::newRow("no board") << false
+                                  << u"Choose a photo of the board, taken straight down, the whole board in view."_s;
+    }
+
+    // The photo panel names the current board when there is one; the chosen photo is copied into
+    // the photos folder under the board's id and shown.
+    void photoPanelNamesTheBoard()
+    {
+        QFETCH(bool, known);
+        QFETCH(QString, message);
+        if (!known)
+            m_fake->board.reset();
+        writeFile(path(u"bench photo.jpg"_s), "picture");
+        m_fake->panels.paths = {path(u"bench photo.jpg"_s)};
+        m_work->addPhoto();
+        QCOMPARE(m_fake->panels.messages(FakePanels::Kind::open), QStringList{message});
+        QCOMPARE(m_work->localAreas().photos, QStringList{u"bench-bench-photo.jpg"_s});
+        QCOMPARE(m_work->photoName(), std::optional<QString>(u"bench-bench-photo.jpg"_s));
+        QCOMPARE(readFile(WorkFolder::photosFolder() + u"/bench-bench-photo.jpg"_s), QByteArray("picture"));
+    }
+
+    // Without panels (no window yet) every panel counts as cancelled: nothing is added or saved and
+    // nothing is said.
+    void withoutPanelsNothingIsAsked()
+    {
+        m_fake->hasPanels = false;
+        QSignalSpy noticed(m_work.get(), &BoardWork::noticed);
+        m_work->addPhoto();
+        QVERIFY(m_work->localAreas().photos.isEmpty());
+        markArea(u"cpu"_s, 0.1);
+        QVERIFY(!m_work->save());
+        QVERIFY(!m_work->hasFile());
+        QVERIFY(m_work->dirty());
+        QCOMPARE(noticed.size(), 0);
+    }
+
+    // The autosave setting is read at every change, as it is then: no signal is needed for a
+    // change of the setting to count.
+    void autosaveIsReadAtEachChange()
+    {
+        QVERIFY(savedWork());
+        m_fake->autosave = false;
+        markArea(u"cpu"_s, 0.1);
+        QVERIFY(m_work->dirty());
+        QVERIFY(!workAreas(path(u"work"_s)).contains(u"cpu"_s));
+
+        m_fake->autosave = true;
+        markArea(u"fpu"_s, 0.5);
+        QVERIFY(!m_work->dirty());
+        QCOMPARE(workAreas(path(u"work"_s)).keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
+    }
+
+    // The photos are the user's and those the board's part areas name, each once in code-point
+    // order; a photo's file is the user's copy first, then the library's picture, and a name that
+    // is no plain file name is never looked up.
+    void photosJoinTheBoardsPictures()
+    {
+        QVERIFY(savedWork());
+        QCOMPARE(m_work->photos(), (QStringList{u"bench-a.jpg"_s, u"bench-top.jpg"_s}));
+        m_fake->board.reset();
+        QCOMPARE(m_work->photos(), QStringList{u"bench-a.jpg"_s});
+
+        m_fake->pictures.insert(u"bench-top.jpg"_s, path(u"library/bench-top.jpg"_s));
+        m_fake->pictures.insert(u"bench-a.jpg"_s, path(u"library/bench-a.jpg"_s));
+        QCOMPARE(m_work->imageURL(u"bench-top.jpg"_s), std::optional<QString>(path(u"library/bench-top.jpg"_s)));
+        const QString mine = WorkFolder::photosFolder() + u"/bench-a.jpg"_s;
+        QCOMPARE(m_work->imageURL(u"bench-a.jpg"_s), std::optional<QString>(mine));
+        QVERIFY(!m_work->imageURL(u"none.jpg"_s));
+        QVERIFY(!m_work->imageURL(u"../a.jpg"_s));
+        QCOMPARE(m_fake->picturesAsked, (QStringList{u"bench-top.jpg"_s, u"none.jpg"_s}));
+    }
+
+    // Once the current board has changed, the work still on hand is kept for the board it belongs
+    // to: its backup and its work folder, never the new board's.
+    void keepBoardWritesTheOldBoard()
+    {
+        QVERIFY(savedWork());
+        m_fake->autosave = false;
+        markArea(u"cpu"_s, 0.1);
+        m_fake->autosave = true;
+
+        m_fake->boardID = u"other"_s;
+        QVERIFY(m_work->keepBoard(u"bench"_s));
+        QVERIFY(workAreas(path(u"work"_s)).contains(u"cpu"_s));
+        const QJsonObject backup = QJsonDocument::fromJson(readFile(WorkFolder::backupFile(u"bench"_s))).object();
+        QVERIFY(backup.value(u"areas"_s).toObject().contains(u"cpu"_s));
+        QVERIFY(!QFileInfo::exists(WorkFolder::backupFile(u"other"_s)));
+        // The work folder belongs to the bench board: it is not written for another.
+        QVERIFY(!m_work->writeWork(path(u"work"_s), u"other"_s));
+        QCOMPARE(QJsonDocument::fromJson(readFile(path(u"work/work.json"_s))).object().value(u"board"_s).toString(),
+                 u"bench"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoardWork)
+#include "tst_boardwork.moc"
