@@ -22,9 +22,9 @@ namespace {
 // One run of natural order: a number (the digits 0-9) or a stretch of other characters.
 struct Run
 {
-    bool digits = false;
-    qint64 value = 0; // digit runs; 0 when the number does not fit 64 bits
     QStringView text; // other runs
+    qint64 value = 0; // digit runs; 0 when the number does not fit 64 bits
+    bool digits = false;
     bool ascii = true; // the text is ASCII only, so it equals another only when it is the same
 };
 
@@ -72,7 +72,7 @@ Runs runsOf(const QString &s)
             if (i < s.size() && next == digit)
                 continue;
             const QStringView text = QStringView(s).sliced(start, i - start);
-            runs.append(digit ? Run{true, runValue(text), {}, true} : Run{false, 0, text, true});
+            runs.append(digit ? Run{{}, runValue(text), true, true} : Run{text, 0, false, true});
             start = i;
             digit = next;
         }
@@ -98,7 +98,7 @@ Runs runsOf(const QString &s)
         if (k < count && next == digit)
             continue;
         const QStringView text = QStringView(s).sliced(bounds[start], bounds[k] - bounds[start]);
-        runs.append(digit ? Run{true, runValue(text), {}, true} : Run{false, 0, text, !hasNonAscii(text)});
+        runs.append(digit ? Run{{}, runValue(text), true, true} : Run{text, 0, false, !hasNonAscii(text)});
         start = k;
         digit = next;
     }
