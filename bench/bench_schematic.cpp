@@ -6,6 +6,7 @@
 //
 // Usage: bench_schematic [BOARD.json]   (a real board file instead of the generated one)
 
+#include "BenchFigures.h"
 #include "OrduneKit/schematic/Schematic.h"
 #include "OrduneKit/schematic/SchematicLocal.h"
 
@@ -19,9 +20,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
+using namespace BenchFigures;
 
 namespace {
 
@@ -109,28 +112,28 @@ int main(int argc, char **argv)
     const QStringList queries{u"n12_3"_s, u"U77"_s, u"u12.25"_s, u"SIG"_s, u"Bench"_s,
                               u"U499.40"_s, u"nothing"_s, u"_1"_s, u"u3"_s, u"N99_36"_s};
 
-    // The two are timed in turn, run after run, and the best of each kept, so that a busy machine
-    // weighs on both alike.
-    const int runs = 30;
+    // The parse and the merge are timed in turn, run after run, so that a busy machine weighs on both
+    // alike; the median and the least of each are printed.
+    const int runs = 31;
     qsizetype sink = 0;
-    double parsing = 1e9;
-    double merging = 1e9;
-    double searching = 1e9;
-    double keystroke = 1e9;
+    std::vector<double> parsing;
+    std::vector<double> merging;
+    std::vector<double> searching;
+    std::vector<double> keystroke;
     SchematicCache cache;
     const std::optional<SchematicRaw> block = *raw;
     cache.schematic(block, SchematicLocal::load(SchematicLocal::url(u"bench"_s)));
     int pins = 0;
     for (int run = 0; run < runs; ++run) {
-        parsing = std::min(parsing, timeOf([&] { sink += QJsonDocument::fromJson(file).object().size(); }));
-        merging = std::min(merging, timeOf([&] {
+        parsing.push_back(timeOf([&] { sink += QJsonDocument::fromJson(file).object().size(); }));
+        merging.push_back(timeOf([&] {
             const Schematic schematic(*raw, links);
             for (const QString &query : queries)
                 sink += schematic.search(query).size();
         }));
         const Schematic schematic(*raw, links);
-        searching = std::min(searching, timeOf([&] { sink += schematic.search(u"u12.25"_s).size(); }));
-        keystroke = std::min(keystroke, timeOf([&] {
+        searching.push_back(timeOf([&] { sink += schematic.search(u"u12.25"_s).size(); }));
+        keystroke.push_back(timeOf([&] {
             const Schematic &kept = cache.schematic(block, SchematicLocal::load(SchematicLocal::url(u"bench"_s)));
             sink += kept.search(u"u12.25"_s).size();
         }));
@@ -141,11 +144,18 @@ int main(int argc, char **argv)
                         double(file.size()) / 1024, pins, int(schematic.troubles().size()));
         }
     }
-    std::printf("QJsonDocument parse of the board file:   %8.2f ms\n", parsing);
-    std::printf("merge with 500 links + ten searches:     %8.2f ms  (%.2fx the parse; goal <= 1x)\n", merging,
-                merging / parsing);
-    std::printf("one search on the merged schematic:      %8.3f ms  (goal well under 16 ms)\n", searching);
-    std::printf("a keystroke: read the links, reuse the merge, search: %6.3f ms  (goal well under 16 ms)\n",
-                keystroke);
+    std::printf("load avg: %s", [] {
+        QFile f(u"/proc/loadavg"_s);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?\n");
+    }().constData());
+    std::printf("baseline: QJsonDocument::fromJson(file).object(), the whole board file, same thread\n");
+    std::printf("%d alternating runs, median / least:\n", runs);
+    std::printf("QJsonDocument parse of the board file:   %8.3f / %8.3f ms\n", median(parsing), least(parsing));
+    std::printf("merge with 500 links + ten searches:     %8.3f / %8.3f ms  (%.2f / %.2fx the parse; goal <= 1x)\n",
+                median(merging), least(merging), median(merging) / median(parsing), least(merging) / least(parsing));
+    std::printf("one search on the merged schematic:      %8.3f / %8.3f ms  (goal well under 16 ms)\n",
+                median(searching), least(searching));
+    std::printf("a keystroke: read the links, reuse the merge, search: %6.3f / %6.3f ms  (goal well under 16 ms)\n",
+                median(keystroke), least(keystroke));
     return sink > 0 ? 0 : 1;
 }

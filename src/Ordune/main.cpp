@@ -74,12 +74,13 @@ int main(int argc, char *argv[])
     AppModel::Places places;
     places.libraryLater = true;
     AppModel model(nullptr, places, &look);
+    // The library is read on the thread pool while the window is built, and shown the moment it is
+    // read: the first frame that matters is the one showing the board.
+    model.loadLibraryLater();
     MainWindow window(model, look);
-    // The library is read on the thread pool once the first frame is on screen, so that neither its
-    // reading nor the screens' filling with it delays that frame. The icon theme look-up and the
-    // drawing of the vector icon load libraries the first frame does not need.
-    new AfterFirstPaint(&window, [&model] {
-        model.loadLibraryLater();
+    // The icon theme look-up and the drawing of the vector icon load libraries the first frame does
+    // not need.
+    new AfterFirstPaint(&window, [] {
         QApplication::setWindowIcon(QIcon::fromTheme(u"ordune"_s, QIcon(u":/ordune.svg"_s)));
     });
     // For the start-up benchmark: the frame that counts is the first one that shows the board the

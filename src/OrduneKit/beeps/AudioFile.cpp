@@ -163,6 +163,18 @@ private:
     int m_rate = 0;
 };
 
+// True when the first twelve bytes of a file are those of a RIFF WAVE file.
+bool riffWaveHead(const QByteArray &head)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+bool isRiffWave(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && riffWaveHead(file.read(12));
+}
+
 // True when a RIFF WAVE file's sound chunk announces more bytes than the file holds. FFmpeg reads
 // such a file to its end without a word, and estimates its length from what is there.
 bool riffCutShort(const QString &path)
@@ -171,7 +183,7 @@ bool riffCutShort(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    if (!riffWaveHead(head))
         return false;
     const auto le32 = [](const QByteArray &b, qsizetype at) {
         return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
@@ -220,8 +232,20 @@ Result<Decoded> decode(const QString &path, const Limit &limit, const std::funct
     static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
     Q_UNUSED(quiet);
     const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    // A RIFF WAVE file says what it is in its first twelve bytes: its reader is opened directly,
+    // without guessing the container, and the check of whether its sound is really some coded
+    // stream in disguise looks at its first piece of sound, not at five megabytes of it, which took
+    // longer than decoding a short recording whole.
+    const AVInputFormat *container = nullptr;
+    AVDictionary *options = nullptr;
+    if (isRiffWave(path)) {
+        container = av_find_input_format("wav");
+        av_dict_set(&options, "probesize", "4096", 0);
+    }
     AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, name.constData(), nullptr, nullptr) < 0)
+    const int openedOk = avformat_open_input(&opened, name.constData(), container, &options);
+    av_dict_free(&options);
+    if (openedOk < 0)
         return fail(u"it is not a recording that Ordune can read"_s);
     const std::unique_ptr<AVFormatContext, CloseInput> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)

@@ -22,9 +22,10 @@ namespace {
 // One run of natural order: a number (the digits 0-9) or a stretch of other characters.
 struct Run
 {
-    bool digits = false;
-    qint64 value = 0; // digit runs; 0 when the number does not fit 64 bits
     QStringView text; // other runs
+    qint64 value = 0; // digit runs; 0 when the number does not fit 64 bits
+    bool digits = false;
+    bool ascii = true; // the text is ASCII only, so it equals another only when it is the same
 };
 
 using Runs = QVarLengthArray<Run, 5>;
@@ -41,13 +42,13 @@ qint64 runValue(QStringView digits)
     return value;
 }
 
-bool isAscii(const QString &s)
+bool hasNonAscii(QStringView s)
 {
     for (QChar c : s) {
         if (c.unicode() >= 0x80)
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 // Cuts a text into runs by user-perceived characters: a character is a digit only when it is one
@@ -57,7 +58,7 @@ Runs runsOf(const QString &s)
     Runs runs;
     if (s.isEmpty())
         return runs;
-    if (isAscii(s)) {
+    if (!hasNonAscii(s)) {
         // Every ASCII character stands alone (CR LF would be one character, but neither is a
         // digit), so the runs can be cut without looking for character boundaries.
         const auto digitAt = [&](qsizetype i) {
@@ -71,7 +72,7 @@ Runs runsOf(const QString &s)
             if (i < s.size() && next == digit)
                 continue;
             const QStringView text = QStringView(s).sliced(start, i - start);
-            runs.append(digit ? Run{true, runValue(text), {}} : Run{false, 0, text});
+            runs.append(digit ? Run{{}, runValue(text), true, true} : Run{text, 0, false, true});
             start = i;
             digit = next;
         }
@@ -97,7 +98,7 @@ Runs runsOf(const QString &s)
         if (k < count && next == digit)
             continue;
         const QStringView text = QStringView(s).sliced(bounds[start], bounds[k] - bounds[start]);
-        runs.append(digit ? Run{true, runValue(text), {}} : Run{false, 0, text});
+        runs.append(digit ? Run{{}, runValue(text), true, true} : Run{text, 0, false, !hasNonAscii(text)});
         start = k;
         digit = next;
     }
@@ -126,15 +127,6 @@ int compareByCodePoint(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool hasNonAscii(QStringView s)
-{
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80)
-            return true;
-    }
-    return false;
-}
-
 // Text runs that are canonically equivalent (a precomposed letter and its decomposed form) count
 // as equal; otherwise they compare by code point.
 int compareText(QStringView a, QStringView b)
@@ -160,7 +152,7 @@ int compareRuns(const Runs &ra, const Runs &rb)
         if (x.value != y.value)
             return x.value < y.value ? -1 : 1;
         if (!x.digits) {
-            const int order = compareText(x.text, y.text);
+            const int order = x.ascii && y.ascii ? compareByCodePoint(x.text, y.text) : compareText(x.text, y.text);
             if (order != 0)
                 return order;
         }
@@ -168,20 +160,29 @@ int compareRuns(const Runs &ra, const Runs &rb)
     return ra.size() == rb.size() ? 0 : (ra.size() < rb.size() ? -1 : 1);
 }
 
-// A stable sort of items by the natural order of a text of each. Every text is cut into runs once,
-// not at every comparison; the texts must outlive the sort (the runs look into them).
+// Where each of the items goes in a stable sort by the natural order of a text of each. Every text
+// is cut into runs once, not at every comparison; the texts must outlive the sort (the runs look
+// into them).
 template<typename T, typename TextOf>
-void sortNaturally(QList<T> &items, TextOf textOf)
+std::vector<qsizetype> naturalOrder(const QList<T> &items, TextOf textOf)
 {
     std::vector<Runs> keys;
     keys.reserve(size_t(items.size()));
-    for (const T &item : std::as_const(items))
+    for (const T &item : items)
         keys.push_back(runsOf(textOf(item)));
     std::vector<qsizetype> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
         return compareRuns(keys[size_t(x)], keys[size_t(y)]) < 0;
     });
+    return order;
+}
+
+// A stable sort of items by the natural order of a text of each.
+template<typename T, typename TextOf>
+void sortNaturally(QList<T> &items, TextOf textOf)
+{
+    const std::vector<qsizetype> order = naturalOrder(items, textOf);
     QList<T> sorted;
     sorted.reserve(items.size());
     for (qsizetype i : order)
@@ -313,44 +314,58 @@ std::pair<QString, QString> splitPin(const QString &pin)
     return {pin.left(dot), pin.mid(dot + 1)};
 }
 
-// Appends the text lower-cased, ASCII letters in place and anything else as QString::toLower has it.
-void appendLower(QString &out, const QString &text)
+// Writes the text lower-cased into `out` at `used`, growing it when needed, and moves `used` past
+// it: ASCII letters in place, anything else as QString::toLower has it.
+void putLower(QString &out, qsizetype &used, const QString &text)
 {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            out += text.toLower();
+    if (out.size() < used + text.size())
+        out.resize(used + text.size());
+    QChar *to = out.data() + used;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0x80) {
+            const QString lower = text.toLower();
+            if (out.size() < used + lower.size())
+                out.resize(used + lower.size());
+            std::copy(lower.cbegin(), lower.cend(), out.data() + used);
+            used += lower.size();
             return;
         }
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + (u'a' - u'A'));
+        *to++ = QChar(u);
     }
-    const qsizetype from = out.size();
-    out += text;
-    QChar *c = out.data() + from;
-    for (QChar *end = out.data() + out.size(); c != end; ++c) {
-        if (c->unicode() >= u'A' && c->unicode() <= u'Z')
-            *c = QChar(char16_t(c->unicode() + (u'a' - u'A')));
-    }
+    used += text.size();
 }
 
-// True when the pin, lower-cased, is the query or starts with the query and a dot. The query is
-// lower-cased already. Pins are compared in place while their characters are ASCII; a pin with
-// other characters in that stretch is lower-cased whole, as its length may change.
-bool pinMatches(const QString &pin, const QString &query)
+// Where the text `q` (not empty) is found in `text` from `from` on, or -1.
+qsizetype find(QStringView text, QStringView q, qsizetype from)
 {
-    const qsizetype n = query.size();
-    if (pin.size() < n)
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = pin.at(i).unicode();
-        if (c >= 0x80) {
-            const QString lower = pin.toLower();
-            return lower.startsWith(query) && (lower.size() == n || lower.at(n) == u'.');
-        }
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
-        if (c != query.at(i).unicode())
-            return false;
+    const qsizetype last = text.size() - q.size(); // the last place it can begin
+    for (qsizetype at = from; at <= last; ++at) {
+        at = text.indexOf(q.front(), at);
+        if (at < 0 || at > last)
+            return -1;
+        if (std::equal(q.begin() + 1, q.end(), text.begin() + at + 1))
+            return at;
     }
-    return pin.size() == n || pin.at(n) == u'.';
+    return -1;
+}
+
+// The name of the n-th bench net: "Bench " and the number.
+QString benchName(qsizetype n)
+{
+    char16_t digits[24];
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    QString name(benchPrefix.size() + count, Qt::Uninitialized);
+    QChar *to = std::copy(benchPrefix.cbegin(), benchPrefix.cend(), name.data());
+    while (count > 0)
+        *to++ = QChar(digits[--count]);
+    return name;
 }
 
 } // namespace
@@ -419,22 +434,50 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     for (const Link &link : std::as_const(m_links))
         apply(link, true);
 
-    QList<std::pair<QString, QStringList>> named;
+    QList<QMap<QString, Net>::const_iterator> named;
     named.reserve(m_nets.size());
     for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it)
-        named.append({it.key(), it->pins});
-    sortNaturally(named, [](const std::pair<QString, QStringList> &net) -> const QString & { return net.first; });
+        named.append(it);
+    const std::vector<qsizetype> order =
+        naturalOrder(named, [](QMap<QString, Net>::const_iterator net) -> const QString & { return net.key(); });
     // The lower-cased names stand one after the other in one text, so that a search needs no
     // lower-casing and the build no allocation per name.
-    m_names.reserve(named.size());
-    m_namePins.reserve(named.size());
-    m_lowerEnds.reserve(named.size());
-    for (const auto &[name, pins] : std::as_const(named)) {
-        m_names.append(name);
-        m_namePins.append(pins);
-        appendLower(m_lowerNames, name);
-        m_lowerEnds.append(m_lowerNames.size());
+    // So do the pins of every net, in the same order, so that a search for a pin looks through one
+    // text rather than thousands.
+    qsizetype nameChars = 0;
+    qsizetype pinChars = 0;
+    qsizetype pinsNamed = 0;
+    for (const auto &net : std::as_const(named)) {
+        nameChars += net.key().size();
+        pinsNamed += net->pins.size();
+        for (const QString &pin : net->pins)
+            pinChars += pin.size();
     }
+    m_lowerNames.resize(nameChars);
+    m_lowerPins.resize(pinChars);
+    m_pinHeads.reserve(pinsNamed);
+    qsizetype namesUsed = 0;
+    qsizetype pinsUsed = 0;
+    m_names.reserve(named.size());
+    m_lowerEnds.reserve(named.size());
+    m_netPinEnds.reserve(named.size());
+    m_pinEnds.reserve(pinsNamed);
+    for (const qsizetype k : order) {
+        const QString &name = named.at(k).key();
+        const QStringList &pins = named.at(k)->pins;
+        m_names.append(name);
+        putLower(m_lowerNames, namesUsed, name);
+        m_lowerEnds.append(namesUsed);
+        for (const QString &pin : pins) {
+            const qsizetype from = pinsUsed;
+            putLower(m_lowerPins, pinsUsed, pin);
+            m_pinHeads.append(pinsUsed > from ? m_lowerPins.at(from) : QChar());
+            m_pinEnds.append(pinsUsed);
+        }
+        m_netPinEnds.append(m_pinEnds.size());
+    }
+    m_lowerNames.truncate(namesUsed);
+    m_lowerPins.truncate(pinsUsed);
 }
 
 void Schematic::apply(const Link &link, bool local)
@@ -449,8 +492,14 @@ void Schematic::apply(const Link &link, bool local)
             }
         }
     }
-    const QStringList sources = link.sources ? *link.sources
-                                             : howSources().value(link.how, QStringList{u"owner-note"_s});
+    QStringList sources;
+    if (link.sources) {
+        sources = *link.sources;
+    } else {
+        static const QStringList otherSources{u"owner-note"_s};
+        const auto given = howSources().constFind(link.how);
+        sources = given != howSources().cend() ? *given : otherSources;
+    }
     const Fact fact{trust, sources, local};
 
     const auto netA = m_pinNet.constFind(link.a);
@@ -477,14 +526,19 @@ void Schematic::apply(const Link &link, bool local)
     // Neither pin is on a net: a new bench net. Its number counts the bench nets so far; should the
     // board file itself use that name, the next free number is taken so that no net is replaced.
     qsizetype n = m_benchNets + 1;
-    while (m_nets.contains(benchPrefix + QString::number(n)))
-        ++n;
-    const QString name = benchPrefix + QString::number(n);
+    QString name = benchName(n);
+    auto place = m_nets.lowerBound(name);
+    while (place != m_nets.end() && place.key() == name) {
+        name = benchName(++n);
+        place = m_nets.lowerBound(name);
+    }
     ++m_benchNets;
-    Net net{{link.a, link.b}, trust, sources, {}};
+    Net &net = *m_nets.insert(place, name, Net());
+    net.pins = QStringList{link.a, link.b};
+    net.trust = trust;
+    net.sources = sources;
     net.added.insert(link.a, fact);
     net.added.insert(link.b, fact);
-    m_nets.insert(name, std::move(net));
     m_pinNet.insert(link.a, name);
     m_pinNet.insert(link.b, name);
 }
@@ -514,21 +568,45 @@ QStringList Schematic::search(const QString &query) const
     const QString q = Text::trimHorizontalSpace(query).toLower();
     if (q.isEmpty())
         return m_names;
+    const qsizetype n = q.size();
     QStringList found;
     QList<bool> taken(m_names.size(), false);
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const qsizetype from = i > 0 ? m_lowerEnds.at(i - 1) : 0;
-        if (QStringView(m_lowerNames).sliced(from, m_lowerEnds.at(i) - from).contains(q)) {
-            found.append(m_names.at(i));
-            taken[i] = true;
+    // Names holding the query: each place it occurs is inside one name or across the end of one,
+    // and then no later place in that name can hold it whole either.
+    const QStringView names(m_lowerNames);
+    qsizetype name = 0;
+    for (qsizetype at = find(names, q, 0); at >= 0; at = find(names, q, at)) {
+        while (m_lowerEnds.at(name) <= at)
+            ++name;
+        if (at + n <= m_lowerEnds.at(name)) {
+            found.append(m_names.at(name));
+            taken[name] = true;
         }
+        at = m_lowerEnds.at(name);
+        ++name;
     }
+    // Then the nets with a pin that is the query or starts with the query and a dot; a net already
+    // found by its name is passed over.
+    const QChar *const pins = m_lowerPins.constData();
+    const QChar *const heads = m_pinHeads.constData();
+    const QStringView wanted(q);
+    const QChar head = wanted.front();
+    qsizetype first = 0; // the net's first pin
     for (qsizetype i = 0; i < m_names.size(); ++i) {
-        if (taken.at(i))
-            continue;
-        const QStringList &pins = m_namePins.at(i);
-        if (std::any_of(pins.cbegin(), pins.cend(), [&](const QString &pin) { return pinMatches(pin, q); }))
-            found.append(m_names.at(i));
+        const qsizetype last = m_netPinEnds.at(i);
+        if (!taken.at(i)) {
+            for (const QChar *at = std::find(heads + first, heads + last, head); at != heads + last;
+                 at = std::find(at + 1, heads + last, head)) {
+                const qsizetype pin = at - heads;
+                const qsizetype from = pin > 0 ? m_pinEnds.at(pin - 1) : 0;
+                const qsizetype size = m_pinEnds.at(pin) - from;
+                if (size >= n && QStringView(pins + from, n) == wanted && (size == n || pins[from + n] == u'.')) {
+                    found.append(m_names.at(i));
+                    break;
+                }
+            }
+        }
+        first = last;
     }
     return found;
 }

@@ -202,7 +202,10 @@ private:
     QStringList m_names;       // net names in natural order
     QString m_lowerNames;      // the same, lower-cased, one after the other
     QList<qsizetype> m_lowerEnds; // where each ends in m_lowerNames
-    QList<QStringList> m_namePins; // the pins of each net, in the same order
+    QString m_lowerPins;          // the pins of each net in the same order, lower-cased, one after the other
+    QList<qsizetype> m_pinEnds;   // where each pin ends in m_lowerPins
+    QString m_pinHeads;           // the first of each pin's lower-cased characters (none: a null one)
+    QList<qsizetype> m_netPinEnds; // how many pins the nets up to each one hold
 };
 
 // The "schematic" block of a board file as read. Every field is absent when the file does not

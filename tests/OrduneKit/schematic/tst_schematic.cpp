@@ -286,6 +286,10 @@ private slots:
         QTest::newRow("star in a name is plain text") << u"*"_s << QStringList{u"RESET*"_s};
         QTest::newRow("non-ASCII lower-cased") << u"ÜM"_s << QStringList{u"Ümlaut"_s};
         QTest::newRow("non-ASCII pin") << u"ü1.1"_s << QStringList{u"Ümlaut"_s};
+        QTest::newRow("the end of one name and the start of the next are not a name") << u"2a1"_s << QStringList();
+        QTest::newRow("the end of one pin and the start of the next are not a pin") << u"25uk12"_s << QStringList();
+        QTest::newRow("the middle of a pin is not a pin") << u"k12.25"_s << QStringList();
+        QTest::newRow("a net's later pin, and another net's first") << u"U3"_s << QStringList{u"GND"_s, u"RESET*"_s};
     }
     void search()
     {
