@@ -12,7 +12,7 @@
 
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/beeps/Lights.h"
-#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/beeps/ListenWords.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QComboBox>
@@ -41,14 +41,14 @@ ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &
 
     m_title = Theme::screenTitle(QString(), content);
     column->addWidget(m_title);
-    QLabel *intro = Theme::text(Listen::intro, Theme::TextStyle::body, content);
+    QLabel *intro = Theme::text(ListenWords::intro, Theme::TextStyle::body, content);
     Theme::paint(intro, Theme::secondary());
     column->addWidget(intro);
 
     auto *makerRow = new QHBoxLayout;
-    QLabel *makerLabel = Theme::label(Listen::makerLabel, Theme::TextStyle::body, content);
+    QLabel *makerLabel = Theme::label(ListenWords::makerLabel, Theme::TextStyle::body, content);
     m_maker = new QComboBox(content);
-    m_maker->setAccessibleName(Listen::makerLabel);
+    m_maker->setAccessibleName(ListenWords::makerLabel);
     m_maker->setMaximumWidth(420);
     makerLabel->setBuddy(m_maker);
     makerRow->addWidget(makerLabel);
@@ -56,25 +56,25 @@ ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &
     column->addLayout(makerRow);
 
     auto *actions = new QHBoxLayout;
-    m_listen = Theme::button(Listen::listenButton, content);
+    m_listen = Theme::button(ListenWords::listenButton, content);
     m_listen->setDefault(true);
-    m_open = Theme::button(Listen::openButton, content);
+    m_open = Theme::button(ListenWords::openButton, content);
     actions->addWidget(m_listen);
     actions->addWidget(m_open);
-    m_cancel = Theme::button(Listen::cancelButton, content);
+    m_cancel = Theme::button(ListenWords::cancelButton, content);
     m_cancel->hide();
     actions->addWidget(m_cancel);
     actions->addStretch();
     column->addLayout(actions);
 
     auto *typeRow = new QHBoxLayout;
-    QLabel *typeLabel = Theme::label(Listen::typeLabel, Theme::TextStyle::body, content);
+    QLabel *typeLabel = Theme::label(ListenWords::typeLabel, Theme::TextStyle::body, content);
     m_typed = new QLineEdit(content);
-    m_typed->setPlaceholderText(Listen::typePlaceholder);
-    m_typed->setAccessibleName(Listen::typeLabel);
+    m_typed->setPlaceholderText(ListenWords::typePlaceholder);
+    m_typed->setAccessibleName(ListenWords::typeLabel);
     m_typed->setMaximumWidth(260);
     typeLabel->setBuddy(m_typed);
-    QPushButton *lookUpButton = Theme::button(Listen::lookUpButton, content);
+    QPushButton *lookUpButton = Theme::button(ListenWords::lookUpButton, content);
     typeRow->addWidget(typeLabel);
     typeRow->addWidget(m_typed, 1);
     typeRow->addWidget(lookUpButton);
@@ -87,8 +87,8 @@ ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &
     m_progress = new QProgressBar(content);
     m_progress->setRange(0, 100);
     m_progress->setMaximumWidth(420);
-    m_progress->setFormat(Listen::reading);
-    m_progress->setAccessibleName(Listen::reading);
+    m_progress->setFormat(ListenWords::reading);
+    m_progress->setAccessibleName(ListenWords::reading);
     m_progress->hide();
     column->addWidget(m_progress);
 
@@ -140,7 +140,7 @@ void ListenView::showEvent(QShowEvent *event)
 std::optional<QString> ListenView::chosenFamily() const
 {
     const QString id = m_maker->currentData().toString();
-    if (id.isEmpty() || id == Listen::anyMakerID)
+    if (id.isEmpty() || id == ListenWords::anyMakerID)
         return std::nullopt;
     return id;
 }
@@ -150,7 +150,7 @@ void ListenView::fillMakers()
     const QString chosen = m_maker->currentData().toString();
     const QSignalBlocker quiet(m_maker);
     m_maker->clear();
-    m_maker->addItem(Listen::anyMaker, Listen::anyMakerID);
+    m_maker->addItem(ListenWords::anyMaker, ListenWords::anyMakerID);
     for (const BeepFamily &family : Beeps::families())
         m_maker->addItem(family.title, family.id);
     const int index = m_maker->findData(chosen);
@@ -162,11 +162,11 @@ void ListenView::listen()
     if (m_recorder->busy())
         return;
     m_code.reset();
-    m_status = Listen::listening;
+    m_status = ListenWords::listening;
     refresh();
     QPointer<ListenView> self(this);
     m_recorder->record(
-        Listen::listenSeconds,
+        ListenWords::listenSeconds,
         [self](const QList<double> &samples, double rate) {
             if (self)
                 self->show(Beeps::pattern(Beeps::detect(samples, rate)), QString());
@@ -180,7 +180,7 @@ void ListenView::listen()
 void ListenView::open()
 {
     const QString recordings = AudioFile::nameFilters().join(u";;"_s);
-    if (const std::optional<QString> path = m_panels.openFile(Listen::openButton, recordings))
+    if (const std::optional<QString> path = m_panels.openFile(ListenWords::openButton, recordings))
         openFile(*path);
 }
 
@@ -211,7 +211,7 @@ void ListenView::fileRead()
         return;
     const Decoded decoded = m_watcher.result();
     if (!decoded.recording) {
-        clearResult(Listen::wouldNotOpen + decoded.error);
+        clearResult(ListenWords::wouldNotOpen + decoded.error);
         return;
     }
     // A recording with channels but not one frame gives nothing to listen to: the screen stays as
@@ -233,7 +233,7 @@ void ListenView::lookUp()
     if (const std::optional<QString> pattern = Beeps::typed(m_typed->text()))
         show(BeepPattern{*pattern, 1}, QString());
     else
-        clearResult(Listen::typeHelp);
+        clearResult(ListenWords::typeHelp);
 }
 
 void ListenView::show(const std::optional<BeepPattern> &result, const QString &status)
@@ -259,24 +259,24 @@ void ListenView::clearResult(const QString &status)
 
 void ListenView::keep(const QString &code, const QList<BeepMatch> &matches)
 {
-    const Result<Reading> reading = Listen::keepReading(code, matches, Text::today());
+    const Result<Reading> reading = ListenWords::keepReading(code, matches, Text::today());
     if (!reading) {
         m_model.setNotice(reading.error());
         return;
     }
     const Result<QString> saved = m_model.files().appendReading(m_model.boardID(), reading.value());
     if (!saved)
-        m_model.setNotice(Listen::notKept + saved.error());
+        m_model.setNotice(ListenWords::notKept + saved.error());
     else if (!saved.value().isEmpty())
-        m_model.setNotice(Listen::kept + u' ' + saved.value());
+        m_model.setNotice(ListenWords::kept + u' ' + saved.value());
     else
-        m_model.setNotice(Listen::kept);
+        m_model.setNotice(ListenWords::kept);
 }
 
 void ListenView::refreshButtons()
 {
     const std::optional<int> left = m_recorder->secondsLeft();
-    m_listen->setText(Listen::listenText(left));
+    m_listen->setText(ListenWords::listenText(left));
     m_listen->setAccessibleName(m_listen->text());
     m_listen->setEnabled(!m_recorder->busy());
     m_open->setEnabled(!m_reading);
@@ -286,7 +286,7 @@ void ListenView::refreshButtons()
 void ListenView::refresh()
 {
     const std::optional<BoardProfile> board = m_model.board();
-    m_title->setText(Listen::title(board ? std::optional<QString>(board->name()) : std::nullopt));
+    m_title->setText(ListenWords::title(board ? std::optional<QString>(board->name()) : std::nullopt));
     m_statusLabel->setText(m_status);
     m_statusLabel->setVisible(!m_status.isEmpty());
     refreshButtons();
@@ -304,7 +304,7 @@ void ListenView::refresh()
     const QList<BeepMatch> matches = Beeps::match(*m_code, Beeps::families(), chosenFamily(), Lights::families());
     const std::optional<Library> &library = m_model.library();
     m_card = new ::Card(m_resultHolder);
-    m_card->add(Theme::text(Listen::heard(*m_code, m_repeats), Theme::TextStyle::headline, m_card));
+    m_card->add(Theme::text(ListenWords::heard(*m_code, m_repeats), Theme::TextStyle::headline, m_card));
     if (matches.isEmpty()) {
         QLabel *none = Theme::text(Beeps::noMatch, Theme::TextStyle::body, m_card);
         Theme::paint(none, Theme::secondary());
@@ -313,13 +313,13 @@ void ListenView::refresh()
     for (const BeepMatch &match : matches) {
         m_card->add(Theme::text(match.title + u": "_s + match.means, Theme::TextStyle::body, m_card));
         QLabel *detail =
-            Theme::text(Listen::detail(match, library ? &library->sources : nullptr), Theme::TextStyle::caption, m_card);
+            Theme::text(ListenWords::detail(match, library ? &library->sources : nullptr), Theme::TextStyle::caption, m_card);
         Theme::paint(detail, Theme::secondary());
         m_card->add(detail);
     }
-    QPushButton *keepButton = Theme::button(Listen::keepButton, m_card);
+    QPushButton *keepButton = Theme::button(ListenWords::keepButton, m_card);
     const QString code = *m_code;
-    keepButton->setAccessibleName(Listen::keepButton + u" (Beeps "_s + code + u')');
+    keepButton->setAccessibleName(ListenWords::keepButton + u" (Beeps "_s + code + u')');
     // The button the keyboard lands on after a result tells what was heard.
     QStringList said;
     for (const QLabel *line : m_card->findChildren<QLabel *>())

@@ -6,7 +6,7 @@
 #include "model/CaptureStore.h"
 #include "model/Model.h"
 
-#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/BoardLogWords.h"
 #include "OrduneKit/boardlog/Cards.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/BoardParts.h"
@@ -33,7 +33,7 @@
 
 using namespace Qt::StringLiterals;
 using OrduneKit::BoardLog;
-namespace Page = OrduneKit::BoardLogPage;
+namespace Page = OrduneKit::BoardLogWords;
 namespace Folders = OrduneKit::CaptureFolders;
 
 namespace {

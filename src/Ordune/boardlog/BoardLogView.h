@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/boardlog/BoardLog.h"
-#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/BoardLogWords.h"
 
 #include <QFutureWatcher>
 #include <QScrollArea>
@@ -62,7 +62,7 @@ private:
     bool m_refreshPending = false;
     bool m_stale = true;
     // The import being read and merged on the thread pool, if any.
-    QFutureWatcher<OrduneKit::Result<OrduneKit::BoardLogPage::Imported>> m_import;
+    QFutureWatcher<OrduneKit::Result<OrduneKit::BoardLogWords::Imported>> m_import;
     bool m_importing = false;
     QPushButton *m_importButton = nullptr;
 

@@ -8,7 +8,7 @@
 #include "window/Awaited.h"
 
 #include "OrduneKit/capture/CaptureReader.h"
-#include "OrduneKit/capture/CaptureScreen.h"
+#include "OrduneKit/capture/CaptureWords.h"
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/core/PictureFile.h"
 #include "OrduneKit/core/Text.h"
@@ -83,12 +83,12 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     QVBoxLayout *column = Theme::screenColumn(this, 760, 14);
     QWidget *host = column->parentWidget();
     column->addWidget(Theme::screenTitle(u"Capture"_s, host));
-    column->addWidget(secondary(CaptureScreen::intro, Theme::TextStyle::callout, host));
-    column->addWidget(secondary(CaptureScreen::readingBy, Theme::TextStyle::caption, host));
+    column->addWidget(secondary(CaptureWords::intro, Theme::TextStyle::callout, host));
+    column->addWidget(secondary(CaptureWords::readingBy, Theme::TextStyle::caption, host));
     m_keyLine = Theme::text(QString(), Theme::TextStyle::headline, host);
     column->addWidget(m_keyLine);
-    m_tag = new QCheckBox(CaptureScreen::tagSwitch, host);
-    m_tag->setAccessibleName(CaptureScreen::tagSwitch);
+    m_tag = new QCheckBox(CaptureWords::tagSwitch, host);
+    m_tag->setAccessibleName(CaptureWords::tagSwitch);
     column->addWidget(m_tag);
 
     auto *pictures = new ::Card(host);
@@ -160,13 +160,13 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
             for (const QString &line : lines)
                 target.addReading(line, m_readingShot);
             if (lines.isEmpty())
-                m_model.setNotice(CaptureScreen::nothingRead);
+                m_model.setNotice(CaptureWords::nothingRead);
             else if (m_readingBoard != m_model.boardID())
-                m_model.setNotice(CaptureScreen::readFor(m_readingBoard));
+                m_model.setNotice(CaptureWords::readFor(m_readingBoard));
             else if (target.readings().size() > before)
                 firstNew = before;
         } else if (m_cancelledByUser) {
-            m_model.setNotice(CaptureScreen::readingCancelled);
+            m_model.setNotice(CaptureWords::readingCancelled);
         }
         m_cancelledByUser = false;
         m_store.setReading(false);
@@ -223,7 +223,7 @@ void CaptureView::rebuild()
 {
     CaptureWork &capture = work();
     m_key = Capture::boardKey(capture.readings());
-    m_keyLine->setText(CaptureScreen::keyLine(m_key));
+    m_keyLine->setText(CaptureWords::keyLine(m_key));
     m_tag->setVisible(!m_key);
     rebuildShots(capture);
     rebuildReadings(capture);
@@ -252,7 +252,7 @@ void CaptureView::rebuildShots(CaptureWork &capture)
         texts->setSpacing(2);
         texts->addWidget(Theme::text(shot.title, Theme::TextStyle::body, row));
         texts->addWidget(secondary(shot.hint, Theme::TextStyle::caption, row));
-        QLabel *status = Theme::text(CaptureScreen::status(state), Theme::TextStyle::caption, row);
+        QLabel *status = Theme::text(CaptureWords::status(state), Theme::TextStyle::caption, row);
         if (!(state && state->kept))
             Theme::paint(status, Theme::secondary());
         const auto refused = m_refused.constFind(capture.model() + u'/' + shot.id);
@@ -309,11 +309,11 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(8);
-        const QString said = CaptureScreen::readingLine(reading);
+        const QString said = CaptureWords::readingLine(reading);
         QLabel *text = Theme::text(said, Theme::TextStyle::body, row);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         line->addWidget(text, 1);
-        line->addWidget(secondary(CaptureScreen::statusLabel(reading.status), Theme::TextStyle::caption, row));
+        line->addWidget(secondary(CaptureWords::statusLabel(reading.status), Theme::TextStyle::caption, row));
         QPushButton *confirm = button(u"Confirm"_s, row, said);
         QPushButton *correct = button(u"Correct…"_s, row, said);
         QPushButton *unread = button(u"Can't read"_s, row, said);
@@ -353,11 +353,11 @@ void CaptureView::add(const Capture::Shot &shot)
         return;
     const Result<CaptureReader::Grey> grey = awaited(QtConcurrent::run(&CaptureReader::loadGrey, *file));
     if (!grey) {
-        m_model.setNotice(PictureFile::notice(grey.error(), CaptureScreen::notOpened));
+        m_model.setNotice(PictureFile::notice(grey.error(), CaptureWords::notOpened));
         return;
     }
     QList<Capture::Check> checks = Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, shot.whole);
-    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureScreen::frameQuestion)) {
+    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureWords::frameQuestion)) {
         const QString words = Capture::words().value(u"frame"_s);
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }
@@ -403,11 +403,11 @@ void CaptureView::addTyped()
 void CaptureView::finish()
 {
     CaptureWork &capture = work();
-    const CaptureScreen::Finished finished = CaptureScreen::finish(
+    const CaptureWords::Finished finished = CaptureWords::finish(
         capture, m_key, m_tag->isChecked(), m_look.style().keepPhotos, Text::today(), CaptureFolders::logs());
     // A refused finish leaves a reading running; a finished capture has no place for its lines.
     const bool stops = finished.logFile && m_reading.isRunning() && m_readingBoard == capture.model();
-    m_model.setNotice(stops ? finished.notice + CaptureScreen::readingStopped : finished.notice);
+    m_model.setNotice(stops ? finished.notice + CaptureWords::readingStopped : finished.notice);
     if (!finished.logFile)
         return;
     if (stops)

@@ -3,7 +3,7 @@
 #include "model/Model.h"
 #include "look/Theme.h"
 
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -94,7 +94,7 @@ void ReportsView::fill(Row &shown, const QString &test, const RomReport &report)
     shown.title->setFullText(m_model.title(test));
     QString sentence;
     QColor colour = Theme::secondary();
-    if (const auto detail = OrduneKit::Wording::detail(report)) {
+    if (const auto detail = OrduneKit::ReportWords::detail(report)) {
         sentence = *detail;
         if (report.result == TestResult::pass)
             colour = Theme::pass();

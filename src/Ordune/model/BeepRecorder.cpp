@@ -1,6 +1,6 @@
 #include "model/BeepRecorder.h"
 
-#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/beeps/ListenWords.h"
 
 #include <QIODevice>
 
@@ -74,17 +74,17 @@ void BeepRecorder::record(double seconds, Done done, Failed failed)
     // refused one. About 4096 frames per buffer, so the samples come in small steps.
     SoundInput::Opened opened = m_microphone.open(this, 4096, [this] {
         if (m_source && m_busy)
-            fail(OrduneKit::Listen::recordingFailed + u"the sound input stopped working."_s);
+            fail(OrduneKit::ListenWords::recordingFailed + u"the sound input stopped working."_s);
     });
     switch (opened.outcome) {
     case SoundInput::Opened::Outcome::noDevice:
-        failed(OrduneKit::Listen::noMicrophoneAllowed);
+        failed(OrduneKit::ListenWords::noMicrophoneAllowed);
         return;
     case SoundInput::Opened::Outcome::noFormat:
-        failed(OrduneKit::Listen::noMicrophone);
+        failed(OrduneKit::ListenWords::noMicrophone);
         return;
     case SoundInput::Opened::Outcome::noModule:
-        failed(OrduneKit::Listen::recordingFailed + u"Ordune's sound input is missing from this installation"_s
+        failed(OrduneKit::ListenWords::recordingFailed + u"Ordune's sound input is missing from this installation"_s
                + (opened.problem.isEmpty() ? u"."_s : u" ("_s + opened.problem + u")."_s));
         return;
     case SoundInput::Opened::Outcome::notStarted:
@@ -99,7 +99,7 @@ void BeepRecorder::record(double seconds, Done done, Failed failed)
     m_lengthMs = qint64(std::llround(seconds * 1000));
     setBusy(true);
     if (opened.outcome == SoundInput::Opened::Outcome::notStarted) {
-        fail(OrduneKit::Listen::recordingFailed + u"the sound input would not start."_s);
+        fail(OrduneKit::ListenWords::recordingFailed + u"the sound input would not start."_s);
         return;
     }
     // The rate passed on is that of the audio actually delivered.

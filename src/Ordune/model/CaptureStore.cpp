@@ -1,6 +1,6 @@
 #include "model/CaptureStore.h"
 
-#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/BoardLogWords.h"
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
@@ -16,8 +16,8 @@ void CaptureStore::setLogURL(const std::optional<QString> &file)
 
 std::optional<std::pair<QString, OrduneKit::BoardLog>> CaptureStore::openLog() const
 {
-    const OrduneKit::BoardLogPage::Listing listing =
-        OrduneKit::BoardLogPage::listing(OrduneKit::CaptureFolders::listLogs(), m_logURL);
+    const OrduneKit::BoardLogWords::Listing listing =
+        OrduneKit::BoardLogWords::listing(OrduneKit::CaptureFolders::listLogs(), m_logURL);
     if (!listing.open)
         return std::nullopt;
     return listing.logs[*listing.open];
@@ -27,7 +27,7 @@ std::optional<QString> CaptureStore::openPath() const
 {
     if (m_logURL)
         return m_logURL;
-    return OrduneKit::BoardLogPage::listing(OrduneKit::CaptureFolders::listLogs(), std::nullopt).openPath;
+    return OrduneKit::BoardLogWords::listing(OrduneKit::CaptureFolders::listLogs(), std::nullopt).openPath;
 }
 
 void CaptureStore::logWritten()

@@ -13,7 +13,7 @@
 #include "OrduneKit/library/DataFolders.h"
 #include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
-#include "OrduneKit/photos/PartListing.h"
+#include "OrduneKit/photos/PartListWords.h"
 #include "OrduneKit/library/WorkKinds.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 #include "OrduneKit/walk/FaultTree.h"
@@ -236,7 +236,7 @@ public:
     // The board log whose lines the Board screen shows beside the parts: the open log of the
     // capture store (CaptureStore::openLog); no history without one or when it belongs to another
     // board model. Reads the logs each time; never fails.
-    OrduneKit::PartListing::History history() const;
+    OrduneKit::PartListWords::History history() const;
 
     // The user's work on the current board.
     bool hasWork() const { return m_work->hasWork(); }

@@ -5,10 +5,10 @@
 
 using namespace OrduneKit;
 
-PartListing::History AppModel::history() const
+PartListWords::History AppModel::history() const
 {
     std::optional<BoardLog> log;
     if (const auto open = m_captures->openLog())
         log = open->second;
-    return PartListing::history(log, m_boardID);
+    return PartListWords::history(log, m_boardID);
 }

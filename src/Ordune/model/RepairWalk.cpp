@@ -1,6 +1,6 @@
 #include "model/RepairWalk.h"
 
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 
 using namespace OrduneKit;
 
@@ -63,5 +63,5 @@ QStringList RepairWalk::suspectsInWords(const Library &library, const BoardProfi
 
 QMap<QString, PartState> RepairWalk::partStates(const BoardProfile &board, const QMap<QString, RomReport> &reports) const
 {
-    return BoardParts::states(board, reports, suspects(), &Wording::detail);
+    return BoardParts::states(board, reports, suspects(), &ReportWords::detail);
 }

@@ -9,10 +9,10 @@
 #include "photos/MapBoard.h"
 #include "photos/PartList.h"
 #include "photos/PhotoBoard.h"
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 #include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/BoardLayout.h"
-#include "OrduneKit/photos/BoardScreen.h"
+#include "OrduneKit/photos/BoardWords.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -159,7 +159,7 @@ void BoardView::refresh()
 
     const QList<BoardPart> parts = BoardParts::parts(*board);
     const QMap<QString, PartState> states =
-        BoardParts::states(*board, m_model.reports(), m_model.walkSuspects(), &Wording::detail);
+        BoardParts::states(*board, m_model.reports(), m_model.walkSuspects(), &ReportWords::detail);
     const Result<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
     const QMap<QString, PartArea> areas = LocalAreas::merged(*board, m_model.localAreas());
     const std::optional<QString> &photo = m_model.photoName();
@@ -170,9 +170,9 @@ void BoardView::refresh()
     {
         const QSignalBlocker block(m_show);
         m_show->clear();
-        for (const BoardScreen::ShowEntry &entry : BoardScreen::showEntries(saved.has_value(), m_model.photos()))
+        for (const BoardWords::ShowEntry &entry : BoardWords::showEntries(saved.has_value(), m_model.photos()))
             m_show->addItem(entry.title, entry.value);
-        const int chosen = m_show->findData(BoardScreen::shownValue(m_showLayout, saved.has_value(), photo));
+        const int chosen = m_show->findData(BoardWords::shownValue(m_showLayout, saved.has_value(), photo));
         m_show->setCurrentIndex(std::max(chosen, 0));
     }
     const bool hasWork = m_model.hasWork();
@@ -195,7 +195,7 @@ void BoardView::refresh()
                                                 saved->longMM),
                              parts, states);
         m_views->setCurrentWidget(m_layout);
-        m_footer->setText(BoardScreen::layoutFooter(saved->photo));
+        m_footer->setText(BoardWords::layoutFooter(saved->photo));
     } else if (photo) {
         if (!m_photo) {
             m_photo = new PhotoBoard(&m_model, m_views);
@@ -203,8 +203,8 @@ void BoardView::refresh()
         }
         m_photo->setContent(*photo, parts, states, m_placing);
         m_views->setCurrentWidget(m_photo);
-        m_footer->setText(m_placing ? BoardScreen::placingFooter()
-                                    : BoardScreen::placedFooter(areas.size(), m_model.localAreas().areas.size()));
+        m_footer->setText(m_placing ? BoardWords::placingFooter()
+                                    : BoardWords::placedFooter(areas.size(), m_model.localAreas().areas.size()));
     } else {
         if (!m_map) {
             m_map = new MapBoard(&m_model, m_views);
@@ -212,7 +212,7 @@ void BoardView::refresh()
         }
         m_map->setContent(parts, states);
         m_views->setCurrentWidget(m_map);
-        m_footer->setText(BoardScreen::mapFooter());
+        m_footer->setText(BoardWords::mapFooter());
     }
     m_list->setContent(parts, states, m_placing);
 }
@@ -220,10 +220,10 @@ void BoardView::refresh()
 void BoardView::choose(const QString &value)
 {
     m_placing = false;
-    m_showLayout = value == BoardScreen::layoutValue;
+    m_showLayout = value == BoardWords::layoutValue;
     m_model.showPhoto(m_showLayout ? QString() : value);
     const Result<BoardLayout::Saved> saved = m_model.files().layout(m_model.boardID());
-    m_longMM->setText(saved ? BoardScreen::longEdgeText(saved->longMM) : QString());
+    m_longMM->setText(saved ? BoardWords::longEdgeText(saved->longMM) : QString());
     refresh();
 }
 
@@ -231,7 +231,7 @@ void BoardView::saveLongEdge()
 {
     BoardFiles &files = m_model.files();
     if (Result<BoardLayout::Saved> saved = files.layout(m_model.boardID())) {
-        saved->longMM = BoardScreen::longEdge(m_longMM->text());
+        saved->longMM = BoardWords::longEdge(m_longMM->text());
         // A layout that cannot be written stays as it was; the drawing shows what the file holds,
         // and the notice says why. A written one comes back through the owner's change.
         if (const Result<void> written = files.saveLayout(m_model.boardID(), *saved); !written)

@@ -92,7 +92,7 @@ void ChosenBlock::measure()
     // The content's height at the block's width, since its texts wrap.
     const int width = std::max(1, viewport()->width());
     const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
-    const int height = int(PartListing::chosenHeight(content));
+    const int height = int(PartListWords::chosenHeight(content));
     if (height != this->height())
         setFixedHeight(height);
 }
@@ -171,8 +171,8 @@ void PartList::rebuildList()
         m_list->setItemWidget(item, shown);
     };
 
-    const QList<BoardPart> suspects = PartListing::suspects(m_parts, m_states);
-    heading(PartListing::suspectsHeading(!suspects.isEmpty()));
+    const QList<BoardPart> suspects = PartListWords::suspects(m_parts, m_states);
+    heading(PartListWords::suspectsHeading(!suspects.isEmpty()));
     for (const BoardPart &part : suspects)
         partRow(part, false);
     for (const QString &words : m_model->walkSuspectsInWords()) {
@@ -236,7 +236,7 @@ void PartList::rebuildDetail()
         m_divider->deleteLater();
         m_divider = nullptr;
     }
-    const std::optional<BoardPart> chosen = PartListing::chosen(m_parts, m_model->selectedPart());
+    const std::optional<BoardPart> chosen = PartListWords::chosen(m_parts, m_model->selectedPart());
     if (!chosen)
         return;
     m_block = new ChosenBlock(detail(*chosen), this);
@@ -278,13 +278,13 @@ QWidget *PartList::detail(const BoardPart &part)
         line->setObjectName(reason);
         stack->addWidget(line);
     }
-    if (const std::optional<QString> tests = PartListing::testsLine(part.tests, m_model->reports()))
+    if (const std::optional<QString> tests = PartListWords::testsLine(part.tests, m_model->reports()))
         add(*tests, TextStyle::caption);
     const bool sealed = Trust::isPlain(part.trust);
     stack->addWidget(labelled(sealed ? Theme::Glyph::sealed : Theme::Glyph::question,
                               sealed ? Theme::secondary() : Theme::brass(), Trust::words(part.trust, part.checked),
                               TextStyle::caption, QColor(), shown));
-    if (const std::optional<QString> line = PartListing::sourcesLine(part.sources, sources))
+    if (const std::optional<QString> line = PartListWords::sourcesLine(part.sources, sources))
         add(*line, TextStyle::caption2, Theme::secondary());
     if (part.sourceNote)
         add(*part.sourceNote, TextStyle::caption2, Theme::secondary());
@@ -299,13 +299,13 @@ QWidget *PartList::detail(const BoardPart &part)
             title->setContentsMargins(0, 2, 0, 0);
             for (const Replacement &r : part.replace) {
                 add(Replacements::line(r), TextStyle::callout);
-                add(PartListing::replacementTrust(r, sources), TextStyle::caption2, Theme::secondary());
+                add(PartListWords::replacementTrust(r, sources), TextStyle::caption2, Theme::secondary());
             }
         }
     }
     const auto logged = m_history.lines.constFind(part.id);
     if (logged != m_history.lines.cend() && m_history.name) {
-        add(PartListing::historyHeading(*m_history.name), TextStyle::caption, Theme::secondary());
+        add(PartListWords::historyHeading(*m_history.name), TextStyle::caption, Theme::secondary());
         for (const QString &line : *logged)
             add(line, TextStyle::caption, Theme::secondary());
     }
@@ -313,7 +313,7 @@ QWidget *PartList::detail(const BoardPart &part)
     if (area != m_areas.cend()) {
         auto *boxRow = new QHBoxLayout;
         boxRow->setSpacing(8);
-        QLabel *words = Theme::text(PartListing::boxLine(*area), TextStyle::caption, shown);
+        QLabel *words = Theme::text(PartListWords::boxLine(*area), TextStyle::caption, shown);
         Theme::paint(words, Theme::secondary());
         boxRow->addWidget(words, 1);
         if (m_model->localAreas().areas.contains(part.id)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrduneKit/library/BoardParts.h"
-#include "OrduneKit/photos/PartListing.h"
+#include "OrduneKit/photos/PartListWords.h"
 
 #include <QList>
 #include <QMap>
@@ -72,7 +72,7 @@ private:
     QList<OrduneKit::BoardPart> m_parts;
     QMap<QString, OrduneKit::PartState> m_states;
     bool m_placing = false;
-    OrduneKit::PartListing::History m_history;
+    OrduneKit::PartListWords::History m_history;
     QMap<QString, OrduneKit::PartArea> m_areas;
     bool m_selecting = false;
 };

@@ -7,7 +7,7 @@
 #include "walk/MeasureCard.h"
 
 #include "OrduneKit/library/NewBoard.h"
-#include "OrduneKit/walk/RepairText.h"
+#include "OrduneKit/walk/RepairWords.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -26,7 +26,7 @@
 using namespace Qt::StringLiterals;
 using OrduneKit::BoardProfile;
 using OrduneKit::FaultWalk;
-namespace RepairText = OrduneKit::RepairText;
+namespace RepairWords = OrduneKit::RepairWords;
 
 namespace {
 
@@ -195,7 +195,7 @@ QWidget *RepairView::header(QWidget *parent)
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    QLabel *title = Theme::text(RepairText::title(walk.board()), Theme::TextStyle::title2, line);
+    QLabel *title = Theme::text(RepairWords::title(walk.board()), Theme::TextStyle::title2, line);
     row->addWidget(title, 1);
 
     const QColor ink = line->palette().color(QPalette::ButtonText);
@@ -221,10 +221,10 @@ QWidget *RepairView::step(QWidget *parent)
         auto *card = new Card(parent);
         card->setObjectName(u"walkEnd"_s);
         if (!walk.board().faultTree.isEmpty()) {
-            QWidget *flag = symbolLine(QStyle::SP_DialogApplyButton, RepairText::finished, Theme::TextStyle::title3, card);
+            QWidget *flag = symbolLine(QStyle::SP_DialogApplyButton, RepairWords::finished, Theme::TextStyle::title3, card);
             flag->findChildren<QLabel *>().last()->setFont(weighted(Theme::TextStyle::title3, QFont::DemiBold));
             card->add(flag);
-            QLabel *hint = Theme::text(RepairText::finishedHint, Theme::TextStyle::body, card);
+            QLabel *hint = Theme::text(RepairWords::finishedHint, Theme::TextStyle::body, card);
             Theme::paint(hint, Theme::secondary());
             card->add(hint);
         } else {
@@ -260,13 +260,13 @@ QWidget *RepairView::step(QWidget *parent)
         const QString &test = *node.test;
         const QColor ink = view->palette().color(QPalette::WindowText);
         QWidget *waiting = symbolLine([&ink](int size) { return Theme::glyph(Theme::Glyph::hourglass, ink, size); },
-                                      RepairText::waiting(test), Theme::TextStyle::title3, view);
+                                      RepairWords::waiting(test), Theme::TextStyle::title3, view);
         waiting->findChildren<QLabel *>().last()->setFont(weighted(Theme::TextStyle::title3, QFont::Medium));
         column->addWidget(waiting);
         QLabel *title = Theme::text(m_model.title(test), Theme::TextStyle::body, view);
         Theme::paint(title, Theme::secondary());
         column->addWidget(title);
-        if (const std::optional<QString> finds = RepairText::finds(lib, test)) {
+        if (const std::optional<QString> finds = RepairWords::finds(lib, test)) {
             QLabel *line = Theme::text(*finds, Theme::TextStyle::callout, view);
             Theme::paint(line, Theme::secondary());
             column->addWidget(line);
@@ -275,7 +275,7 @@ QWidget *RepairView::step(QWidget *parent)
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
         column->addWidget(divider);
-        column->addWidget(Theme::text(RepairText::waitingAdvice(m_model.linkState(), test), Theme::TextStyle::callout, view));
+        column->addWidget(Theme::text(RepairWords::waitingAdvice(m_model.linkState(), test), Theme::TextStyle::callout, view));
 
         // The card of this board and test lives on across redraws; another board or test gets a new one.
         const QString identity = m_model.boardID() + u'-' + test;
@@ -295,12 +295,12 @@ QWidget *RepairView::step(QWidget *parent)
         column->addWidget(symbolLine(QStyle::SP_MessageBoxInformation, u"Advice"_s, Theme::TextStyle::headline, view,
                                      Theme::brass()));
         column->addWidget(Theme::text(*node.advise, Theme::TextStyle::title3, view));
-        if (const std::optional<OrduneKit::RomReport> failed = RepairText::lastFailure(m_model.reports(), m_model.reportOrder())) {
-            if (const std::optional<QString> line = RepairText::failureLine(*failed))
+        if (const std::optional<OrduneKit::RomReport> failed = RepairWords::lastFailure(m_model.reports(), m_model.reportOrder())) {
+            if (const std::optional<QString> line = RepairWords::failureLine(*failed))
                 column->addWidget(symbolLine(QStyle::SP_MessageBoxWarning, *line, Theme::TextStyle::body, view, Theme::fail()));
         }
         const std::optional<BoardProfile> board = m_model.board();
-        const QStringList suspects = RepairText::suspects(node, board ? &*board : nullptr, lib);
+        const QStringList suspects = RepairWords::suspects(node, board ? &*board : nullptr, lib);
         if (!suspects.isEmpty()) {
             column->addSpacing(4);
             column->addWidget(Theme::label(u"Suspects"_s, Theme::TextStyle::headline, view));
@@ -331,7 +331,7 @@ QWidget *RepairView::trail(QWidget *parent)
     for (const FaultWalk::Step &move : walk.path()) {
         auto *row = new QHBoxLayout;
         auto *label = new Theme::LineLimitedLabel(
-            RepairText::stepLabel(walk.board(), move, library ? &*library : nullptr), 1, list);
+            RepairWords::stepLabel(walk.board(), move, library ? &*library : nullptr), 1, list);
         Theme::paint(label, Theme::secondary());
         row->addWidget(label, 1);
         QLabel *right = Theme::label(move.said, Theme::TextStyle::callout, list);

@@ -1,6 +1,6 @@
 #include "OrduneKit/capture/ShareBoard.h"
 
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include <QDir>
@@ -62,7 +62,7 @@ QList<Share::TestRun> testRuns(const QMap<QString, RomReport> &reports)
             result = u"fail"_s;
         else if (it->result == TestResult::skipped)
             result = u"skipped"_s;
-        runs.append({it.key(), result, Wording::detail(*it).value_or(QString())});
+        runs.append({it.key(), result, ReportWords::detail(*it).value_or(QString())});
     }
     return runs;
 }

@@ -6,7 +6,7 @@
 #include "support/FakeMicrophone.h"
 #include "support/Wav.h"
 
-#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/beeps/ListenWords.h"
 #include "OrduneKit/walk/Readings.h"
 
 #include <QAccessible>
@@ -83,12 +83,12 @@ private slots:
         const QStringList texts = shownTexts(&view);
         QCOMPARE(texts.first(), u"Listen · Macintosh IIci"_s);
         QVERIFY(texts.contains(Beeps::noAward));
-        QVERIFY(!button(&view, Listen::keepButton));
+        QVERIFY(!button(&view, ListenWords::keepButton));
         QComboBox *maker = view.findChild<QComboBox *>();
-        QCOMPARE(maker->itemText(0), Listen::anyMaker);
+        QCOMPARE(maker->itemText(0), ListenWords::anyMaker);
         QCOMPARE(maker->accessibleName(), u"BIOS maker"_s);
         QVERIFY(maker->findData(u"phoenix4"_s) > 0);
-        for (const QString &label : {Listen::listenButton, Listen::openButton, Listen::lookUpButton})
+        for (const QString &label : {ListenWords::listenButton, ListenWords::openButton, ListenWords::lookUpButton})
             QCOMPARE(button(&view, label)->accessibleName(), label);
     }
 
@@ -109,7 +109,7 @@ private slots:
         view.resize(windowWidth, 700);
         view.QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QAccessibleInterface *intro = Accessible::find(&view, QAccessible::StaticText, Listen::intro);
+        QAccessibleInterface *intro = Accessible::find(&view, QAccessible::StaticText, ListenWords::intro);
         QVERIFY(intro);
         QCOMPARE(intro->rect().width(), std::min(820, view.viewport()->width() - 40));
     }
@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("no match") << u"7-7"_s << QString()
                                   << QStringList{u"Heard: 7-7 (groups of short beeps)"_s, Beeps::noMatch}
                                   << QStringList();
-        QTest::newRow("not a pattern") << u"hello"_s << QString() << QStringList{Listen::typeHelp}
+        QTest::newRow("not a pattern") << u"hello"_s << QString() << QStringList{ListenWords::typeHelp}
                                        << QStringList{Beeps::noMatch};
     }
 
@@ -166,7 +166,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QAccessibleInterface *keep = Accessible::focused(&view);
         QVERIFY(keep);
-        QCOMPARE(Accessible::name(keep), Listen::keepButton + u" (Beeps 1-3-3)"_s);
+        QCOMPARE(Accessible::name(keep), ListenWords::keepButton + u" (Beeps 1-3-3)"_s);
         QVERIFY2(Accessible::description(keep).startsWith(u"Heard: 1-3-3"_s), qPrintable(Accessible::description(keep)));
         QTRY_VERIFY(QAccessible::queryAccessibleInterface(view.viewport())->rect().contains(keep->rect()));
     }
@@ -190,7 +190,7 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text + u" in "_s + texts.join(u" | "_s)));
         for (const QString &text : hidden)
             QVERIFY2(!texts.contains(text), qPrintable(text));
-        QCOMPARE(button(&view, Listen::keepButton) != nullptr, typed != u"hello"_s);
+        QCOMPARE(button(&view, ListenWords::keepButton) != nullptr, typed != u"hello"_s);
     }
 
     void keeping_data()
@@ -213,8 +213,8 @@ private slots:
         ScreenBench bench;
         ListenView view(*bench.model, bench.panels);
         type(view, typed);
-        button(&view, Listen::keepButton)->click();
-        QCOMPARE(bench.model->notice(), Listen::kept);
+        button(&view, ListenWords::keepButton)->click();
+        QCOMPARE(bench.model->notice(), ListenWords::kept);
         const QList<Reading> kept = Readings::load(LocalReadings::url(bench.model->boardID()));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().result, result);
@@ -231,8 +231,8 @@ private slots:
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(writeFile(folder, "not a folder"));
         type(view, u"3"_s);
-        button(&view, Listen::keepButton)->click();
-        QVERIFY2(bench.model->notice()->startsWith(Listen::notKept), qPrintable(*bench.model->notice()));
+        button(&view, ListenWords::keepButton)->click();
+        QVERIFY2(bench.model->notice()->startsWith(ListenWords::notKept), qPrintable(*bench.model->notice()));
     }
 
     void files_data()
@@ -248,7 +248,7 @@ private slots:
             << u"silence.wav"_s << TestWav::wav(44100, {QList<double>(441000, 0.0)}) << Beeps::nothing << false;
         QTest::newRow("text renamed .wav")
             << u"notes.wav"_s << QByteArray("1 long 2 short\n").repeated(50)
-            << Listen::wouldNotOpen + u"it is not a recording that Ordune can read"_s << false;
+            << ListenWords::wouldNotOpen + u"it is not a recording that Ordune can read"_s << false;
         // No channels is silence; channels without a frame hold no sound, and the typed 3 stays.
         QTest::newRow("no channels") << u"none.wav"_s << TestWav::wav(44100, {}) << Beeps::nothing << false;
         QTest::newRow("an empty data chunk")
@@ -267,10 +267,10 @@ private slots:
         const QString path = bench.home.filePath(name);
         QVERIFY(writeFile(path, bytes));
         bench.panels.paths = {path};
-        button(&view, Listen::openButton)->click();
+        button(&view, ListenWords::openButton)->click();
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
         QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QCOMPARE(button(&view, Listen::keepButton) != nullptr, card);
+        QCOMPARE(button(&view, ListenWords::keepButton) != nullptr, card);
     }
 
     // A long recording can be given up while it is read: the screen says nothing of it and can
@@ -293,21 +293,21 @@ private slots:
                 QCOMPARE(file.write(sound), sound.size());
         }
         QAccessibleInterface *screen = QAccessible::queryAccessibleInterface(&view);
-        QVERIFY(!accessibleButton(screen, Listen::cancelButton));
+        QVERIFY(!accessibleButton(screen, ListenWords::cancelButton));
 
         view.openFile(path);
         QVERIFY(view.reading());
-        QAccessibleInterface *cancel = accessibleButton(screen, Listen::cancelButton);
+        QAccessibleInterface *cancel = accessibleButton(screen, ListenWords::cancelButton);
         QVERIFY(cancel);
         QVERIFY(cancel->actionInterface());
         cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
         QTest::qWait(50);
-        QVERIFY(!button(&view, Listen::keepButton));
+        QVERIFY(!button(&view, ListenWords::keepButton));
         const QStringList texts = shownTexts(&view);
-        QVERIFY2(!texts.join(u' ').contains(Listen::wouldNotOpen), qPrintable(texts.join(u" | "_s)));
-        QVERIFY(!accessibleButton(screen, Listen::cancelButton));
-        QVERIFY(button(&view, Listen::openButton)->isEnabled());
+        QVERIFY2(!texts.join(u' ').contains(ListenWords::wouldNotOpen), qPrintable(texts.join(u" | "_s)));
+        QVERIFY(!accessibleButton(screen, ListenWords::cancelButton));
+        QVERIFY(button(&view, ListenWords::openButton)->isEnabled());
 
         // Read to its end, the same file gives its beeps.
         view.openFile(path);
@@ -322,13 +322,13 @@ private slots:
         using Outcome = SoundInput::Opened::Outcome;
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no input device") << Outcome::noDevice << Listen::noMicrophoneAllowed;
-        QTest::newRow("no sample rate or channel") << Outcome::noFormat << Listen::noMicrophone;
+        QTest::newRow("no input device") << Outcome::noDevice << ListenWords::noMicrophoneAllowed;
+        QTest::newRow("no sample rate or channel") << Outcome::noFormat << ListenWords::noMicrophone;
         QTest::newRow("would not start")
-            << Outcome::notStarted << Listen::recordingFailed + u"the sound input would not start."_s;
+            << Outcome::notStarted << ListenWords::recordingFailed + u"the sound input would not start."_s;
         QTest::newRow("no sound module")
             << Outcome::noModule
-            << Listen::recordingFailed + u"Ordune's sound input is missing from this installation (not built)."_s;
+            << ListenWords::recordingFailed + u"Ordune's sound input is missing from this installation (not built)."_s;
     }
 
     // A microphone that cannot be opened: the screen says why, records nothing and offers nothing
@@ -343,11 +343,11 @@ private slots:
         microphone.problem = u"not built"_s;
         ListenView view(*bench.model, bench.panels, microphone);
         type(view, u"3"_s);
-        button(&view, Listen::listenButton)->click();
+        button(&view, ListenWords::listenButton)->click();
         QVERIFY(!view.recorder().busy());
         QVERIFY2(shownTexts(&view).contains(shown), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QVERIFY(!button(&view, Listen::keepButton));
-        QVERIFY(button(&view, Listen::listenButton)->isEnabled());
+        QVERIFY(!button(&view, ListenWords::keepButton));
+        QVERIFY(button(&view, ListenWords::listenButton)->isEnabled());
     }
 
     // The beeps come in through the microphone while the screen counts down; after ten seconds the
@@ -358,16 +358,16 @@ private slots:
         FakeMicrophone microphone;
         microphone.samples = TestWav::longShortShort(44100, 9.2, 0.5);
         ListenView view(*bench.model, bench.panels, microphone);
-        QPushButton *listen = button(&view, Listen::listenButton);
+        QPushButton *listen = button(&view, ListenWords::listenButton);
         listen->click();
         QVERIFY(view.recorder().busy());
         QVERIFY(!listen->isEnabled());
-        QVERIFY(shownTexts(&view).contains(Listen::listening));
+        QVERIFY(shownTexts(&view).contains(ListenWords::listening));
         QTRY_VERIFY_WITH_TIMEOUT(listen->text().startsWith(u"Listening… "_s), 3000);
 
         QVERIFY(QTest::qWaitFor([&] { return !view.recorder().busy(); }, 20000));
         QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QCOMPARE(listen->text(), Listen::listenButton);
+        QCOMPARE(listen->text(), ListenWords::listenButton);
         QVERIFY(listen->isEnabled());
         QCOMPARE(microphone.opens, 1);
         QCOMPARE(microphone.closes, 1);
@@ -382,15 +382,15 @@ private slots:
         microphone.samples = QList<double>(44100, 0.0);
         ListenView view(*bench.model, bench.panels, microphone);
         type(view, u"3"_s);
-        button(&view, Listen::listenButton)->click();
+        button(&view, ListenWords::listenButton)->click();
         QVERIFY(view.recorder().busy());
         microphone.fail();
         QVERIFY(!view.recorder().busy());
         QCOMPARE(microphone.closes, 1);
-        QVERIFY2(shownTexts(&view).contains(Listen::recordingFailed + u"the sound input stopped working."_s),
+        QVERIFY2(shownTexts(&view).contains(ListenWords::recordingFailed + u"the sound input stopped working."_s),
                  qPrintable(shownTexts(&view).join(u" | "_s)));
-        QVERIFY(!button(&view, Listen::keepButton));
-        QVERIFY(button(&view, Listen::listenButton)->isEnabled());
+        QVERIFY(!button(&view, ListenWords::keepButton));
+        QVERIFY(button(&view, ListenWords::listenButton)->isEnabled());
     }
 
     // A real sound server: the beeps are played into its sink while the screen records its input
@@ -409,11 +409,11 @@ private slots:
         const QString path = bench.home.filePath(u"beeps.wav"_s);
         QVERIFY(writeFile(path, TestWav::wav(44100, {TestWav::longShortShort(44100, 9.2, 0.5)})));
 
-        QPushButton *listen = button(&view, Listen::listenButton);
+        QPushButton *listen = button(&view, ListenWords::listenButton);
         listen->click();
         QVERIFY(view.recorder().busy());
         QVERIFY(!listen->isEnabled());
-        QVERIFY(shownTexts(&view).contains(Listen::listening));
+        QVERIFY(shownTexts(&view).contains(ListenWords::listening));
         QProcess play;
         play.start(player, {u"-d"_s, QString::fromLocal8Bit(sink), path});
         QVERIFY(play.waitForStarted());
@@ -422,7 +422,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view.recorder().busy(); }, 20000));
         play.waitForFinished(5000);
         QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QCOMPARE(listen->text(), Listen::listenButton);
+        QCOMPARE(listen->text(), ListenWords::listenButton);
         QVERIFY(listen->isEnabled());
     }
 };

@@ -8,7 +8,7 @@
 #include "model/CaptureStore.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
-#include "OrduneKit/capture/CaptureScreen.h"
+#include "OrduneKit/capture/CaptureWords.h"
 #include "OrduneKit/capture/CaptureWork.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
@@ -154,8 +154,8 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     Bench bench;
     QVERIFY(shownTexts(bench.view.get()).contains(u"No serial label or barcode confirmed yet."_s));
     QVERIFY(shownTexts(row(bench.view.get(), u"shot-top"_s)).contains(u"Needed"_s));
-    QCOMPARE(bench.view->findChild<QCheckBox *>()->accessibleName(), CaptureScreen::tagSwitch);
-    QCOMPARE(CaptureScreen::tagSwitch, u"No label to read: give it an Ordune tag (with the owner's yes)"_s);
+    QCOMPARE(bench.view->findChild<QCheckBox *>()->accessibleName(), CaptureWords::tagSwitch);
+    QCOMPARE(CaptureWords::tagSwitch, u"No label to read: give it an Ordune tag (with the owner's yes)"_s);
 
     // Not a picture: the notice, and nothing else changes.
     QFile text(bench.pictures.filePath(u"notes.jpg"_s));
@@ -163,7 +163,7 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     text.write("not a picture");
     text.close();
     bench.addTo(u"labels"_s, text.fileName());
-    QCOMPARE(bench.model->notice(), CaptureScreen::notOpened);
+    QCOMPARE(bench.model->notice(), CaptureWords::notOpened);
     QCOMPARE(bench.view->lastShot(), std::nullopt);
 
     // A whole-board shot the user says is not framed is refused with the frame words.
@@ -303,7 +303,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     QCoreApplication::processEvents();
     QVERIFY(buttonIn(bench.view.get(), u"Cancel"_s));
     QVERIFY(readingEnds());
-    QCOMPARE(bench.model->notice(), CaptureScreen::readFor(u"iici"_s));
+    QCOMPARE(bench.model->notice(), CaptureWords::readFor(u"iici"_s));
     QCOMPARE(bench.work().readings().size(), 0);
     QCOMPARE(texts(bench.model->captures().work(u"iici"_s)), whole);
 
@@ -314,7 +314,7 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     QTRY_VERIFY(buttonIn(bench.view.get(), u"Cancel"_s));
     buttonIn(bench.view.get(), u"Cancel"_s)->click();
     QVERIFY(readingEnds());
-    QCOMPARE(bench.model->notice(), CaptureScreen::readingCancelled);
+    QCOMPARE(bench.model->notice(), CaptureWords::readingCancelled);
     QCOMPARE(bench.work().readings().size(), 0);
 }
 
@@ -357,7 +357,7 @@ void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()
                                  && QApplication::focusWidget()->parentWidget() == row(bench.view.get(), u"reading-1"_s),
                              5000);
     QAccessibleInterface *first = reader(QApplication::focusWidget());
-    QCOMPARE(first->text(QAccessible::Name), CaptureScreen::readingLine(bench.work().readings()[1]));
+    QCOMPARE(first->text(QAccessible::Name), CaptureWords::readingLine(bench.work().readings()[1]));
     QVERIFY2(viewportOnScreen(bench.view.get()).contains(first->rect()), "the first new reading is out of view");
 }
 

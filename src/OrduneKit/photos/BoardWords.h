@@ -10,7 +10,7 @@ namespace OrduneKit {
 
 // The words and choices of the Board screen: the entries of its Show picker, which one is chosen,
 // the long edge typed for the straightened layout, and the sentence under the view. Pure.
-namespace BoardScreen {
+namespace BoardWords {
 
 // One entry of the Show picker: its title and the value it stands for ("" for the map, "layout"
 // for the straightened layout, a photo's name for that photo).
@@ -47,6 +47,6 @@ QString placingFooter();
 // "0 parts placed." without boxes.
 QString placedFooter(qsizetype inForce, qsizetype usersOwn);
 
-} // namespace BoardScreen
+} // namespace BoardWords
 
 } // namespace OrduneKit

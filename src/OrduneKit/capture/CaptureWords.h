@@ -9,7 +9,7 @@
 
 // What the capture screen says and does beyond drawing: the texts of its rows and key line, and
 // finishing a capture into the board's log. Main thread.
-namespace OrduneKit::CaptureScreen {
+namespace OrduneKit::CaptureWords {
 
 inline const QString intro = QStringLiteral(
     "Take each picture in turn. Ordune checks it before keeping it, then reads what it can. You confirm every "
@@ -55,4 +55,4 @@ struct Finished
 Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key, bool tagChosen, bool keepPhotos,
                 const QString &date, const QString &logsFolder);
 
-} // namespace OrduneKit::CaptureScreen
+} // namespace OrduneKit::CaptureWords

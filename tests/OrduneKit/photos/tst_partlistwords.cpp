@@ -1,4 +1,4 @@
-#include "OrduneKit/photos/PartListing.h"
+#include "OrduneKit/photos/PartListWords.h"
 
 #include <QTest>
 
@@ -26,7 +26,7 @@ BoardPart part(const QString &id)
 
 } // namespace
 
-class TestPartListing : public QObject
+class TestPartListWords : public QObject
 {
     Q_OBJECT
 
@@ -51,32 +51,32 @@ private slots:
             {u"C1"_s, report(u"C1"_s, TestResult::skipped, QByteArray(1, char(0xEE)))},
             {u"C3"_s, report(u"C3"_s, TestResult::skipped, QByteArray(1, char(0x01)))},
         };
-        QCOMPARE(PartListing::testsLine(tests, reports).value_or(QString()), line);
+        QCOMPARE(PartListWords::testsLine(tests, reports).value_or(QString()), line);
     }
 
     void sourcesAndSuspects()
     {
         SourceList list;
         list.sources.insert(u"hb"_s, SourceList::Source{u"Hardware book"_s, 4, {}, {}});
-        QCOMPARE(PartListing::sourcesLine({u"hb"_s, u"odd"_s}, &list).value_or(QString()),
+        QCOMPARE(PartListWords::sourcesLine({u"hb"_s, u"odd"_s}, &list).value_or(QString()),
                  u"Sources: Hardware book; odd"_s);
-        QCOMPARE(PartListing::sourcesLine({u"hb"_s}, nullptr).value_or(QString()), u"Sources: hb"_s);
-        QVERIFY(!PartListing::sourcesLine({}, &list));
+        QCOMPARE(PartListWords::sourcesLine({u"hb"_s}, nullptr).value_or(QString()), u"Sources: hb"_s);
+        QVERIFY(!PartListWords::sourcesLine({}, &list));
 
         const QList<BoardPart> parts{part(u"cpu"_s), part(u"rom"_s), part(u"ram-A1"_s), part(u"fpu"_s)};
         const QMap<QString, PartState> states{{u"ram-A1"_s, {PartState::Status::suspect, {u"B1 failed"_s}}},
                                               {u"cpu"_s, {PartState::Status::passed, {}}},
                                               {u"rom"_s, {PartState::Status::suspect, {}}}};
-        const QList<BoardPart> suspects = PartListing::suspects(parts, states);
+        const QList<BoardPart> suspects = PartListWords::suspects(parts, states);
         QCOMPARE(suspects.size(), 2);
         QCOMPARE(suspects[0].id, u"rom"_s);
         QCOMPARE(suspects[1].id, u"ram-A1"_s);
-        QCOMPARE(PartListing::suspectsHeading(true), u"Suspects"_s);
-        QCOMPARE(PartListing::suspectsHeading(false), u"No suspects yet"_s);
+        QCOMPARE(PartListWords::suspectsHeading(true), u"Suspects"_s);
+        QCOMPARE(PartListWords::suspectsHeading(false), u"No suspects yet"_s);
 
-        QCOMPARE(PartListing::chosen(parts, u"fpu"_s)->id, u"fpu"_s);
-        QVERIFY(!PartListing::chosen(parts, u"gone"_s));
-        QVERIFY(!PartListing::chosen(parts, std::nullopt));
+        QCOMPARE(PartListWords::chosen(parts, u"fpu"_s)->id, u"fpu"_s);
+        QVERIFY(!PartListWords::chosen(parts, u"gone"_s));
+        QVERIFY(!PartListWords::chosen(parts, std::nullopt));
     }
 
     void replacementTrust_data()
@@ -110,18 +110,18 @@ private slots:
         r.trust = trust;
         r.checked = checked;
         r.sources = sources;
-        QCOMPARE(PartListing::replacementTrust(r, &list), line);
+        QCOMPARE(PartListWords::replacementTrust(r, &list), line);
     }
 
     void boxLineAndHeights()
     {
-        QCOMPARE(PartListing::boxLine(PartArea{u"top.jpg"_s, 0, 0, 0.1, 0.1, u"2024 bench"_s}),
+        QCOMPARE(PartListWords::boxLine(PartArea{u"top.jpg"_s, 0, 0, 0.1, 0.1, u"2024 bench"_s}),
                  u"On top.jpg, checked 2024 bench"_s);
-        QCOMPARE(PartListing::boxLine(PartArea{u"top.jpg"_s, 0, 0, 0.1, 0.1, {}}), u"On top.jpg, not checked"_s);
-        QCOMPARE(PartListing::historyHeading(u"Serial label F1234"_s), u"In the log for Serial label F1234:"_s);
-        QCOMPARE(PartListing::chosenHeight(100), 100.0);
-        QCOMPARE(PartListing::chosenHeight(500), 340.0);
-        QCOMPARE(PartListing::chosenHeight(0), 1.0);
+        QCOMPARE(PartListWords::boxLine(PartArea{u"top.jpg"_s, 0, 0, 0.1, 0.1, {}}), u"On top.jpg, not checked"_s);
+        QCOMPARE(PartListWords::historyHeading(u"Serial label F1234"_s), u"In the log for Serial label F1234:"_s);
+        QCOMPARE(PartListWords::chosenHeight(100), 100.0);
+        QCOMPARE(PartListWords::chosenHeight(500), 340.0);
+        QCOMPARE(PartListWords::chosenHeight(0), 1.0);
     }
 
     void historyOnlyForTheSameBoard()
@@ -130,17 +130,17 @@ private slots:
         QVERIFY(log.add(u"2024-05-01"_s, u"fault"_s, u"no chime"_s, {u"rom"_s, u"ram-1"_s}));
         QVERIFY(log.add(u"2024-05-02"_s, u"repair"_s, QString(), {u"rom"_s}));
 
-        const PartListing::History shown = PartListing::history(log, u"iici"_s);
+        const PartListWords::History shown = PartListWords::history(log, u"iici"_s);
         QCOMPARE(shown.name.value_or(QString()), u"Serial label F1234"_s);
         QCOMPARE(shown.lines.value(u"rom"_s),
                  (QStringList{u"2024-05-01 Fault found: no chime"_s, u"2024-05-02 Repair"_s}));
         QCOMPARE(shown.lines.value(u"ram-1"_s).size(), 1);
 
-        QCOMPARE(PartListing::history(log, u"se30"_s), PartListing::History{});
-        QCOMPARE(PartListing::history(log, u"IICI"_s), PartListing::History{});
-        QCOMPARE(PartListing::history(std::nullopt, u"iici"_s), PartListing::History{});
+        QCOMPARE(PartListWords::history(log, u"se30"_s), PartListWords::History{});
+        QCOMPARE(PartListWords::history(log, u"IICI"_s), PartListWords::History{});
+        QCOMPARE(PartListWords::history(std::nullopt, u"iici"_s), PartListWords::History{});
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartListing)
-#include "tst_partlisting.moc"
+QTEST_GUILESS_MAIN(TestPartListWords)
+#include "tst_partlistwords.moc"

@@ -1,4 +1,4 @@
-#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/beeps/ListenWords.h"
 
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/core/Trust.h"
@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::Listen {
+namespace OrduneKit::ListenWords {
 
 namespace {
 
@@ -74,4 +74,4 @@ Result<Reading> keepReading(const QString &code, const QList<BeepMatch> &matches
     return Readings::make(typed);
 }
 
-} // namespace OrduneKit::Listen
+} // namespace OrduneKit::ListenWords

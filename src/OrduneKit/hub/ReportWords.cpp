@@ -1,4 +1,4 @@
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 
 #include "OrduneKit/core/Text.h"
 
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::Wording {
+namespace OrduneKit::ReportWords {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::optional<QString> detail(const RomReport &report)
     return fallback(bytes);
 }
 
-} // namespace OrduneKit::Wording
+} // namespace OrduneKit::ReportWords

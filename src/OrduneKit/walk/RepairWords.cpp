@@ -1,11 +1,11 @@
-#include "OrduneKit/walk/RepairText.h"
+#include "OrduneKit/walk/RepairWords.h"
 
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 #include "OrduneKit/shell/Release.h"
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::RepairText {
+namespace OrduneKit::RepairWords {
 
 QString title(const BoardProfile &board) { return u"Repair \u00b7 "_s + board.name(); }
 
@@ -53,7 +53,7 @@ std::optional<RomReport> lastFailure(const QMap<QString, RomReport> &reports, co
 
 std::optional<QString> failureLine(const RomReport &report)
 {
-    const std::optional<QString> words = Wording::detail(report);
+    const std::optional<QString> words = ReportWords::detail(report);
     if (!words)
         return std::nullopt;
     return report.test + u": "_s + *words;
@@ -80,4 +80,4 @@ QString stepLabel(const BoardProfile &board, const FaultWalk::Step &step, const 
     return step.node;
 }
 
-} // namespace OrduneKit::RepairText
+} // namespace OrduneKit::RepairWords

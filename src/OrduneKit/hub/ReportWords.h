@@ -8,7 +8,7 @@
 
 // The test ROM's detail bytes in plain English for the bench technician; the one place that knows
 // what each test's detail bytes mean. Pure functions; usable from any thread.
-namespace OrduneKit::Wording {
+namespace OrduneKit::ReportWords {
 
 // One sentence for the report, or none when there is nothing to say (always none without detail
 // bytes). Test ids are compared as whole texts: "A10" is not "A1".
@@ -18,4 +18,4 @@ std::optional<QString> detail(const RomReport &report);
 // count no longer fits, it reads "2^k bytes".
 QString offset(quint8 k);
 
-} // namespace OrduneKit::Wording
+} // namespace OrduneKit::ReportWords

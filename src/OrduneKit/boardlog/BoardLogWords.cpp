@@ -1,4 +1,4 @@
-#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/BoardLogWords.h"
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::BoardLogPage {
+namespace OrduneKit::BoardLogWords {
 
 namespace {
 
@@ -161,4 +161,4 @@ Result<void> saveSVG(const QString &path, const QString &svg)
     return Files::writeToChosenFolder(path, svg.toUtf8());
 }
 
-} // namespace OrduneKit::BoardLogPage
+} // namespace OrduneKit::BoardLogWords

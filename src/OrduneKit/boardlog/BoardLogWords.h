@@ -15,7 +15,7 @@
 // entry rows, and its actions on the log files (start, change, import, export, the printed labels).
 // Every action works on whole files: it loads, changes and writes a log and leaves the files as they
 // were when it fails. The screen adds the panels, the shared store and the notice. Main thread.
-namespace OrduneKit::BoardLogPage {
+namespace OrduneKit::BoardLogWords {
 
 // The logs of the logs folder and the one on show: the store's log when one is set, otherwise the
 // first listed. `open` is the index of the open log among `logs`, none when the open file is not
@@ -95,4 +95,4 @@ QString cardName(const BoardLog &log);
 // Writes a printed label's SVG text as UTF-8 in one atomic replace; the error names the file.
 Result<void> saveSVG(const QString &path, const QString &svg);
 
-} // namespace OrduneKit::BoardLogPage
+} // namespace OrduneKit::BoardLogWords

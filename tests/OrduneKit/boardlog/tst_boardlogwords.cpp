@@ -1,4 +1,4 @@
-#include "OrduneKit/boardlog/BoardLogPage.h"
+#include "OrduneKit/boardlog/BoardLogWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,14 +29,14 @@ BoardLog writeLog(const QString &path, const QString &key, int count)
     return log;
 }
 
-BoardLogPage::Edit addNote(const QString &text, const QStringList &parts = {})
+BoardLogWords::Edit addNote(const QString &text, const QStringList &parts = {})
 {
     return [=](BoardLog &log) { return log.add(u"2024-06-01"_s, u"note"_s, text, parts); };
 }
 
 } // namespace
 
-class TestBoardLogPage : public QObject
+class TestBoardLogWords : public QObject
 {
     Q_OBJECT
 
@@ -57,26 +57,26 @@ private slots:
     void labels();
 };
 
-void TestBoardLogPage::words()
+void TestBoardLogWords::words()
 {
     BoardLog log(u"serial"_s, u"C02X1Y"_s, {}, {});
-    QCOMPARE(BoardLogPage::title(log), u"Serial label C02X1Y"_s);
-    QCOMPARE(BoardLogPage::headline(log), u"Serial label C02X1Y · Hand 1"_s);
-    QCOMPARE(BoardLogPage::checkLine(log), u"Every entry is whole and in order."_s);
+    QCOMPARE(BoardLogWords::title(log), u"Serial label C02X1Y"_s);
+    QCOMPARE(BoardLogWords::headline(log), u"Serial label C02X1Y · Hand 1"_s);
+    QCOMPARE(BoardLogWords::checkLine(log), u"Every entry is whole and in order."_s);
 
     log = BoardLog(u"tag"_s, u"VX-ABCDEFGH"_s, u"820-2595-A"_s, u"iici"_s);
     QVERIFY(log.add(u"2024-05-01"_s, u"received"_s, {}, {}, 3));
-    QCOMPARE(BoardLogPage::title(log), u"Ordune tag VX-ABCDEFGH · 820-2595-A"_s);
-    QCOMPARE(BoardLogPage::headline(log), u"Ordune tag VX-ABCDEFGH · 820-2595-A · iici · Hand 3"_s);
+    QCOMPARE(BoardLogWords::title(log), u"Ordune tag VX-ABCDEFGH · 820-2595-A"_s);
+    QCOMPARE(BoardLogWords::headline(log), u"Ordune tag VX-ABCDEFGH · 820-2595-A · iici · Hand 3"_s);
 
     log.entries[0].text = u"changed"_s;
-    QCOMPARE(BoardLogPage::checkLine(log), *log.problem());
+    QCOMPARE(BoardLogWords::checkLine(log), *log.problem());
 
     // A kind the program does not know has no words; the picker shows the key alone.
-    QCOMPARE(BoardLogPage::title(BoardLog(u"sticker"_s, u"ABC"_s, {}, {})), u" ABC"_s);
+    QCOMPARE(BoardLogWords::title(BoardLog(u"sticker"_s, u"ABC"_s, {}, {})), u" ABC"_s);
 }
 
-void TestBoardLogPage::entryLines_data()
+void TestBoardLogWords::entryLines_data()
 {
     QTest::addColumn<BoardLog::Entry>("entry");
     QTest::addColumn<QStringList>("lines");
@@ -95,16 +95,16 @@ void TestBoardLogPage::entryLines_data()
     QTest::newRow("unknown kind, nothing else") << e << QStringList{u"2024-05-01 · rework · Hand 2"_s, {}, {}};
 }
 
-void TestBoardLogPage::entryLines()
+void TestBoardLogWords::entryLines()
 {
     QFETCH(BoardLog::Entry, entry);
     QFETCH(QStringList, lines);
 
-    const BoardLogPage::EntryLines shown = BoardLogPage::entryLines(entry);
+    const BoardLogWords::EntryLines shown = BoardLogWords::entryLines(entry);
     QCOMPARE((QStringList{shown.heading, shown.parts, shown.note}), lines);
 }
 
-void TestBoardLogPage::partIds_data()
+void TestBoardLogWords::partIds_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("ids");
@@ -116,74 +116,74 @@ void TestBoardLogPage::partIds_data()
     QTest::newRow("a line break is not trimmed") << u"rom\n"_s << QStringList{u"rom\n"_s};
 }
 
-void TestBoardLogPage::partIds()
+void TestBoardLogWords::partIds()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, ids);
-    QCOMPARE(BoardLogPage::partIds(typed), ids);
+    QCOMPARE(BoardLogWords::partIds(typed), ids);
 }
 
-void TestBoardLogPage::openLog()
+void TestBoardLogWords::openLog()
 {
     const BoardLog a(u"serial"_s, u"AAA"_s, {}, {});
     const BoardLog b(u"serial"_s, u"BBB"_s, {}, {});
     const QList<std::pair<QString, BoardLog>> logs{{u"/l/a.json"_s, a}, {u"/l/b.json"_s, b}};
 
-    QVERIFY(!BoardLogPage::listing({}, std::nullopt).openLog());
-    QVERIFY(!BoardLogPage::listing({}, std::nullopt).openPath);
+    QVERIFY(!BoardLogWords::listing({}, std::nullopt).openLog());
+    QVERIFY(!BoardLogWords::listing({}, std::nullopt).openPath);
 
-    const BoardLogPage::Listing first = BoardLogPage::listing(logs, std::nullopt);
+    const BoardLogWords::Listing first = BoardLogWords::listing(logs, std::nullopt);
     QCOMPARE(first.openPath, u"/l/a.json"_s);
     QCOMPARE(*first.openLog(), a);
 
-    QCOMPARE(*BoardLogPage::listing(logs, u"/l/b.json"_s).openLog(), b);
+    QCOMPARE(*BoardLogWords::listing(logs, u"/l/b.json"_s).openLog(), b);
 
     // A file that did not load opens no log, and stays the open file.
-    const BoardLogPage::Listing broken = BoardLogPage::listing(logs, u"/l/c.json"_s);
+    const BoardLogWords::Listing broken = BoardLogWords::listing(logs, u"/l/c.json"_s);
     QVERIFY(!broken.openLog());
     QCOMPARE(broken.openPath, u"/l/c.json"_s);
 }
 
-void TestBoardLogPage::change()
+void TestBoardLogWords::change()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"serial-C02.json"_s);
     const QString noLog = u"Choose a board's log first, or start one."_s;
 
-    QCOMPARE(BoardLogPage::change(std::nullopt, addNote(u"x"_s)).error(), noLog);
-    QCOMPARE(BoardLogPage::change(path, addNote(u"x"_s)).error(), noLog);
+    QCOMPARE(BoardLogWords::change(std::nullopt, addNote(u"x"_s)).error(), noLog);
+    QCOMPARE(BoardLogWords::change(path, addNote(u"x"_s)).error(), noLog);
     QFile junk(path);
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not a log");
     junk.close();
-    QCOMPARE(BoardLogPage::change(path, addNote(u"x"_s)).error(), noLog);
+    QCOMPARE(BoardLogWords::change(path, addNote(u"x"_s)).error(), noLog);
     QCOMPARE(bytesOf(path), QByteArray("not a log"));
 
     writeLog(path, u"C02"_s, 2);
     const QByteArray before = bytesOf(path);
-    QCOMPARE(BoardLogPage::change(path, addNote(u"x"_s, {u"U12"_s})).error(), u"A part id is not one from the board file."_s);
+    QCOMPARE(BoardLogWords::change(path, addNote(u"x"_s, {u"U12"_s})).error(), u"A part id is not one from the board file."_s);
     QCOMPARE(bytesOf(path), before);
 
-    QVERIFY(BoardLogPage::change(path, addNote(u"Reseated the ROM."_s, {u"rom"_s})));
+    QVERIFY(BoardLogWords::change(path, addNote(u"Reseated the ROM."_s, {u"rom"_s})));
     const Result<BoardLog> after = BoardLog::load(path);
     QVERIFY(after);
     QCOMPARE(after->entries.size(), 3);
     QCOMPARE(after->entries.last().text, u"Reseated the ROM."_s);
     QCOMPARE(after->entries.last().parts, QStringList{u"rom"_s});
 
-    QVERIFY(BoardLogPage::change(path, [](BoardLog &log) { return log.newOwner(u"2024-07-01"_s, {}); }));
+    QVERIFY(BoardLogWords::change(path, [](BoardLog &log) { return log.newOwner(u"2024-07-01"_s, {}); }));
     const BoardLog::Entry received = BoardLog::load(path)->entries.last();
     QCOMPARE(received.kind, u"received"_s);
     QCOMPARE(received.text, u"New owner."_s);
     QCOMPARE(received.hand, 2);
 }
 
-void TestBoardLogPage::startByKey()
+void TestBoardLogWords::startByKey()
 {
     QTemporaryDir dir;
     const QString logs = dir.filePath(u"logs"_s);
 
-    const Result<BoardLogPage::Started> started = BoardLogPage::start(logs, u"serial"_s, u"  c02 x1y "_s, u"iici"_s);
+    const Result<BoardLogWords::Started> started = BoardLogWords::start(logs, u"serial"_s, u"  c02 x1y "_s, u"iici"_s);
     QVERIFY(started);
     QCOMPARE(started->path, QDir(logs).filePath(u"serial-C02X1Y.json"_s));
     QVERIFY(!started->notice);
@@ -192,22 +192,22 @@ void TestBoardLogPage::startByKey()
     QCOMPARE(*made, BoardLog(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s));
 
     // A log already kept is opened as it is, whatever board is current now.
-    QVERIFY(BoardLogPage::change(started->path, addNote(u"Kept."_s)));
+    QVERIFY(BoardLogWords::change(started->path, addNote(u"Kept."_s)));
     const QByteArray kept = bytesOf(started->path);
-    const Result<BoardLogPage::Started> again = BoardLogPage::start(logs, u"serial"_s, u"C02X1Y"_s, u"se30"_s);
+    const Result<BoardLogWords::Started> again = BoardLogWords::start(logs, u"serial"_s, u"C02X1Y"_s, u"se30"_s);
     QVERIFY(again);
     QCOMPARE(again->path, started->path);
     QCOMPARE(bytesOf(started->path), kept);
 
     for (const QString &typed : {u"c0"_s, u"C02/X1Y"_s, u"../../etc"_s, QString(65, u'A'), QString()}) {
-        const Result<BoardLogPage::Started> refused = BoardLogPage::start(logs, u"barcode"_s, typed, u"iici"_s);
+        const Result<BoardLogWords::Started> refused = BoardLogWords::start(logs, u"barcode"_s, typed, u"iici"_s);
         QVERIFY2(!refused, qPrintable(typed));
         QCOMPARE(refused.error(), u"Type the board's serial label or barcode as printed."_s);
     }
     QCOMPARE(QDir(logs).entryList(QDir::Files), QStringList{u"serial-C02X1Y.json"_s});
 }
 
-void TestBoardLogPage::startByTag()
+void TestBoardLogWords::startByTag()
 {
     QTemporaryDir dir;
     const QString logs = dir.filePath(u"logs"_s);
@@ -215,7 +215,7 @@ void TestBoardLogPage::startByTag()
     QStringList paths;
     for (int i = 0; i < 2; ++i) {
         // The typed text plays no part in a tag.
-        const Result<BoardLogPage::Started> started = BoardLogPage::start(logs, u"tag"_s, u"ignored"_s, u"iici"_s);
+        const Result<BoardLogWords::Started> started = BoardLogWords::start(logs, u"tag"_s, u"ignored"_s, u"iici"_s);
         QVERIFY(started);
         const Result<BoardLog> made = BoardLog::load(started->path);
         QVERIFY(made);
@@ -228,7 +228,7 @@ void TestBoardLogPage::startByTag()
     QVERIFY(paths[0] != paths[1]);
 }
 
-void TestBoardLogPage::startWhoseSaveFails()
+void TestBoardLogWords::startWhoseSaveFails()
 {
     // The logs folder cannot be made: a file stands in its place.
     QTemporaryDir dir;
@@ -238,14 +238,14 @@ void TestBoardLogPage::startWhoseSaveFails()
     blocker.close();
 
     for (const QString &kind : {u"serial"_s, u"tag"_s}) {
-        const Result<BoardLogPage::Started> started = BoardLogPage::start(logs, kind, u"C02X1Y"_s, u"iici"_s);
+        const Result<BoardLogWords::Started> started = BoardLogWords::start(logs, kind, u"C02X1Y"_s, u"iici"_s);
         QVERIFY(!started);
         QVERIFY2(!started.error().contains(u"Print the tag"_s), qPrintable(started.error()));
         QVERIFY(!started.error().isEmpty());
     }
 }
 
-void TestBoardLogPage::importLog()
+void TestBoardLogWords::importLog()
 {
     QTemporaryDir dir;
     const QString logs = dir.filePath(u"logs"_s);
@@ -254,7 +254,7 @@ void TestBoardLogPage::importLog()
 
     // A board without a log here: the file becomes its log.
     writeLog(incoming, u"C02X1Y"_s, 3);
-    Result<BoardLogPage::Imported> imported = BoardLogPage::importLog(logs, incoming);
+    Result<BoardLogWords::Imported> imported = BoardLogWords::importLog(logs, incoming);
     QVERIFY(imported);
     QCOMPARE(imported->path, local);
     QCOMPARE(imported->sentence, u"Imported: 3 entries."_s);
@@ -262,25 +262,25 @@ void TestBoardLogPage::importLog()
 
     // The same board with two more entries.
     writeLog(incoming, u"C02X1Y"_s, 5);
-    imported = BoardLogPage::importLog(logs, incoming);
+    imported = BoardLogWords::importLog(logs, incoming);
     QVERIFY(imported);
     QCOMPARE(imported->sentence, u"Imported: 2 new entries."_s);
     QCOMPARE(BoardLog::load(local)->entries.size(), 5);
 
-    imported = BoardLogPage::importLog(logs, incoming);
+    imported = BoardLogWords::importLog(logs, incoming);
     QVERIFY(imported);
     QCOMPARE(imported->sentence, u"Imported: 0 new entries."_s);
 
     // An older copy leaves the longer log here as it is.
     writeLog(incoming, u"C02X1Y"_s, 4);
     const QByteArray kept = bytesOf(local);
-    imported = BoardLogPage::importLog(logs, incoming);
+    imported = BoardLogWords::importLog(logs, incoming);
     QVERIFY(imported);
     QCOMPARE(imported->sentence, u"This machine already has every entry in that file."_s);
     QCOMPARE(bytesOf(local), kept);
 }
 
-void TestBoardLogPage::importRefused_data()
+void TestBoardLogWords::importRefused_data()
 {
     QTest::addColumn<QByteArray>("incoming");
     QTest::addColumn<QByteArray>("local"); // empty: no log here
@@ -307,7 +307,7 @@ void TestBoardLogPage::importRefused_data()
     QTest::newRow("the log here does not load") << two << QByteArray("{") << u"This is not an Ordune board log."_s;
 }
 
-void TestBoardLogPage::importRefused()
+void TestBoardLogWords::importRefused()
 {
     QFETCH(QByteArray, incoming);
     QFETCH(QByteArray, local);
@@ -328,25 +328,25 @@ void TestBoardLogPage::importRefused()
         here.write(local);
     }
 
-    const Result<BoardLogPage::Imported> imported = BoardLogPage::importLog(logs, file);
+    const Result<BoardLogWords::Imported> imported = BoardLogWords::importLog(logs, file);
     QVERIFY(!imported);
     QCOMPARE(imported.error(), u"Not imported. "_s + reason);
     QCOMPARE(bytesOf(localPath), local);
 }
 
-void TestBoardLogPage::labels()
+void TestBoardLogWords::labels()
 {
     const BoardLog log(u"serial"_s, u"C02X1Y"_s, {}, {});
-    QCOMPARE(BoardLogPage::exportName(log), u"Ordune log serial-C02X1Y.json"_s);
-    QCOMPARE(BoardLogPage::tagName(log), u"Ordune tag C02X1Y.svg"_s);
-    QCOMPARE(BoardLogPage::cardName(log), u"Ordune card C02X1Y.svg"_s);
+    QCOMPARE(BoardLogWords::exportName(log), u"Ordune log serial-C02X1Y.json"_s);
+    QCOMPARE(BoardLogWords::tagName(log), u"Ordune tag C02X1Y.svg"_s);
+    QCOMPARE(BoardLogWords::cardName(log), u"Ordune card C02X1Y.svg"_s);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"tag.svg"_s);
-    QVERIFY(BoardLogPage::saveSVG(path, u"<svg>·</svg>\n"_s));
+    QVERIFY(BoardLogWords::saveSVG(path, u"<svg>·</svg>\n"_s));
     QCOMPARE(bytesOf(path), u"<svg>·</svg>\n"_s.toUtf8());
-    QVERIFY(!BoardLogPage::saveSVG(dir.filePath(u"tag.svg/inside.svg"_s), u"x"_s));
+    QVERIFY(!BoardLogWords::saveSVG(dir.filePath(u"tag.svg/inside.svg"_s), u"x"_s));
 }
 
-QTEST_GUILESS_MAIN(TestBoardLogPage)
-#include "tst_boardlogpage.moc"
+QTEST_GUILESS_MAIN(TestBoardLogWords)
+#include "tst_boardlogwords.moc"

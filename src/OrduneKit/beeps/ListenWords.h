@@ -15,7 +15,7 @@ struct SourceList;
 
 // The words of the Listen screen, where the technician records, opens or types the beeps of a PC
 // board and keeps what they mean as a bench reading. Pure; any thread.
-namespace Listen {
+namespace ListenWords {
 
 inline const QString intro = QStringLiteral(
     "Switch the board on and record its beeps from the start, with the microphone near the speaker. Ordune "
@@ -70,6 +70,6 @@ QString keepNote(const QString &code, const QList<BeepMatch> &matches);
 // beep (which many boards give when all is well), "fail" for any other pattern.
 Result<Reading> keepReading(const QString &code, const QList<BeepMatch> &matches, const QString &date);
 
-} // namespace Listen
+} // namespace ListenWords
 
 } // namespace OrduneKit

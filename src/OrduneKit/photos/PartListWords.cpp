@@ -1,10 +1,10 @@
-#include "OrduneKit/photos/PartListing.h"
+#include "OrduneKit/photos/PartListWords.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::PartListing {
+namespace OrduneKit::PartListWords {
 
 QList<BoardPart> suspects(const QList<BoardPart> &parts, const QMap<QString, PartState> &states)
 {
@@ -119,4 +119,4 @@ History history(const std::optional<BoardLog> &log, const QString &boardID)
     return out;
 }
 
-} // namespace OrduneKit::PartListing
+} // namespace OrduneKit::PartListWords

@@ -1,4 +1,4 @@
-#include "OrduneKit/capture/CaptureScreen.h"
+#include "OrduneKit/capture/CaptureWords.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
 
@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::CaptureScreen {
+namespace OrduneKit::CaptureWords {
 
 namespace {
 
@@ -159,4 +159,4 @@ Finished finish(CaptureWork &work, const std::optional<Capture::KindValue> &key,
     return {notice, file};
 }
 
-} // namespace OrduneKit::CaptureScreen
+} // namespace OrduneKit::CaptureWords

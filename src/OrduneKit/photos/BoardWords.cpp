@@ -1,4 +1,4 @@
-#include "OrduneKit/photos/BoardScreen.h"
+#include "OrduneKit/photos/BoardWords.h"
 
 #include "OrduneKit/core/Numbers.h"
 #include "OrduneKit/core/Text.h"
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace OrduneKit::BoardScreen {
+namespace OrduneKit::BoardWords {
 
 QList<ShowEntry> showEntries(bool hasLayout, const QStringList &photos)
 {
@@ -73,4 +73,4 @@ QString placedFooter(qsizetype inForce, qsizetype usersOwn)
     return text + u"."_s;
 }
 
-} // namespace OrduneKit::BoardScreen
+} // namespace OrduneKit::BoardWords

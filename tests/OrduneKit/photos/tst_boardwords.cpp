@@ -1,12 +1,12 @@
-#include "OrduneKit/photos/BoardScreen.h"
+#include "OrduneKit/photos/BoardWords.h"
 
 #include <QTest>
 
 using namespace OrduneKit;
-using namespace OrduneKit::BoardScreen;
+using namespace OrduneKit::BoardWords;
 using namespace Qt::StringLiterals;
 
-class TestBoardScreen : public QObject
+class TestBoardWords : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(double, mm);
-        QCOMPARE(BoardScreen::longEdge(typed).value_or(0), mm);
+        QCOMPARE(BoardWords::longEdge(typed).value_or(0), mm);
     }
 
     void longEdgeShown()
@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoardScreen)
-#include "tst_boardscreen.moc"
+QTEST_GUILESS_MAIN(TestBoardWords)
+#include "tst_boardwords.moc"

@@ -1,5 +1,5 @@
 #include "OrduneKit/boardlog/BoardLog.h"
-#include "OrduneKit/capture/CaptureScreen.h"
+#include "OrduneKit/capture/CaptureWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,15 +37,15 @@ struct Bench
         }
     }
 
-    CaptureScreen::Finished finish(bool tag = false, bool keep = false)
+    CaptureWords::Finished finish(bool tag = false, bool keep = false)
     {
-        return CaptureScreen::finish(*work, Capture::boardKey(work->readings()), tag, keep, u"2025-03-04"_s, logs);
+        return CaptureWords::finish(*work, Capture::boardKey(work->readings()), tag, keep, u"2025-03-04"_s, logs);
     }
 };
 
 } // namespace
 
-class TestCaptureScreen : public QObject
+class TestCaptureWords : public QObject
 {
     Q_OBJECT
 
@@ -61,30 +61,30 @@ private slots:
     void finishCutShortGoesOnInTheSameLog();
 };
 
-void TestCaptureScreen::texts()
+void TestCaptureWords::texts()
 {
-    QCOMPARE(CaptureScreen::status(std::nullopt), u"Needed"_s);
-    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{u"top.jpg"_s, good, true}), u"Kept"_s);
+    QCOMPARE(CaptureWords::status(std::nullopt), u"Needed"_s);
+    QCOMPARE(CaptureWords::status(CaptureWork::ShotState{u"top.jpg"_s, good, true}), u"Kept"_s);
     const QList<Capture::Check> failed{{u"sharp"_s, false, u"Too soft."_s}, {u"glare"_s, false, u"Glare."_s},
                                        {u"frame"_s, false, std::nullopt}};
-    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{std::nullopt, failed, false}), u"Too soft. Glare."_s);
-    QCOMPARE(CaptureScreen::status(CaptureWork::ShotState{std::nullopt, {{u"x"_s, false, std::nullopt}}, false}),
+    QCOMPARE(CaptureWords::status(CaptureWork::ShotState{std::nullopt, failed, false}), u"Too soft. Glare."_s);
+    QCOMPARE(CaptureWords::status(CaptureWork::ShotState{std::nullopt, {{u"x"_s, false, std::nullopt}}, false}),
              u"Refused"_s);
 
-    QCOMPARE(CaptureScreen::statusLabel(u"unread"_s), u"Can't read"_s);
-    QCOMPARE(CaptureScreen::statusLabel(u"odd"_s), u"odd"_s);
+    QCOMPARE(CaptureWords::statusLabel(u"unread"_s), u"Can't read"_s);
+    QCOMPARE(CaptureWords::statusLabel(u"odd"_s), u"odd"_s);
 
     const Capture::Reading corrected{u"820-0O01"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
-    QVERIFY(CaptureScreen::readingLine(corrected).endsWith(u": 820-0001  (read as 820-0O01)"_s));
+    QVERIFY(CaptureWords::readingLine(corrected).endsWith(u": 820-0001  (read as 820-0O01)"_s));
     const Capture::Reading same{u"820-0001"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
-    QVERIFY(CaptureScreen::readingLine(same).endsWith(u": 820-0001"_s));
-    QVERIFY(CaptureScreen::readingLine({u"x"_s, u"nonsense"_s, u"x"_s, u"top"_s, u"new"_s}).startsWith(u"Printing: "_s));
+    QVERIFY(CaptureWords::readingLine(same).endsWith(u": 820-0001"_s));
+    QVERIFY(CaptureWords::readingLine({u"x"_s, u"nonsense"_s, u"x"_s, u"top"_s, u"new"_s}).startsWith(u"Printing: "_s));
 
-    QCOMPARE(CaptureScreen::keyLine(std::nullopt), u"No serial label or barcode confirmed yet."_s);
-    QCOMPARE(CaptureScreen::keyLine(Capture::KindValue{u"serial"_s, u"F42"_s}), u"This board's log: Serial label F42"_s);
+    QCOMPARE(CaptureWords::keyLine(std::nullopt), u"No serial label or barcode confirmed yet."_s);
+    QCOMPARE(CaptureWords::keyLine(Capture::KindValue{u"serial"_s, u"F42"_s}), u"This board's log: Serial label F42"_s);
 }
 
-void TestCaptureScreen::refusalsChangeNothing()
+void TestCaptureWords::refusalsChangeNothing()
 {
     // No kept picture is reported first, even without a key.
     Bench bare({}, false);
@@ -105,7 +105,7 @@ void TestCaptureScreen::refusalsChangeNothing()
     QCOMPARE(tooLong.work->keptCount(), 1);
 }
 
-void TestCaptureScreen::finishesUnderTheSerialAndAppendsLater()
+void TestCaptureWords::finishesUnderTheSerialAndAppendsLater()
 {
     Bench first({u"S/N F4201HK7ZX9"_s, u"*BC123456*"_s});
     auto result = first.finish(false, true);
@@ -142,7 +142,7 @@ void TestCaptureScreen::finishesUnderTheSerialAndAppendsLater()
     QCOMPARE(log->problem(), std::nullopt);
 }
 
-void TestCaptureScreen::newTagStartsALog()
+void TestCaptureWords::newTagStartsALog()
 {
     Bench bench;
     const auto result = bench.finish(true, false);
@@ -157,7 +157,7 @@ void TestCaptureScreen::newTagStartsALog()
     QVERIFY(!keyed.finish(true, false).notice.contains(u"Print the tag"_s));
 }
 
-void TestCaptureScreen::brokenLogStaysUntouched()
+void TestCaptureWords::brokenLogStaysUntouched()
 {
     Bench bench({u"S/N F4201HK7ZX9"_s});
     QVERIFY(QDir().mkpath(bench.logs));
@@ -175,7 +175,7 @@ void TestCaptureScreen::brokenLogStaysUntouched()
     QCOMPARE(bench.work->keptCount(), 1);
 }
 
-void TestCaptureScreen::unwritableLogKeepsTheCapture()
+void TestCaptureWords::unwritableLogKeepsTheCapture()
 {
     Bench bench({u"S/N F4201HK7ZX9"_s});
     // The logs folder cannot be made: a file stands where it would be.
@@ -190,7 +190,7 @@ void TestCaptureScreen::unwritableLogKeepsTheCapture()
     QVERIFY(QFileInfo::exists(bench.root.filePath(u"capture/iici/capture.json"_s)));
 }
 
-void TestCaptureScreen::picturesThatCannotBeKeptStay()
+void TestCaptureWords::picturesThatCannotBeKeptStay()
 {
     Bench bench({u"S/N F4201HK7ZX9"_s});
     // The photos folder cannot be made: a file stands where it would be.
@@ -217,7 +217,7 @@ void TestCaptureScreen::picturesThatCannotBeKeptStay()
     QCOMPARE(bench.work->keptCount(), 0);
 }
 
-void TestCaptureScreen::finishCutShortGoesOnInTheSameLog_data()
+void TestCaptureWords::finishCutShortGoesOnInTheSameLog_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("tag");
@@ -225,7 +225,7 @@ void TestCaptureScreen::finishCutShortGoesOnInTheSameLog_data()
     QTest::newRow("Ordune tag") << QStringList() << true;
 }
 
-void TestCaptureScreen::finishCutShortGoesOnInTheSameLog()
+void TestCaptureWords::finishCutShortGoesOnInTheSameLog()
 {
     QFETCH(QStringList, lines);
     QFETCH(bool, tag);
@@ -249,5 +249,5 @@ void TestCaptureScreen::finishCutShortGoesOnInTheSameLog()
     QCOMPARE(bench.work->keptCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCaptureScreen)
-#include "tst_capturescreen.moc"
+QTEST_GUILESS_MAIN(TestCaptureWords)
+#include "tst_capturewords.moc"

@@ -1,4 +1,4 @@
-#include "OrduneKit/hub/Wording.h"
+#include "OrduneKit/hub/ReportWords.h"
 
 #include <QTest>
 
@@ -12,7 +12,7 @@ char *toString(const Sentence &sentence)
     return QTest::toString(sentence ? *sentence : u"(none)"_s);
 }
 
-class TestWording : public QObject
+class TestReportWords : public QObject
 {
     Q_OBJECT
 
@@ -87,7 +87,7 @@ private slots:
         QFETCH(TestResult, result);
         QFETCH(QByteArray, detail);
         QFETCH(Sentence, sentence);
-        QCOMPARE(Wording::detail(RomReport(test, result, detail)), sentence);
+        QCOMPARE(ReportWords::detail(RomReport(test, result, detail)), sentence);
     }
 
     void offset_data()
@@ -109,9 +109,9 @@ private slots:
     {
         QFETCH(int, line);
         QFETCH(QString, text);
-        QCOMPARE(Wording::offset(quint8(line)), text);
+        QCOMPARE(ReportWords::offset(quint8(line)), text);
     }
 };
 
-QTEST_GUILESS_MAIN(TestWording)
-#include "tst_wording.moc"
+QTEST_GUILESS_MAIN(TestReportWords)
+#include "tst_reportwords.moc"

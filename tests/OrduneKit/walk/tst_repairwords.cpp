@@ -1,4 +1,4 @@
-#include "OrduneKit/walk/RepairText.h"
+#include "OrduneKit/walk/RepairWords.h"
 
 #include <QTest>
 
@@ -55,7 +55,7 @@ RomReport report(const QString &test, TestResult result, const QByteArray &detai
 
 } // namespace
 
-class TestRepairText : public QObject
+class TestRepairWords : public QObject
 {
     Q_OBJECT
 
@@ -81,42 +81,42 @@ private slots:
         QFETCH(HubLink::State, link);
         QFETCH(QString, test);
         QFETCH(QString, hint);
-        QCOMPARE(RepairText::waitingAdvice(link, test), hint);
+        QCOMPARE(RepairWords::waitingAdvice(link, test), hint);
     }
 
     void lastFailure()
     {
         QMap<QString, RomReport> reports;
-        QCOMPARE(RepairText::lastFailure(reports, {}), std::nullopt);
+        QCOMPARE(RepairWords::lastFailure(reports, {}), std::nullopt);
         reports.insert(u"A1"_s, report(u"A1"_s, TestResult::fail, "\x0A"));
         reports.insert(u"A2"_s, report(u"A2"_s, TestResult::fail));
         reports.insert(u"A3"_s, report(u"A3"_s, TestResult::pass));
         // The order of first reports rules: A2 was first reported after A1, so it is the last failure.
-        QCOMPARE(RepairText::lastFailure(reports, {u"A1"_s, u"A2"_s, u"A3"_s})->test, u"A2"_s);
-        QCOMPARE(RepairText::lastFailure(reports, {u"A2"_s, u"A1"_s, u"A3"_s})->test, u"A1"_s);
+        QCOMPARE(RepairWords::lastFailure(reports, {u"A1"_s, u"A2"_s, u"A3"_s})->test, u"A2"_s);
+        QCOMPARE(RepairWords::lastFailure(reports, {u"A2"_s, u"A1"_s, u"A3"_s})->test, u"A1"_s);
         // An id of the order without a report is passed over.
-        QCOMPARE(RepairText::lastFailure(reports, {u"A1"_s, u"B9"_s})->test, u"A1"_s);
-        QCOMPARE(RepairText::lastFailure(reports, {u"A3"_s}), std::nullopt);
+        QCOMPARE(RepairWords::lastFailure(reports, {u"A1"_s, u"B9"_s})->test, u"A1"_s);
+        QCOMPARE(RepairWords::lastFailure(reports, {u"A3"_s}), std::nullopt);
     }
 
     void failureLine()
     {
-        QCOMPARE(RepairText::failureLine(report(u"A2"_s, TestResult::fail, "\x0A")),
+        QCOMPARE(RepairWords::failureLine(report(u"A2"_s, TestResult::fail, "\x0A")),
                  std::optional<QString>(u"A2: Detail: $0A"_s));
-        QCOMPARE(RepairText::failureLine(report(u"A2"_s, TestResult::fail)), std::nullopt);
+        QCOMPARE(RepairWords::failureLine(report(u"A2"_s, TestResult::fail)), std::nullopt);
     }
 
     void testWords()
     {
         const Library lib = library();
-        QCOMPARE(RepairText::title(board()), u"Repair \u00b7 Bench board"_s);
-        QCOMPARE(RepairText::testTitle(&lib, u"A1"_s), u"ROM checksum"_s);
-        QCOMPARE(RepairText::testTitle(&lib, u"A9"_s), u"A9"_s);
-        QCOMPARE(RepairText::testTitle(nullptr, u"A1"_s), u"A1"_s);
-        QCOMPARE(RepairText::finds(&lib, u"A1"_s), std::optional<QString>(u"Finds: a bad ROM"_s));
-        QCOMPARE(RepairText::finds(&lib, u"A9"_s), std::nullopt);
-        QCOMPARE(RepairText::finds(nullptr, u"A1"_s), std::nullopt);
-        QCOMPARE(RepairText::waiting(u"A1"_s), u"Waiting for Ordune's test A1"_s);
+        QCOMPARE(RepairWords::title(board()), u"Repair \u00b7 Bench board"_s);
+        QCOMPARE(RepairWords::testTitle(&lib, u"A1"_s), u"ROM checksum"_s);
+        QCOMPARE(RepairWords::testTitle(&lib, u"A9"_s), u"A9"_s);
+        QCOMPARE(RepairWords::testTitle(nullptr, u"A1"_s), u"A1"_s);
+        QCOMPARE(RepairWords::finds(&lib, u"A1"_s), std::optional<QString>(u"Finds: a bad ROM"_s));
+        QCOMPARE(RepairWords::finds(&lib, u"A9"_s), std::nullopt);
+        QCOMPARE(RepairWords::finds(nullptr, u"A1"_s), std::nullopt);
+        QCOMPARE(RepairWords::waiting(u"A1"_s), u"Waiting for Ordune's test A1"_s);
     }
 
     void suspects()
@@ -124,11 +124,11 @@ private slots:
         const BoardProfile b = board();
         const Library lib = library();
         const BoardProfile::Node advice = *b.node(u"a"_s);
-        QCOMPARE(RepairText::suspects(advice, &b, &lib),
+        QCOMPARE(RepairWords::suspects(advice, &b, &lib),
                  (QStringList{u"ROM"_s, u"Leaking capacitors"_s, u"The power supply"_s, u"gremlin"_s}));
-        QCOMPARE(RepairText::suspects(advice, &b, nullptr), *advice.suspects);
-        QVERIFY(RepairText::suspects(advice, nullptr, &lib).isEmpty());
-        QVERIFY(RepairText::suspects(*b.node(u"q"_s), &b, &lib).isEmpty());
+        QCOMPARE(RepairWords::suspects(advice, &b, nullptr), *advice.suspects);
+        QVERIFY(RepairWords::suspects(advice, nullptr, &lib).isEmpty());
+        QVERIFY(RepairWords::suspects(*b.node(u"q"_s), &b, &lib).isEmpty());
     }
 
     void stepLabels_data()
@@ -146,9 +146,9 @@ private slots:
         QFETCH(QString, node);
         QFETCH(QString, label);
         const Library lib = library();
-        QCOMPARE(RepairText::stepLabel(board(), FaultWalk::Step{QUuid::createUuid(), node, u"Carried on"_s}, &lib), label);
+        QCOMPARE(RepairWords::stepLabel(board(), FaultWalk::Step{QUuid::createUuid(), node, u"Carried on"_s}, &lib), label);
     }
 };
 
-QTEST_GUILESS_MAIN(TestRepairText)
-#include "tst_repairtext.moc"
+QTEST_GUILESS_MAIN(TestRepairWords)
+#include "tst_repairwords.moc"

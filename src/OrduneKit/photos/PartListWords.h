@@ -18,7 +18,7 @@ namespace OrduneKit {
 
 // The texts and rows of the Board screen's part list and of the chosen part's detail. Pure; the
 // list widget only draws them.
-namespace PartListing {
+namespace PartListWords {
 
 // The parts whose state is suspect, in the order of `parts`.
 QList<BoardPart> suspects(const QList<BoardPart> &parts, const QMap<QString, PartState> &states);
@@ -68,6 +68,6 @@ struct History
 // board model (compared exactly); else its key in words and its part history.
 History history(const std::optional<BoardLog> &log, const QString &boardID);
 
-} // namespace PartListing
+} // namespace PartListWords
 
 } // namespace OrduneKit

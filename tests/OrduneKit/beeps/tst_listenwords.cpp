@@ -1,4 +1,4 @@
-#include "OrduneKit/beeps/Listen.h"
+#include "OrduneKit/beeps/ListenWords.h"
 #include "OrduneKit/core/Trust.h"
 
 #include <QTest>
@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(OrduneKit::BeepMatch)
 
-class TestListenText : public QObject
+class TestListenWords : public QObject
 {
     Q_OBJECT
 
@@ -38,29 +38,29 @@ private slots:
         QFETCH(QString, line);
         SourceList sources;
         sources.sources.insert(u"known"_s, SourceList::Source{u"The Known Book"_s, 4, {}, {}});
-        QCOMPARE(Listen::detail(match, withSources ? &sources : nullptr), line);
+        QCOMPARE(ListenWords::detail(match, withSources ? &sources : nullptr), line);
     }
 
     void keeping()
     {
         const QList<BeepMatch> two{{u"ami"_s, u"AMI BIOS"_s, u"Parity error"_s, {}, {}, {}},
                                    {u"ibm"_s, u"IBM"_s, u"POST error"_s, {}, {}, {}}};
-        QCOMPARE(Listen::keepNote(u"2"_s, two), u"Beep code 2. AMI BIOS: Parity error; IBM: POST error"_s);
-        QCOMPARE(Listen::keepNote(u"1-4-4-4"_s, {}), u"Beep code 1-4-4-4. not in the tables"_s);
+        QCOMPARE(ListenWords::keepNote(u"2"_s, two), u"Beep code 2. AMI BIOS: Parity error; IBM: POST error"_s);
+        QCOMPARE(ListenWords::keepNote(u"1-4-4-4"_s, {}), u"Beep code 1-4-4-4. not in the tables"_s);
 
         // Cut at 200 characters as a person counts them: a flag is one character.
         const QList<BeepMatch> long1{{u"x"_s, u"X"_s, QString(300, u'é'), {}, {}, {}}};
-        QCOMPARE(Listen::keepNote(u"3"_s, long1).size(), 200);
+        QCOMPARE(ListenWords::keepNote(u"3"_s, long1).size(), 200);
         const QList<BeepMatch> flags{{u"x"_s, u"X"_s, QString(100, u'a') + u"🇩🇪"_s.repeated(150), {}, {}, {}}};
-        QCOMPARE(Listen::keepNote(u"3"_s, flags), (u"Beep code 3. X: "_s + QString(100, u'a') + u"🇩🇪"_s.repeated(84)));
+        QCOMPARE(ListenWords::keepNote(u"3"_s, flags), (u"Beep code 3. X: "_s + QString(100, u'a') + u"🇩🇪"_s.repeated(84)));
 
-        const Result<Reading> lone = Listen::keepReading(u"1"_s, {}, u"2026-12-16"_s);
+        const Result<Reading> lone = ListenWords::keepReading(u"1"_s, {}, u"2026-12-16"_s);
         QVERIFY(lone);
         QCOMPARE(*lone, (Reading{u"2026-12-16"_s, {}, u"speaker"_s, u"eyes"_s, {}, {}, u"beeps"_s, u"unsure"_s,
                                  u"Beep code 1. not in the tables"_s}));
-        QCOMPARE(Listen::keepReading(u"L-S-S"_s, two, u"2026-12-16"_s)->result, u"fail"_s);
+        QCOMPARE(ListenWords::keepReading(u"L-S-S"_s, two, u"2026-12-16"_s)->result, u"fail"_s);
     }
 };
 
-QTEST_GUILESS_MAIN(TestListenText)
-#include "tst_listentext.moc"
+QTEST_GUILESS_MAIN(TestListenWords)
+#include "tst_listenwords.moc"

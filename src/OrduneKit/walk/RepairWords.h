@@ -13,7 +13,7 @@
 
 // The texts of the Repair screen, worked out from the walk, the library and the hub's state, so
 // that the screen only draws them. Pure functions.
-namespace OrduneKit::RepairText {
+namespace OrduneKit::RepairWords {
 
 inline const QString finished = QStringLiteral("The walk is finished.");
 inline const QString finishedHint =
@@ -51,4 +51,4 @@ QStringList suspects(const BoardProfile::Node &node, const BoardProfile *board, 
 // else the node id as the step has it.
 QString stepLabel(const BoardProfile &board, const FaultWalk::Step &step, const Library *library);
 
-} // namespace OrduneKit::RepairText
+} // namespace OrduneKit::RepairWords
