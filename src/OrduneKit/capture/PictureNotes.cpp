@@ -132,7 +132,9 @@ int exifOrientation(const QByteArray &b, Size from, Size to)
     if (!big && !(at(b, from) == 'I' && at(b, from + 1) == 'I'))
         return 1;
     const auto u16 = [&](Size i) -> quint32 {
-        return big ? (at(b, i) << 8) | at(b, i + 1) : at(b, i) | (at(b, i + 1) << 8);
+        const quint32 first = quint32(at(b, i));
+        const quint32 second = quint32(at(b, i + 1));
+        return big ? (first << 8) | second : first | (second << 8);
     };
     const auto u32 = [&](Size i) -> quint64 { return big ? (quint64(u16(i)) << 16) | u16(i + 2) : u16(i) | (quint64(u16(i + 2)) << 16); };
     const quint64 ifd = u32(from + 4);

@@ -108,7 +108,9 @@ void tst_appstyle::focusRingStandsOutOnEverySurface_data()
     const std::function<QWidget *(QWidget *)> typing = [](QWidget *in) { return new QLineEdit(in); };
     const std::function<QWidget *(QWidget *)> box = [](QWidget *in) { return new QCheckBox(u"Ordune tag"_s, in); };
 
-    for (const auto &[look, palette] : {std::pair{"light", light()}, std::pair{"dark", dark()}}) {
+    for (const auto &[lookName, lookPalette] : {std::pair{"light", light()}, std::pair{"dark", dark()}}) {
+        const char *look = lookName;
+        const QPalette &palette = lookPalette;
         const auto row = [&](const char *what, const std::function<QWidget *(QWidget *)> &on,
                              const std::function<QWidget *(QWidget *)> &make) {
             QTest::addRow("%s, %s", look, what) << palette << on << make;

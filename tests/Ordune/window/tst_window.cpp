@@ -215,7 +215,6 @@ void tst_window::leastSizeFitsTheScreen_data()
 {
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("least");
-    const QSize chrome(0, 30);
     QTest::newRow("wide screen") << QSize(2560, 1400) << QSize(1180, 640);
     QTest::newRow("1920 x 1080 at 1x") << QSize(1920, 1040) << QSize(1180, 640);
     QTest::newRow("1920 x 1080 at 2x") << QSize(960, 520) << QSize(960, 490);
