@@ -301,7 +301,7 @@ void CaptureView::placeProgress(QBoxLayout *into)
 void CaptureView::rebuildReadings(CaptureWork &capture)
 {
     clear(m_readingRows);
-    const QList<Capture::Reading> readings = capture.readings();
+    const QList<Capture::Reading> &readings = capture.readings();
     for (qsizetype i = 0; i < readings.size(); ++i) {
         const Capture::Reading &reading = readings[i];
         auto *row = new QWidget(m_readings);

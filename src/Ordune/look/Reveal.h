@@ -15,7 +15,7 @@
 // the technician (and a screen reader) meets it where it appeared rather than below the fold. Of a
 // result taller than the screen, what `part` tells (in the result's own points, once it is laid out)
 // is what comes into view.
-inline void reveal(QScrollArea *screen, QWidget *result, std::function<QRect()> part = {})
+inline void reveal(QScrollArea *screen, QWidget *result, const std::function<QRect()> &part = {})
 {
     const auto bringIntoView = [screen, result, part] {
         const QRect shown = part ? part() : QRect();

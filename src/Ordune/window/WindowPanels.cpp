@@ -24,7 +24,7 @@ public:
     {
         const QStringList chosen = selectedFiles();
         if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir()) {
-            QDialog::accept();
+            QDialog::accept(); // NOLINT(bugprone-parent-virtual-call): a folder is the answer, not opened
             return;
         }
         QFileDialog::accept();

@@ -233,7 +233,7 @@ Result<Reading> fromCard(const QString &date, const CardReading &reading, const 
     }
 
     // The power of ten of the leading digit decides whether a larger or smaller unit reads better.
-    int exponent = reading.exponent;
+    int exponent = reading.exponent; // NOLINT(bugprone-signed-char-misuse): a signed power of ten
     const int magnitude = int(digitsOf(magnitudeOf(reading.value)).size()) + exponent - 1;
     typed.unit = unitName;
     for (const Scale &scale : scalesFor(unitName)) {
