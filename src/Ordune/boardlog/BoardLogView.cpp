@@ -216,7 +216,7 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, Panels &panels,
     auto *bar = new QHBoxLayout;
     bar->setSpacing(8);
     m_picker = new QComboBox(content);
-    m_picker->setAccessibleName(u"Board"_s);
+    m_picker->setAccessibleName(u"Board log"_s);
     m_picker->setMaximumWidth(380);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_picker->setMinimumContentsLength(20);

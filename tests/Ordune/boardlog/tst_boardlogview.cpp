@@ -92,7 +92,7 @@ struct LogBench
         }
         qFatal("no field %s", qPrintable(placeholderStart));
     }
-    QComboBox *picker() const { return control<QComboBox>(u"Board"_s); }
+    QComboBox *picker() const { return control<QComboBox>(u"Board log"_s); }
     // The lines of the open log's entries as shown.
     QStringList entries() const
     {
@@ -151,11 +151,12 @@ void TestBoardLogView::withoutLogs()
         QCOMPARE(edit->accessibleName(), edit->placeholderText());
     QCOMPARE(QAccessible::queryAccessibleInterface(b.field(u"As printed"_s))->text(QAccessible::Name),
              u"As printed on the board. An Ordune tag gets a new number."_s);
+    // Told apart from the sidebar's board picker, also a combo box, by a screen reader.
     QStringList pickers;
     for (const QComboBox *box : b.view->findChildren<QComboBox *>())
         pickers << box->accessibleName();
     pickers.sort();
-    QCOMPARE(pickers, (QStringList{u"Board"_s, u"Key"_s, u"Kind"_s}));
+    QCOMPARE(pickers, (QStringList{u"Board log"_s, u"Key"_s, u"Kind"_s}));
 }
 
 // Through the accessibility tree and the keys: the part field offers the board's ids by their names,
