@@ -2,7 +2,8 @@
 // against the bare floor: reading and parsing the same files with QJsonDocument alone, on the same
 // thread pool and so the same number of threads as the loader (QtConcurrent::blockingMap over the
 // files on QThreadPool::globalInstance()). Runs alternate, and the median and least of several are
-// printed with the ratio; then both again with the whole process pinned to one CPU.
+// printed with the ratio, and the peak memory of one load against the files' size on disk; then both
+// again with the whole process pinned to one CPU.
 #include "OrduneKit/library/Boards.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThreadPool>
@@ -191,6 +193,51 @@ double libraryMs(const QString &folder, qsizetype boards)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), or -1 when it cannot be read.
+long statusKiB(const QByteArray &field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The most memory one load holds at once, measured in a fresh process of this program ("--peak
+// <folder> <boards>") so that no heap of an earlier round is reused: the peak resident memory while
+// the library is loaded, over what was resident before the load. Prints "<KiB before> <KiB grown>".
+int loadPeakChild(const QString &folder, qsizetype boards)
+{
+    const long before = statusKiB("VmRSS:");
+    OrduneKit::Result<OrduneKit::Library> library = OrduneKit::Library::load(folder);
+    const long peak = statusKiB("VmHWM:");
+    if (!library || library->boards.size() != boards || before < 0 || peak < 0)
+        return 1;
+    std::printf("%ld %ld\n", before, peak - before);
+    return 0;
+}
+
+// Runs loadPeakChild and prints its figures against the size of the board files on disk.
+bool printLoadPeak(const QString &folder, qsizetype boards, qint64 bytesOnDisk)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--peak"_s, folder, QString::number(boards)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return false;
+    const double before = double(figures[0].toLong()) * 1024;
+    const double grown = double(figures[1].toLong()) * 1024;
+    std::printf("peak memory of one load (fresh process): %.1f MB over the %.1f MB resident before it,\n"
+                "  %.2f x the %.1f MB of board files on disk (goal: at most 3)\n",
+                grown / 1e6, before / 1e6, grown / double(bytesOnDisk), double(bytesOnDisk) / 1e6);
+    return true;
+}
+
 // Sets the CPUs every thread of the process may run on, the pool's too; threads started later
 // inherit it from the thread that starts them.
 bool setAffinity(const cpu_set_t &cpus)
@@ -238,6 +285,8 @@ bool compare(const QString &folder, const QStringList &files, const char *how)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArrayView(argv[1]) == "--peak")
+        return loadPeakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toLongLong());
     QList<int> counts;
     for (int i = 1; i < argc; ++i)
         counts.append(std::max(1, QString::fromLocal8Bit(argv[i]).toInt()));
@@ -272,7 +321,7 @@ int main(int argc, char **argv)
         tests.write("| Test | What | Needs | Finds |\n|---|---|---|---|\n| A1 | `cpu` runs | nothing | a dead CPU |\n");
         tests.close();
         std::printf("board files: %d, %.1f MB on disk\n", count, double(bytes) / 1e6);
-        if (!compare(dir.path(), files, "same thread pool"))
+        if (!compare(dir.path(), files, "same thread pool") || !printLoadPeak(dir.path(), files.size(), bytes))
             return 1;
         // Both again on one CPU: the work each does, without the spread over cores.
         cpu_set_t allowed;

@@ -103,7 +103,8 @@ bool objectOf(const QJsonValue &value, QMap<QString, T> &out, Problem &p, Decode
             p.at(it.key());
             return false;
         }
-        out.insert(out.cend(), it.key(), std::move(item));
+        // QMap::insert copies its value; an empty one is copied and the record moved into it.
+        *out.insert(out.cend(), it.key(), T{}) = std::move(item);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -108,13 +109,20 @@ bool decodeConnection(const QJsonValue &value, BoardProfile::Connection &c, Prob
     return asObject(value, o, p) && Json::required(o, "what"_L1, c.what, p) && decodeFact(o, c.fact, p);
 }
 
+// Whether the lower-cased text holds the lower-case words; plain ASCII text is searched as it is,
+// without a lower-cased copy.
+bool lowerContains(const QString &text, QLatin1StringView words)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.contains(words, Qt::CaseInsensitive) : text.toLower().contains(words);
+}
+
 // A marking that says unread or not legible marks the chip; otherwise a role holding "(unread)".
 bool isUnread(const BoardProfile::Chip::ReadBlock &read, const QString &role)
 {
-    const QString markings = read.markings.value_or(QString()).toLower();
-    if (markings.contains("unread"_L1) || markings.contains("not legible"_L1))
+    if (read.markings && (lowerContains(*read.markings, "unread"_L1) || lowerContains(*read.markings, "not legible"_L1)))
         return true;
-    return role.toLower().contains("(unread)"_L1);
+    return lowerContains(role, "(unread)"_L1);
 }
 
 bool decodeChip(const QJsonValue &value, BoardProfile::Chip &chip, Problem &p)
@@ -386,7 +394,16 @@ struct Decoded
     std::optional<Result<QMap<QString, QString>>> suspects;
     std::optional<Result<SourceList>> sources;
     std::optional<Result<BoardProfile>> board;
+    int builtOn = 0; // the decoding thread's number
 };
+
+// A number of the calling thread's own, the same for all its life.
+int threadNumber()
+{
+    static std::atomic<int> next = 0;
+    thread_local const int number = next++;
+    return number;
+}
 
 enum class Role : quint8 { board, suspects, sources, skipped };
 
@@ -414,6 +431,7 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
         decoded[i].entry = &entries.at(i);
     QtConcurrent::blockingMap(decoded, [libraryFolder](Decoded &into) {
         const Entry &entry = *into.entry;
+        into.builtOn = threadNumber();
         Result<QByteArray> bytes = readWhole(entry);
         if (!bytes) {
             into.failedRead = std::move(bytes);
@@ -444,6 +462,7 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     if (!entries)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" could not be listed."_s);
     library.boards.reserve(entries->size());
+    library.builtOn.reserve(entries->size());
 
     QList<Decoded> decoded = decodeAll(*entries, true);
     for (Decoded &entry : decoded) {
@@ -461,6 +480,7 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
             if (!*entry.board)
                 return fail(entry.board->error());
             library.boards.append(std::move(entry.board->value()));
+            library.builtOn.append(entry.builtOn);
         }
     }
 
@@ -477,6 +497,7 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
                 board.isLocal = true;
                 models.insert(board.model);
                 library.boards.append(std::move(board));
+                library.builtOn.append(entry.builtOn);
             }
         }
     }
@@ -499,7 +520,20 @@ void Library::dispose(Library &&library)
         return;
     // A board is hundreds of small texts, lists and maps; freeing a thousand of them on one thread
     // takes about as long as reading them.
-    QtConcurrent::blockingMap(gone.boards, [](BoardProfile &board) { const BoardProfile dropped = std::move(board); });
+    if (gone.builtOn.size() != gone.boards.size()) {
+        QtConcurrent::blockingMap(gone.boards, [](BoardProfile &board) { const BoardProfile dropped = std::move(board); });
+        return;
+    }
+    // Each heap's boards are freed together by one thread: boards of one heap freed by several
+    // threads at once would make them queue for that heap's lock.
+    QMap<int, QList<BoardProfile *>> byThread;
+    for (qsizetype i = 0; i < gone.boards.size(); ++i)
+        byThread[gone.builtOn.at(i)].append(&gone.boards[i]);
+    QList<QList<BoardProfile *>> groups = byThread.values();
+    QtConcurrent::blockingMap(groups, [](const QList<BoardProfile *> &group) {
+        for (BoardProfile *board : group)
+            const BoardProfile dropped = std::move(*board);
+    });
 }
 
 std::optional<BoardProfile> Library::board(const QString &model) const

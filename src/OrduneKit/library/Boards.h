@@ -204,6 +204,9 @@ struct Library
     QMap<QString, TestInfo> tests;   // test id -> description
     QStringList testOrder;           // test ids in table order
     SourceList sources;
+    // For each board, the thread-pool thread that decoded it (a number of its own per thread), so
+    // that dispose() frees each thread's boards together, as that thread's heap keeps them.
+    QList<int> builtOn;
 
     // Loads the library folder, strictly: a folder that cannot be listed, a ".json" file that
     // cannot be read, and a board file, "suspects.json" or "sources.json" that does not decode stop

@@ -266,6 +266,7 @@ private slots:
         QTest::newRow("plain") << uR"j({"role": "VIA", "read": {"markings": "344S0061"}})j"_s << false;
         QTest::newRow("markings say unread in capitals") << uR"j({"role": "VIA", "read": {"markings": "Still UNREAD"}})j"_s << true;
         QTest::newRow("markings not legible") << uR"j({"role": "VIA", "read": {"markings": "Not Legible under glue"}})j"_s << true;
+        QTest::newRow("accented markings say unread") << uR"j({"role": "VIA", "read": {"markings": "Étiquette UNREAD"}})j"_s << true;
         QTest::newRow("role holds (unread)") << uR"j({"role": "Glue chip (Unread)"})j"_s << true;
         QTest::newRow("role without parentheses") << uR"j({"role": "unread glue"})j"_s << false;
         QTest::newRow("readable markings leave it to the role") << uR"j({"role": "VIA (unread)", "read": {"markings": "344S"}})j"_s << true;
