@@ -368,7 +368,59 @@ QString benchName(qsizetype n)
     return name;
 }
 
+// The number n of a name that benchName(n) gives, or 0.
+qsizetype benchNumber(const QString &name)
+{
+    if (!name.startsWith(benchPrefix))
+        return 0;
+    const QStringView digits = QStringView(name).sliced(benchPrefix.size());
+    if (digits.isEmpty() || digits.size() > 18 || digits.front() == u'0')
+        return 0;
+    qsizetype n = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+// Orders bench numbers as their names sort as texts: by the digits left-aligned, then the fewer
+// digits first ("Bench 1" < "Bench 10" < "Bench 2").
+std::pair<qsizetype, int> benchTextOrder(qsizetype n)
+{
+    int digits = 1;
+    qsizetype aligned = n;
+    for (qsizetype rest = n / 10; rest > 0; rest /= 10)
+        ++digits;
+    for (int d = digits; d < 18; ++d)
+        aligned *= 10;
+    return {aligned, digits};
+}
+
 } // namespace
+
+// The bench nets a merge makes, kept aside until the links are all merged and then put into the
+// nets in one pass in name order, rather than each looked for and placed in the map on its own.
+struct Schematic::Making
+{
+    QSet<qsizetype> boardBench;          // bench numbers whose names the board file already uses
+    std::vector<std::pair<QString, Net>> made;
+    std::vector<qsizetype> madeAt;       // bench number -> where its net is in made (-1: none)
+
+    bool taken(qsizetype n) const
+    {
+        return (size_t(n) < madeAt.size() && madeAt[size_t(n)] >= 0) || boardBench.contains(n);
+    }
+    // The net made under that name, or none.
+    Net *find(const QString &name)
+    {
+        const qsizetype n = benchNumber(name);
+        if (n <= 0 || size_t(n) >= madeAt.size() || madeAt[size_t(n)] < 0)
+            return nullptr;
+        return &made[size_t(madeAt[size_t(n)])].second;
+    }
+};
 
 const QList<Schematic::How> &Schematic::how()
 {
@@ -408,7 +460,7 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
         if (raw->nets) {
             for (auto it = raw->nets->cbegin(); it != raw->nets->cend(); ++it) {
                 // A net that names no sources of its own stands on the block's provenance.
-                Net net{it->pins, it->sources ? it->trust : m_trust, it->sources.value_or(m_sources), {}};
+                Net net{it->pins, it->sources ? it->trust : m_trust, it->sources.value_or(m_sources)};
                 m_nets.insert(m_nets.cend(), it.key(), std::move(net));
             }
         }
@@ -422,17 +474,38 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     for (const Net &net : std::as_const(m_nets))
         pinCount += net.pins.size();
     m_pinNet.reserve(pinCount + 2 * (m_boardLinks.size() + m_links.size()));
+    m_added.reserve(2 * (m_boardLinks.size() + m_links.size()));
+    Making making;
     for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it) {
-        if (it.key().startsWith(benchPrefix))
+        if (it.key().startsWith(benchPrefix)) {
             ++m_benchNets;
+            if (const qsizetype n = benchNumber(it.key()); n > 0)
+                making.boardBench.insert(n);
+        }
         for (const QString &pin : it->pins)
             m_pinNet.insert(pin, it.key());
     }
 
+    making.made.reserve(size_t(m_boardLinks.size() + m_links.size()));
     for (const Link &link : std::as_const(m_boardLinks))
-        apply(link, false);
+        apply(link, false, making);
     for (const Link &link : std::as_const(m_links))
-        apply(link, true);
+        apply(link, true, making);
+
+    if (!making.made.empty()) {
+        std::vector<std::pair<std::pair<qsizetype, int>, qsizetype>> byName;
+        byName.reserve(making.made.size());
+        for (size_t i = 0; i < making.made.size(); ++i)
+            byName.push_back({benchTextOrder(benchNumber(making.made[i].first)), qsizetype(i)});
+        std::sort(byName.begin(), byName.end());
+        auto place = m_nets.lowerBound(making.made[size_t(byName.front().second)].first);
+        for (const auto &[order, i] : byName) {
+            auto &[name, net] = making.made[size_t(i)];
+            while (place != m_nets.end() && place.key() < name)
+                ++place;
+            place = std::next(m_nets.insert(place, name, net));
+        }
+    }
 
     QList<QMap<QString, Net>::const_iterator> named;
     named.reserve(m_nets.size());
@@ -480,7 +553,7 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     m_lowerPins.truncate(pinsUsed);
 }
 
-void Schematic::apply(const Link &link, bool local)
+void Schematic::apply(const Link &link, bool local, Making &making)
 {
     std::optional<qint64> trust = link.trust;
     if (!trust) {
@@ -516,9 +589,10 @@ void Schematic::apply(const Link &link, bool local)
     if (onA || onB) {
         const QString name = onA ? *netA : *netB;
         const QString &pin = onA ? link.b : link.a;
-        Net &net = m_nets[name];
+        Net *made = making.find(name);
+        Net &net = made ? *made : m_nets[name];
         net.pins.append(pin);
-        net.added.insert(pin, fact);
+        m_added.insert(pin, fact);
         m_pinNet.insert(pin, name);
         return;
     }
@@ -526,19 +600,16 @@ void Schematic::apply(const Link &link, bool local)
     // Neither pin is on a net: a new bench net. Its number counts the bench nets so far; should the
     // board file itself use that name, the next free number is taken so that no net is replaced.
     qsizetype n = m_benchNets + 1;
-    QString name = benchName(n);
-    auto place = m_nets.lowerBound(name);
-    while (place != m_nets.end() && place.key() == name) {
-        name = benchName(++n);
-        place = m_nets.lowerBound(name);
-    }
+    while (making.taken(n))
+        ++n;
     ++m_benchNets;
-    Net &net = *m_nets.insert(place, name, Net());
-    net.pins = QStringList{link.a, link.b};
-    net.trust = trust;
-    net.sources = sources;
-    net.added.insert(link.a, fact);
-    net.added.insert(link.b, fact);
+    const QString name = benchName(n);
+    if (making.madeAt.size() <= size_t(n))
+        making.madeAt.resize(size_t(n) + 1, -1);
+    making.madeAt[size_t(n)] = qsizetype(making.made.size());
+    making.made.push_back({name, Net{QStringList{link.a, link.b}, trust, sources}});
+    m_added.insert(link.a, fact);
+    m_added.insert(link.b, fact);
     m_pinNet.insert(link.a, name);
     m_pinNet.insert(link.b, name);
 }
@@ -548,8 +619,8 @@ Schematic::Fact Schematic::pinFact(const QString &net, const QString &pin) const
     const auto it = m_nets.constFind(net);
     if (it == m_nets.cend())
         return {};
-    const auto added = it->added.constFind(pin);
-    if (added != it->added.cend())
+    const auto added = m_added.constFind(pin);
+    if (added != m_added.cend() && m_pinNet.value(pin) == net)
         return *added;
     return Fact{it->trust, it->sources, false};
 }

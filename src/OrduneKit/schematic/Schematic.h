@@ -71,14 +71,13 @@ public:
         bool operator==(const Fact &) const = default;
     };
 
-    // One net: its pins (the board file's in file order, then those the connections added), its own
-    // trust and sources, and the provenance of each pin a connection added.
+    // One net: its pins (the board file's in file order, then those the connections added) and its
+    // own trust and sources. The provenance of each pin a connection added is pinFact's.
     struct Net
     {
         QStringList pins;
         std::optional<qint64> trust;
         QStringList sources;
-        QMap<QString, Fact> added; // pin -> fact
 
         bool operator==(const Net &) const = default;
     };
@@ -185,7 +184,8 @@ public:
     static bool natural(const QString &a, const QString &b);
 
 private:
-    void apply(const Link &link, bool local);
+    struct Making;
+    void apply(const Link &link, bool local, Making &making);
 
     QStringList m_sources;
     std::optional<qint64> m_trust;
@@ -198,6 +198,9 @@ private:
 
     // Kept with the nets, so that lookups and searches do not walk the whole board.
     QHash<QString, QString> m_pinNet;
+    // The fact of every pin a connection added. A link adds only pins that are on no net yet, so
+    // each is on one net: the one m_pinNet gives.
+    QHash<QString, Fact> m_added;
     qsizetype m_benchNets = 0; // net names that begin with "Bench "
     QStringList m_names;       // net names in natural order
     QString m_lowerNames;      // the same, lower-cased, one after the other

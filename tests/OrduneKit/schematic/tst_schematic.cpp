@@ -204,6 +204,17 @@ private slots:
         QTest::newRow("a taken bench name is never replaced")
             << uR"({"nets": {"Bench 2": ["U9.1"]}})"_s << uR"([{"a": "U1.1", "b": "U2.2", "how": "meter"}])"_s
             << QStringList{u"Bench 2: U9.1"_s, u"Bench 3: U1.1 U2.2"_s} << QStringList();
+        QString nine = u"["_s;
+        for (int k = 1; k <= 9; ++k)
+            nine += uR"({"a": "R%1.1", "b": "R%1.2", "how": "meter"}, )"_s.arg(k);
+        QTest::newRow("names skip the board's and their own, a later link grows one")
+            << uR"({"nets": {"Bench 3": ["U9.1"], "Bench 05": ["U9.2"]}})"_s
+            << nine + uR"({"a": "C1.1", "b": "R7.2", "how": "trace"}])"_s
+            << QStringList{u"Bench 05: U9.2"_s, u"Bench 10: R7.1 R7.2 C1.1"_s, u"Bench 11: R8.1 R8.2"_s,
+                           u"Bench 12: R9.1 R9.2"_s, u"Bench 3: U9.1"_s, u"Bench 4: R1.1 R1.2"_s,
+                           u"Bench 5: R2.1 R2.2"_s, u"Bench 6: R3.1 R3.2"_s, u"Bench 7: R4.1 R4.2"_s,
+                           u"Bench 8: R5.1 R5.2"_s, u"Bench 9: R6.1 R6.2"_s}
+            << QStringList();
         QTest::newRow("a link from a pin to itself does not fail")
             << QString() << uR"([{"a": "U1.1", "b": "U1.1", "how": "meter"}])"_s
             << QStringList{u"Bench 1: U1.1 U1.1"_s} << QStringList();
