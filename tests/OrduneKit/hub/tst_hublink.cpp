@@ -3,6 +3,7 @@
 #include "support/FakeHub.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -150,12 +151,68 @@ private slots:
         QThread::msleep(200);
         sinceTick.start();
         tick.start();
-        QVERIFY(QTest::qWaitFor([&] { return recorder.events.size() >= count; }, 30000));
+        // The event loop runs as the window's does, pass after pass: QTest::qWaitFor sleeps 10 ms
+        // after each pass, so on a loaded machine its waits, not the link, set the pace.
+        QEventLoop loop;
+        QObject::connect(&link, &HubLink::eventsDelivered, &loop, [&] {
+            if (recorder.events.size() >= count)
+                loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
         tick.stop();
+        QCOMPARE(recorder.events.size(), qsizetype(count));
         QCOMPARE(recorder.events, expected);
         QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
         // 8,000 frames take the receiver 400 ms; a turn is a few of them.
         QVERIFY2(longestGap < 150'000'000, qPrintable(QString::number(double(longestGap) / 1e6) + u" ms"_s));
+    }
+
+    // A receiver slow enough that the link's own backlog holds up reading for longer than a
+    // frame start may wait: a frame whose header was read but whose rest still sits unread in the
+    // socket is not a hub that stopped mid-frame, and must not be given up. Payload sizes vary
+    // where the link pauses its reading: inside a header, a payload and a CRC.
+    void slowReceiverLosesNoFrame_data()
+    {
+        QTest::addColumn<int>("payloadSize");
+        QTest::newRow("12-byte payloads") << 12;
+        QTest::newRow("13-byte payloads") << 13;
+        QTest::newRow("14-byte payloads") << 14;
+    }
+    void slowReceiverLosesNoFrame()
+    {
+        QFETCH(int, payloadSize);
+        FakeHub hub;
+        HubLink link;
+        Recorder recorder(link);
+        QObject::connect(&link, &HubLink::eventReceived, &link, [](const HubEvent &) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 200'000) {
+            }
+        });
+        link.connectToHub(hub.host(), hub.port());
+        QVERIFY(hub.waitForClient());
+        QVERIFY(recorder.waitFor(u"connected"_s));
+
+        constexpr int count = 6000;
+        QByteArray burst;
+        for (int i = 0; i < count; ++i)
+            burst += FakeHub::frame(0x22, QByteArray::number(i).rightJustified(payloadSize, '0'));
+        hub.write(burst);
+        QThread::msleep(200);
+        QEventLoop loop;
+        QObject::connect(&link, &HubLink::eventsDelivered, &loop, [&] {
+            if (recorder.events.size() >= count)
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(recorder.events.size(), qsizetype(count));
+        for (int i = 0; i < count; ++i) {
+            const QString text = QString::number(i).rightJustified(payloadSize, u'0');
+            QCOMPARE(recorder.events.at(i), HubEvent(HubEvent::CardText{text}));
+        }
     }
 
     // A hub restarting mid-frame: its greeting, a frame start declaring 65,535 bytes cut off
