@@ -194,6 +194,13 @@ void HubLink::giveUpWaitingStart()
 {
     if (!m_receiving || m_reader.waitingStart() != m_waitingAt)
         return;
+    // Bytes the hub sent that this link has not read yet, held back by its own backlog, may
+    // finish the frame: the hub has not stopped mid-frame, so the start waits on.
+    if (m_socket->bytesAvailable() > 0) {
+        m_waitTimer.start();
+        continueLater();
+        return;
+    }
     // Every start that has waited as long, the one the timer was set for and those behind it.
     const QList<FrameReader::Frame> frames = m_reader.giveUpWaitingStarts(m_waitingFedUpTo);
     if (isSignalConnected(QMetaMethod::fromSignal(&HubLink::eventReceived)))
