@@ -80,26 +80,38 @@ QIcon fromPngs(const QString &stem, std::initializer_list<int> sizes)
     return QIcon(new StylePngEngine(stem, QList<int>(sizes)));
 }
 
+} // namespace
+
 // The room a tab bar's row leaves beside each title once every title and its icon (with the 4
 // points between them) are placed in the width the bar is given, and a point for each tab's edge;
-// never less than 2.
-int spareBeside(const QTabBar &bar)
+// never less than 2. The row asks this of every tab each time it is laid out, and is laid out for
+// each tab added, so each title's width is measured once for the bar's font.
+int AppStyle::spareBeside(const QTabBar &bar) const
 {
     const QWidget *holder = bar.parentWidget();
     const int width = holder ? holder->width() : bar.width();
     if (bar.count() == 0 || width <= 0)
         return 2;
-    const QFontMetrics metrics = bar.fontMetrics();
+    const QFont &font = bar.font();
+    const int dpi = bar.logicalDpiY();
+    if (font != m_titleFont || dpi != m_titleDpi) {
+        m_titleFont = font;
+        m_titleDpi = dpi;
+        m_titleWidths.clear();
+    }
     int used = 0;
     for (int i = 0; i < bar.count(); ++i) {
-        used += metrics.size(Qt::TextShowMnemonic, bar.tabText(i)).width() + 1;
+        const QString title = bar.tabText(i);
+        auto known = m_titleWidths.constFind(title);
+        if (known == m_titleWidths.cend())
+            known = m_titleWidths.insert(title, bar.fontMetrics().size(Qt::TextShowMnemonic, title).width());
+        used += *known + 1;
         if (!bar.tabIcon(i).isNull())
             used += bar.iconSize().width() + 4;
     }
     return std::max(2, (width - used) / int(bar.count()));
 }
 
-} // namespace
 
 AppStyle::AppStyle(const QString &baseKey)
     : QProxyStyle(baseKey)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QProxyStyle>
 
 class QFocusFrame;
+class QTabBar;
 
 // The platform's own style, except that with Qt's built-in styles the tool bar and menu bar extension
 // arrows are read from the style's images as PNG directly, when first drawn. Looking them up the usual
@@ -46,5 +49,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    int spareBeside(const QTabBar &bar) const;
+
     QPointer<QFocusFrame> m_ring;
+    // The widths of the tab titles, for one font at one resolution.
+    mutable QFont m_titleFont;
+    mutable int m_titleDpi = 0;
+    mutable QHash<QString, int> m_titleWidths;
 };
