@@ -70,15 +70,21 @@ namespace {
 // k bytes apart, is b + (a + 0xFFFF) * x^(8k): from the start value, not from a.
 quint16 multiply(quint16 left, quint16 right)
 {
-    quint32 product = 0;
-    for (int bit = 15; bit >= 0; --bit) {
-        product <<= 1;
-        if (product & 0x10000)
-            product ^= 0x11021;
-        if ((left >> bit) & 1)
-            product ^= right;
+    // The product without carries four bits of `left` at a time, from `right` times every
+    // four-bit value, without a branch on the bits; then its upper half is run through two zero
+    // bytes of the CRC table, which multiplies it by x^16 modulo the polynomial.
+    std::array<quint32, 16> multiples{0, right};
+    for (size_t n = 2; n < multiples.size(); n += 2) {
+        multiples[n] = multiples[n / 2] << 1;
+        multiples[n + 1] = multiples[n] ^ right;
     }
-    return quint16(product);
+    quint32 product = 0;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        product = (product << 4) ^ multiples[(left >> shift) & 0xF];
+    quint16 high = quint16(product >> 16);
+    high = quint16(high << 8) ^ Wire::crc16Table[high >> 8];
+    high = quint16(high << 8) ^ Wire::crc16Table[high >> 8];
+    return quint16(high ^ quint16(product));
 }
 
 // x^(8k) modulo the polynomial, for every k a frame's CRC can span.

@@ -181,6 +181,15 @@ private slots:
                 mixed += char(random.bounded(256));
         }
         QTest::newRow("random bytes, false starts and frames") << mixed;
+        // Good frames of many lengths and contents, so each CRC spans a different stretch.
+        QByteArray lengths;
+        while (lengths.size() < 300000) {
+            QByteArray payload(random.bounded(random.bounded(2) ? 40 : 4000), '\0');
+            for (char &byte : payload)
+                byte = char(random.bounded(256));
+            lengths += char(random.bounded(256)) + Wire::encode(Wire::Kind::cardText, payload);
+        }
+        QTest::newRow("frames of many lengths") << lengths;
     }
     void hostileStreams()
     {
