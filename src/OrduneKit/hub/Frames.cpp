@@ -87,6 +87,17 @@ quint16 multiply(quint16 left, quint16 right)
     return quint16(high ^ quint16(product));
 }
 
+// What the register's top byte (with the byte fed on it) adds two bytes later: its CRC table
+// entry run on through one more byte.
+constexpr std::array<quint16, 256> crc16PairTable = [] {
+    std::array<quint16, 256> table{};
+    for (size_t byte = 0; byte < table.size(); ++byte) {
+        const quint16 one = Wire::crc16Table[byte];
+        table[byte] = quint16(quint16(one << 8) ^ Wire::crc16Table[one >> 8]);
+    }
+    return table;
+}();
+
 // x^(8k) modulo the polynomial, for every k a frame's CRC can span.
 const std::vector<quint16> &zeroBytePowers()
 {
@@ -108,10 +119,19 @@ QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
     m_states.resize(known + size_t(bytes.size()));
     quint16 *state = m_states.data() + known;
     quint16 crc = state[-1];
-    for (const char byte : bytes) {
-        crc = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ quint8(byte)];
-        *state++ = crc;
+    const auto *byte = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = byte + bytes.size();
+    // Two bytes a step: the register after the second byte comes straight from the one before
+    // the first, and the one in between is worked out beside it, so each step waits on one
+    // table lookup rather than two in a row.
+    for (; end - byte >= 2; byte += 2, state += 2) {
+        const quint8 first = quint8(crc >> 8) ^ byte[0];
+        state[0] = quint16(crc << 8) ^ Wire::crc16Table[first];
+        crc = crc16PairTable[first] ^ Wire::crc16Table[quint8(crc) ^ byte[1]];
+        state[1] = crc;
     }
+    if (byte != end)
+        *state = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ *byte];
     return scan(-1);
 }
 
