@@ -110,6 +110,49 @@ const std::vector<quint16> &zeroBytePowers()
     }();
     return powers;
 }
+
+// Multiplies like multiply(), and once the same right-hand factor has come often enough in a row,
+// as in a flood of false starts that all declare one length, by two lookups in tables made for
+// it. Making the tables costs about as much as a dozen or two plain products, so a stream whose
+// lengths keep changing pays for them at most once every `tablesAfter` products.
+class Multiplier
+{
+public:
+    quint16 operator()(quint16 left, quint16 right)
+    {
+        if (right != m_right) {
+            m_right = right;
+            m_streak = 0;
+        } else if (m_streak < tablesAfter && ++m_streak == tablesAfter) {
+            makeTables();
+        }
+        if (m_streak == tablesAfter)
+            return quint16(m_high[left >> 8] ^ m_low[left & 0xFF]);
+        return multiply(left, right);
+    }
+
+private:
+    static constexpr int tablesAfter = 64;
+
+    // m_low[b] is b times the factor, m_high[b] that times x^8.
+    void makeTables()
+    {
+        m_low[0] = 0;
+        m_low[1] = m_right;
+        for (size_t n = 1; n < m_low.size() / 2; ++n) {
+            const quint16 half = m_low[n];
+            m_low[2 * n] = quint16(half << 1) ^ ((half & 0x8000) ? 0x1021 : 0);
+            m_low[2 * n + 1] = m_low[2 * n] ^ m_right;
+        }
+        for (size_t b = 0; b < m_high.size(); ++b)
+            m_high[b] = quint16(m_low[b] << 8) ^ Wire::crc16Table[m_low[b] >> 8];
+    }
+
+    quint16 m_right = 0;
+    int m_streak = 0;
+    std::array<quint16, 256> m_low;
+    std::array<quint16, 256> m_high;
+};
 } // namespace
 
 QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
@@ -153,6 +196,7 @@ QList<FrameReader::Frame> FrameReader::scan(qint64 giveUpBefore)
     const auto *data = reinterpret_cast<const uchar *>(buffer.data());
     const qsizetype size = buffer.size();
     const std::vector<quint16> &powers = zeroBytePowers();
+    Multiplier multiplier;
 
     // Scan with a read position and drop what was read once at the end, rather than shifting the
     // buffer for every dropped byte.
@@ -187,7 +231,7 @@ QList<FrameReader::Frame> FrameReader::scan(qint64 giveUpBefore)
         // The CRC of kind, length and payload, from the register values around them.
         const size_t from = size_t(at + 2);
         const size_t to = size_t(at + headerSize + length);
-        const quint16 crc = m_states[to] ^ multiply(m_states[from] ^ 0xFFFF, powers[to - from]);
+        const quint16 crc = m_states[to] ^ multiplier(m_states[from] ^ 0xFFFF, powers[to - from]);
         if (crc != sent) {
             ++at;
             continue;
