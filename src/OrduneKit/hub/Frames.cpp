@@ -70,16 +70,33 @@ namespace {
 // k bytes apart, is b + (a + 0xFFFF) * x^(8k): from the start value, not from a.
 quint16 multiply(quint16 left, quint16 right)
 {
-    quint32 product = 0;
-    for (int bit = 15; bit >= 0; --bit) {
-        product <<= 1;
-        if (product & 0x10000)
-            product ^= 0x11021;
-        if ((left >> bit) & 1)
-            product ^= right;
+    // The product without carries four bits of `left` at a time, from `right` times every
+    // four-bit value, without a branch on the bits; then its upper half is run through two zero
+    // bytes of the CRC table, which multiplies it by x^16 modulo the polynomial.
+    std::array<quint32, 16> multiples{0, right};
+    for (size_t n = 2; n < multiples.size(); n += 2) {
+        multiples[n] = multiples[n / 2] << 1;
+        multiples[n + 1] = multiples[n] ^ right;
     }
-    return quint16(product);
+    quint32 product = 0;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        product = (product << 4) ^ multiples[(left >> shift) & 0xF];
+    quint16 high = quint16(product >> 16);
+    high = quint16(high << 8) ^ Wire::crc16Table[high >> 8];
+    high = quint16(high << 8) ^ Wire::crc16Table[high >> 8];
+    return quint16(high ^ quint16(product));
 }
+
+// What the register's top byte (with the byte fed on it) adds two bytes later: its CRC table
+// entry run on through one more byte.
+constexpr std::array<quint16, 256> crc16PairTable = [] {
+    std::array<quint16, 256> table{};
+    for (size_t byte = 0; byte < table.size(); ++byte) {
+        const quint16 one = Wire::crc16Table[byte];
+        table[byte] = quint16(quint16(one << 8) ^ Wire::crc16Table[one >> 8]);
+    }
+    return table;
+}();
 
 // x^(8k) modulo the polynomial, for every k a frame's CRC can span.
 const std::vector<quint16> &zeroBytePowers()
@@ -93,6 +110,49 @@ const std::vector<quint16> &zeroBytePowers()
     }();
     return powers;
 }
+
+// Multiplies like multiply(), and once the same right-hand factor has come often enough in a row,
+// as in a flood of false starts that all declare one length, by two lookups in tables made for
+// it. Making the tables costs about as much as a dozen or two plain products, so a stream whose
+// lengths keep changing pays for them at most once every `tablesAfter` products.
+class Multiplier
+{
+public:
+    quint16 operator()(quint16 left, quint16 right)
+    {
+        if (right != m_right) {
+            m_right = right;
+            m_streak = 0;
+        } else if (m_streak < tablesAfter && ++m_streak == tablesAfter) {
+            makeTables();
+        }
+        if (m_streak == tablesAfter)
+            return quint16(m_high[left >> 8] ^ m_low[left & 0xFF]);
+        return multiply(left, right);
+    }
+
+private:
+    static constexpr int tablesAfter = 64;
+
+    // m_low[b] is b times the factor, m_high[b] that times x^8.
+    void makeTables()
+    {
+        m_low[0] = 0;
+        m_low[1] = m_right;
+        for (size_t n = 1; n < m_low.size() / 2; ++n) {
+            const quint16 half = m_low[n];
+            m_low[2 * n] = quint16(half << 1) ^ ((half & 0x8000) ? 0x1021 : 0);
+            m_low[2 * n + 1] = m_low[2 * n] ^ m_right;
+        }
+        for (size_t b = 0; b < m_high.size(); ++b)
+            m_high[b] = quint16(m_low[b] << 8) ^ Wire::crc16Table[m_low[b] >> 8];
+    }
+
+    quint16 m_right = 0;
+    int m_streak = 0;
+    std::array<quint16, 256> m_low;
+    std::array<quint16, 256> m_high;
+};
 } // namespace
 
 QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
@@ -102,10 +162,19 @@ QList<FrameReader::Frame> FrameReader::feed(QByteArrayView bytes)
     m_states.resize(known + size_t(bytes.size()));
     quint16 *state = m_states.data() + known;
     quint16 crc = state[-1];
-    for (const char byte : bytes) {
-        crc = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ quint8(byte)];
-        *state++ = crc;
+    const auto *byte = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = byte + bytes.size();
+    // Two bytes a step: the register after the second byte comes straight from the one before
+    // the first, and the one in between is worked out beside it, so each step waits on one
+    // table lookup rather than two in a row.
+    for (; end - byte >= 2; byte += 2, state += 2) {
+        const quint8 first = quint8(crc >> 8) ^ byte[0];
+        state[0] = quint16(crc << 8) ^ Wire::crc16Table[first];
+        crc = crc16PairTable[first] ^ Wire::crc16Table[quint8(crc) ^ byte[1]];
+        state[1] = crc;
     }
+    if (byte != end)
+        *state = quint16(crc << 8) ^ Wire::crc16Table[quint8(crc >> 8) ^ *byte];
     return scan(-1);
 }
 
@@ -127,6 +196,7 @@ QList<FrameReader::Frame> FrameReader::scan(qint64 giveUpBefore)
     const auto *data = reinterpret_cast<const uchar *>(buffer.data());
     const qsizetype size = buffer.size();
     const std::vector<quint16> &powers = zeroBytePowers();
+    Multiplier multiplier;
 
     // Scan with a read position and drop what was read once at the end, rather than shifting the
     // buffer for every dropped byte.
@@ -161,7 +231,7 @@ QList<FrameReader::Frame> FrameReader::scan(qint64 giveUpBefore)
         // The CRC of kind, length and payload, from the register values around them.
         const size_t from = size_t(at + 2);
         const size_t to = size_t(at + headerSize + length);
-        const quint16 crc = m_states[to] ^ multiply(m_states[from] ^ 0xFFFF, powers[to - from]);
+        const quint16 crc = m_states[to] ^ multiplier(m_states[from] ^ 0xFFFF, powers[to - from]);
         if (crc != sent) {
             ++at;
             continue;

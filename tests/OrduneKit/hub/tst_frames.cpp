@@ -181,6 +181,21 @@ private slots:
                 mixed += char(random.bounded(256));
         }
         QTest::newRow("random bytes, false starts and frames") << mixed;
+        // Good frames of many lengths and contents, so each CRC spans a different stretch: runs
+        // of one length, short and long, with a stray byte between some frames.
+        QByteArray lengths;
+        while (lengths.size() < 400000) {
+            const int length = random.bounded(random.bounded(2) ? 40 : 4000);
+            for (int run = random.bounded(1, length < 40 ? 200 : 8); run > 0; --run) {
+                QByteArray payload(length, '\0');
+                for (char &byte : payload)
+                    byte = char(random.bounded(256));
+                if (random.bounded(4) == 0)
+                    lengths += char(random.bounded(256));
+                lengths += Wire::encode(Wire::Kind::cardText, payload);
+            }
+        }
+        QTest::newRow("frames of many lengths") << lengths;
     }
     void hostileStreams()
     {
