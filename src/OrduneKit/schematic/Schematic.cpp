@@ -774,26 +774,22 @@ QStringList Schematic::search(const QString &query) const
     }
     // Then the nets with a pin that is the query or starts with the query and a dot; a net already
     // found by its name is passed over.
+    // The pins stand in net order, so the nets found come in that order; once a net is found, the
+    // rest of its pins are passed over.
     const QChar *const pins = m_lowerPins.constData();
     const QChar *const heads = m_pinHeads.constData();
-    const QStringView wanted(q);
-    const QChar head = wanted.front();
-    qsizetype first = 0; // the net's first pin
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const qsizetype last = m_netPinEnds.at(i);
-        if (!taken.at(i)) {
-            for (const QChar *at = std::find(heads + first, heads + last, head); at != heads + last;
-                 at = std::find(at + 1, heads + last, head)) {
-                const qsizetype pin = at - heads;
-                const qsizetype from = pin > 0 ? m_pinEnds.at(pin - 1) : 0;
-                const qsizetype size = m_pinEnds.at(pin) - from;
-                if (size >= n && QStringView(pins + from, n) == wanted && (size == n || pins[from + n] == u'.')) {
-                    found.append(m_names.at(i));
-                    break;
-                }
-            }
-        }
-        first = last;
+    const QChar *const headsEnd = heads + m_pinHeads.size();
+    const QChar head = q.front();
+    for (const QChar *at = std::find(heads, headsEnd, head); at != headsEnd; at = std::find(at + 1, headsEnd, head)) {
+        const qsizetype pin = at - heads;
+        const qsizetype from = pin > 0 ? m_pinEnds.at(pin - 1) : 0;
+        const qsizetype size = m_pinEnds.at(pin) - from;
+        if (size < n || !std::equal(q.cbegin() + 1, q.cend(), pins + from + 1) || (size != n && pins[from + n] != u'.'))
+            continue;
+        const qsizetype net = std::upper_bound(m_netPinEnds.cbegin(), m_netPinEnds.cend(), pin) - m_netPinEnds.cbegin();
+        if (!taken.at(net))
+            found.append(m_names.at(net));
+        at = heads + m_netPinEnds.at(net) - 1;
     }
     return found;
 }
