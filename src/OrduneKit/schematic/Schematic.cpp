@@ -398,13 +398,54 @@ std::pair<qsizetype, int> benchTextOrder(qsizetype n)
     return {aligned, digits};
 }
 
+// A hash of a pin's text for the pin index.
+size_t pinHash(QStringView pin)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : pin) {
+        hash ^= c.unicode();
+        hash *= 0x100000001b3ULL;
+    }
+    return size_t(hash);
+}
+
+// The place in a table of 2^(64 - shift) places where a hash is looked for first.
+size_t slotOf(size_t hash, int shift)
+{
+    return size_t((quint64(hash) * 0x9e3779b97f4a7c15ULL) >> shift);
+}
+
+// The trust level and source ids of a link: its own, else those of its way of finding; a way the
+// program does not know gives trust 2 and the owner's note.
+std::pair<std::optional<qint64>, QStringList> provenanceOf(const Schematic::Link &link)
+{
+    std::optional<qint64> trust = link.trust;
+    if (!trust) {
+        trust = 2;
+        for (const Schematic::How &row : Schematic::how()) {
+            if (row.id == link.how) {
+                trust = row.trust;
+                break;
+            }
+        }
+    }
+    if (link.sources)
+        return {trust, *link.sources};
+    static const QStringList otherSources{u"owner-note"_s};
+    const auto given = Schematic::howSources().constFind(link.how);
+    return {trust, given != Schematic::howSources().cend() ? *given : otherSources};
+}
+
 } // namespace
 
-// The bench nets a merge makes, kept aside until the links are all merged and then put into the
-// nets in one pass in name order, rather than each looked for and placed in the map on its own.
+// The nets while a merge makes them, each known by a number: the board file's in map order, then
+// the bench nets the links make, in the order they are made. The bench nets are kept aside until
+// the links are all merged and then put into the nets in one pass in name order, rather than each
+// looked for and placed in the map on its own.
 struct Schematic::Making
 {
     QSet<qsizetype> boardBench;          // bench numbers whose names the board file already uses
+    std::vector<QMap<QString, Net>::iterator> board; // the board file's nets
     std::vector<std::pair<QString, Net>> made;
     std::vector<qsizetype> madeAt;       // bench number -> where its net is in made (-1: none)
 
@@ -412,13 +453,13 @@ struct Schematic::Making
     {
         return (size_t(n) < madeAt.size() && madeAt[size_t(n)] >= 0) || boardBench.contains(n);
     }
-    // The net made under that name, or none.
-    Net *find(const QString &name)
+    const QString &name(qint32 net) const
     {
-        const qsizetype n = benchNumber(name);
-        if (n <= 0 || size_t(n) >= madeAt.size() || madeAt[size_t(n)] < 0)
-            return nullptr;
-        return &made[size_t(madeAt[size_t(n)])].second;
+        return size_t(net) < board.size() ? board[size_t(net)].key() : made[size_t(net) - board.size()].first;
+    }
+    Net &net(qint32 net)
+    {
+        return size_t(net) < board.size() ? *board[size_t(net)] : made[size_t(net) - board.size()].second;
     }
 };
 
@@ -470,28 +511,41 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
 
     // The pin index is built once here and kept up to date by every merge, which gives the same
     // answer as building it afresh for each link: a merge only ever adds pins that are on no net.
+    const qsizetype linkCount = m_boardLinks.size() + m_links.size();
     qsizetype pinCount = 0;
     for (const Net &net : std::as_const(m_nets))
         pinCount += net.pins.size();
-    m_pinNet.reserve(pinCount + 2 * (m_boardLinks.size() + m_links.size()));
-    m_added.reserve(2 * (m_boardLinks.size() + m_links.size()));
+    const size_t most = size_t(pinCount + 2 * linkCount);
+    size_t places = 8;
+    m_slotShift = 61;
+    while (places < 2 * most) {
+        places *= 2;
+        --m_slotShift;
+    }
+    m_pinSlots.assign(places, 0);
+    m_pinsAt.reserve(most);
+
     Making making;
-    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it) {
+    making.board.reserve(size_t(m_nets.size()));
+    for (auto it = m_nets.begin(); it != m_nets.end(); ++it) {
+        const auto id = qint32(making.board.size());
+        making.board.push_back(it);
         if (it.key().startsWith(benchPrefix)) {
             ++m_benchNets;
             if (const qsizetype n = benchNumber(it.key()); n > 0)
                 making.boardBench.insert(n);
         }
-        for (const QString &pin : it->pins)
-            m_pinNet.insert(pin, it.key());
+        for (const QString &pin : std::as_const(it->pins))
+            putPin(pin, id, -1);
     }
 
-    making.made.reserve(size_t(m_boardLinks.size() + m_links.size()));
-    for (const Link &link : std::as_const(m_boardLinks))
-        apply(link, false, making);
-    for (const Link &link : std::as_const(m_links))
-        apply(link, true, making);
+    making.made.reserve(size_t(linkCount));
+    for (qsizetype i = 0; i < linkCount; ++i)
+        apply(i, making);
 
+    const size_t boardCount = making.board.size();
+    std::vector<QMap<QString, Net>::const_iterator> placed(making.board.cbegin(), making.board.cend());
+    placed.resize(boardCount + making.made.size());
     if (!making.made.empty()) {
         std::vector<std::pair<std::pair<qsizetype, int>, qsizetype>> byName;
         byName.reserve(making.made.size());
@@ -503,16 +557,50 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
             auto &[name, net] = making.made[size_t(i)];
             while (place != m_nets.end() && place.key() < name)
                 ++place;
-            place = std::next(m_nets.insert(place, name, net));
+            const auto at = m_nets.insert(place, name, net);
+            placed[boardCount + size_t(i)] = at;
+            place = std::next(at);
         }
     }
 
-    QList<QMap<QString, Net>::const_iterator> named;
-    named.reserve(m_nets.size());
-    for (auto it = m_nets.cbegin(); it != m_nets.cend(); ++it)
-        named.append(it);
-    const std::vector<qsizetype> order =
-        naturalOrder(named, [](QMap<QString, Net>::const_iterator net) -> const QString & { return net.key(); });
+    // The nets in natural order, ties kept in map order. The board file's nets are sorted; the
+    // bench nets, "Bench " and a number without leading zeros, are in natural order by their
+    // numbers already, and the two are merged. Where a board net and a bench net are equal in
+    // natural order, their map order is their order as texts.
+    std::vector<Runs> keys;
+    keys.reserve(boardCount);
+    for (const auto &net : making.board)
+        keys.push_back(runsOf(net.key()));
+    std::vector<qint32> boardOrder(boardCount);
+    std::iota(boardOrder.begin(), boardOrder.end(), qint32(0));
+    std::stable_sort(boardOrder.begin(), boardOrder.end(), [&](qint32 x, qint32 y) {
+        return compareRuns(keys[size_t(x)], keys[size_t(y)]) < 0;
+    });
+    std::vector<qint32> order;
+    order.reserve(placed.size());
+    auto board = boardOrder.cbegin();
+    for (size_t n = 1; n < making.madeAt.size(); ++n) {
+        if (making.madeAt[n] < 0)
+            continue;
+        const auto madeId = qint32(boardCount + size_t(making.madeAt[n]));
+        const Runs madeRuns{Run{QStringView(benchPrefix), 0, false, true}, Run{{}, qint64(n), true, true}};
+        for (; board != boardOrder.cend(); ++board) {
+            const int c = compareRuns(keys[size_t(*board)], madeRuns);
+            if (c > 0 || (c == 0 && !(making.name(*board) < making.name(madeId))))
+                break;
+            order.push_back(*board);
+        }
+        order.push_back(madeId);
+    }
+    order.insert(order.end(), board, boardOrder.cend());
+
+    // Each pin's entry names its net by its place in natural order from here on.
+    std::vector<qint32> placeOf(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        placeOf[size_t(order[k])] = qint32(k);
+    for (PinAt &pin : m_pinsAt)
+        pin.net = placeOf[size_t(pin.net)];
+
     // The lower-cased names stand one after the other in one text, so that a search needs no
     // lower-casing and the build no allocation per name.
     // So do the pins of every net, in the same order, so that a search for a pin looks through one
@@ -520,7 +608,7 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     qsizetype nameChars = 0;
     qsizetype pinChars = 0;
     qsizetype pinsNamed = 0;
-    for (const auto &net : std::as_const(named)) {
+    for (const auto &net : placed) {
         nameChars += net.key().size();
         pinsNamed += net->pins.size();
         for (const QString &pin : net->pins)
@@ -528,23 +616,24 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     }
     m_lowerNames.resize(nameChars);
     m_lowerPins.resize(pinChars);
-    m_pinHeads.reserve(pinsNamed);
+    m_pinHeads.resize(pinsNamed);
+    QChar *heads = m_pinHeads.data();
     qsizetype namesUsed = 0;
     qsizetype pinsUsed = 0;
-    m_names.reserve(named.size());
-    m_lowerEnds.reserve(named.size());
-    m_netPinEnds.reserve(named.size());
+    m_names.reserve(qsizetype(order.size()));
+    m_lowerEnds.reserve(qsizetype(order.size()));
+    m_netPinEnds.reserve(qsizetype(order.size()));
     m_pinEnds.reserve(pinsNamed);
-    for (const qsizetype k : order) {
-        const QString &name = named.at(k).key();
-        const QStringList &pins = named.at(k)->pins;
+    for (const qint32 k : order) {
+        const QString &name = placed[size_t(k)].key();
+        const QStringList &pins = placed[size_t(k)]->pins;
         m_names.append(name);
         putLower(m_lowerNames, namesUsed, name);
         m_lowerEnds.append(namesUsed);
         for (const QString &pin : pins) {
             const qsizetype from = pinsUsed;
             putLower(m_lowerPins, pinsUsed, pin);
-            m_pinHeads.append(pinsUsed > from ? m_lowerPins.at(from) : QChar());
+            *heads++ = pinsUsed > from ? m_lowerPins.at(from) : QChar();
             m_pinEnds.append(pinsUsed);
         }
         m_netPinEnds.append(m_pinEnds.size());
@@ -553,47 +642,75 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
     m_lowerPins.truncate(pinsUsed);
 }
 
-void Schematic::apply(const Link &link, bool local, Making &making)
+void Schematic::putPin(QStringView pin, qint32 net, qint32 link)
 {
-    std::optional<qint64> trust = link.trust;
-    if (!trust) {
-        trust = 2;
-        for (const How &row : how()) {
-            if (row.id == link.how) {
-                trust = row.trust;
-                break;
-            }
+    const size_t hash = pinHash(pin);
+    const size_t mask = m_pinSlots.size() - 1;
+    for (size_t i = slotOf(hash, m_slotShift);; i = (i + 1) & mask) {
+        qint32 &slot = m_pinSlots[i];
+        if (slot == 0) {
+            m_pinsAt.push_back(PinAt{pin, hash, net, link});
+            slot = qint32(m_pinsAt.size());
+            return;
+        }
+        PinAt &at = m_pinsAt[size_t(slot - 1)];
+        if (at.hash == hash && at.pin == pin) {
+            at.net = net;
+            at.link = link;
+            return;
         }
     }
-    QStringList sources;
-    if (link.sources) {
-        sources = *link.sources;
-    } else {
-        static const QStringList otherSources{u"owner-note"_s};
-        const auto given = howSources().constFind(link.how);
-        sources = given != howSources().cend() ? *given : otherSources;
-    }
-    const Fact fact{trust, sources, local};
+}
 
-    const auto netA = m_pinNet.constFind(link.a);
-    const auto netB = m_pinNet.constFind(link.b);
-    const bool onA = netA != m_pinNet.cend();
-    const bool onB = netB != m_pinNet.cend();
-    if (onA && onB) {
-        if (*netA != *netB) {
+const Schematic::PinAt *Schematic::findPin(QStringView pin) const
+{
+    if (m_pinSlots.empty())
+        return nullptr;
+    const size_t hash = pinHash(pin);
+    const size_t mask = m_pinSlots.size() - 1;
+    for (size_t i = slotOf(hash, m_slotShift);; i = (i + 1) & mask) {
+        const qint32 slot = m_pinSlots[i];
+        if (slot == 0)
+            return nullptr;
+        const PinAt &at = m_pinsAt[size_t(slot - 1)];
+        if (at.hash == hash && at.pin == pin)
+            return &at;
+    }
+}
+
+std::optional<QString> Schematic::netOf(const QString &pin) const
+{
+    const PinAt *at = findPin(pin);
+    if (!at)
+        return std::nullopt;
+    return m_names.at(at->net);
+}
+
+Schematic::Fact Schematic::factOf(qint32 link) const
+{
+    const bool local = link >= m_boardLinks.size();
+    auto [trust, sources] = provenanceOf(local ? m_links.at(link - m_boardLinks.size()) : m_boardLinks.at(link));
+    return Fact{trust, std::move(sources), local};
+}
+
+void Schematic::apply(qsizetype index, Making &making)
+{
+    const bool local = index >= m_boardLinks.size();
+    const Link &link = local ? m_links.at(index - m_boardLinks.size()) : m_boardLinks.at(index);
+    const PinAt *const atA = findPin(link.a);
+    const PinAt *const atB = findPin(link.b);
+    if (atA && atB) {
+        if (atA->net != atB->net) {
             m_troubles.append(link.a + u" and "_s + link.b + u": the board file has them on different nets, "_s
-                              + *netA + u" and "_s + *netB + u"."_s);
+                              + making.name(atA->net) + u" and "_s + making.name(atB->net) + u"."_s);
         }
         return;
     }
-    if (onA || onB) {
-        const QString name = onA ? *netA : *netB;
-        const QString &pin = onA ? link.b : link.a;
-        Net *made = making.find(name);
-        Net &net = made ? *made : m_nets[name];
-        net.pins.append(pin);
-        m_added.insert(pin, fact);
-        m_pinNet.insert(pin, name);
+    if (atA || atB) {
+        const qint32 net = (atA ? atA : atB)->net;
+        const QString &pin = atA ? link.b : link.a;
+        making.net(net).pins.append(pin);
+        putPin(pin, net, qint32(index));
         return;
     }
 
@@ -603,15 +720,14 @@ void Schematic::apply(const Link &link, bool local, Making &making)
     while (making.taken(n))
         ++n;
     ++m_benchNets;
-    const QString name = benchName(n);
     if (making.madeAt.size() <= size_t(n))
         making.madeAt.resize(size_t(n) + 1, -1);
     making.madeAt[size_t(n)] = qsizetype(making.made.size());
-    making.made.push_back({name, Net{QStringList{link.a, link.b}, trust, sources}});
-    m_added.insert(link.a, fact);
-    m_added.insert(link.b, fact);
-    m_pinNet.insert(link.a, name);
-    m_pinNet.insert(link.b, name);
+    auto [trust, sources] = provenanceOf(link);
+    const auto net = qint32(making.board.size() + making.made.size());
+    making.made.push_back({benchName(n), Net{QStringList{link.a, link.b}, trust, std::move(sources)}});
+    putPin(link.a, net, qint32(index));
+    putPin(link.b, net, qint32(index));
 }
 
 Schematic::Fact Schematic::pinFact(const QString &net, const QString &pin) const
@@ -619,9 +735,9 @@ Schematic::Fact Schematic::pinFact(const QString &net, const QString &pin) const
     const auto it = m_nets.constFind(net);
     if (it == m_nets.cend())
         return {};
-    const auto added = m_added.constFind(pin);
-    if (added != m_added.cend() && m_pinNet.value(pin) == net)
-        return *added;
+    const PinAt *at = findPin(pin);
+    if (at && at->link >= 0 && m_names.at(at->net) == net)
+        return factOf(at->link);
     return Fact{it->trust, it->sources, false};
 }
 
@@ -658,26 +774,22 @@ QStringList Schematic::search(const QString &query) const
     }
     // Then the nets with a pin that is the query or starts with the query and a dot; a net already
     // found by its name is passed over.
+    // The pins stand in net order, so the nets found come in that order; once a net is found, the
+    // rest of its pins are passed over.
     const QChar *const pins = m_lowerPins.constData();
     const QChar *const heads = m_pinHeads.constData();
-    const QStringView wanted(q);
-    const QChar head = wanted.front();
-    qsizetype first = 0; // the net's first pin
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const qsizetype last = m_netPinEnds.at(i);
-        if (!taken.at(i)) {
-            for (const QChar *at = std::find(heads + first, heads + last, head); at != heads + last;
-                 at = std::find(at + 1, heads + last, head)) {
-                const qsizetype pin = at - heads;
-                const qsizetype from = pin > 0 ? m_pinEnds.at(pin - 1) : 0;
-                const qsizetype size = m_pinEnds.at(pin) - from;
-                if (size >= n && QStringView(pins + from, n) == wanted && (size == n || pins[from + n] == u'.')) {
-                    found.append(m_names.at(i));
-                    break;
-                }
-            }
-        }
-        first = last;
+    const QChar *const headsEnd = heads + m_pinHeads.size();
+    const QChar head = q.front();
+    for (const QChar *at = std::find(heads, headsEnd, head); at != headsEnd; at = std::find(at + 1, headsEnd, head)) {
+        const qsizetype pin = at - heads;
+        const qsizetype from = pin > 0 ? m_pinEnds.at(pin - 1) : 0;
+        const qsizetype size = m_pinEnds.at(pin) - from;
+        if (size < n || !std::equal(q.cbegin() + 1, q.cend(), pins + from + 1) || (size != n && pins[from + n] != u'.'))
+            continue;
+        const qsizetype net = std::upper_bound(m_netPinEnds.cbegin(), m_netPinEnds.cend(), pin) - m_netPinEnds.cbegin();
+        if (!taken.at(net))
+            found.append(m_names.at(net));
+        at = heads + m_netPinEnds.at(net) - 1;
     }
     return found;
 }
@@ -706,8 +818,10 @@ QList<Schematic::PartPin> Schematic::partPins(const QString &ref) const
         return {};
     QList<PartPin> pins;
     pins.reserve(part->pins.size());
-    for (auto it = part->pins.cbegin(); it != part->pins.cend(); ++it)
-        pins.append(PartPin{it.key(), it.value(), m_pinNet.value(ref + u'.' + it.key())});
+    for (auto it = part->pins.cbegin(); it != part->pins.cend(); ++it) {
+        const PinAt *at = findPin(QString(ref + u'.' + it.key()));
+        pins.append(PartPin{it.key(), it.value(), at ? m_names.at(at->net) : QString()});
+    }
     sortNaturally(pins, [](const PartPin &pin) -> const QString & { return pin.num; });
     return pins;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace OrduneKit {
 
@@ -134,9 +135,9 @@ public:
     const QList<Link> &links() const { return m_links; }      // the technician's links as given
     const QStringList &troubles() const { return m_troubles; } // one line per contradicting link
 
-    // Every pin on a net -> that net's name. A pin the board file lists on two nets maps to the
+    // The name of the net a pin is on, or none. A pin the board file lists on two nets is on the
     // one whose name comes last in the nets' map order.
-    const QHash<QString, QString> &pinNet() const { return m_pinNet; }
+    std::optional<QString> netOf(const QString &pin) const;
     // The provenance of a pin on a net: the fact a link added for it, else the net's own trust and
     // sources; the empty fact when there is no such net.
     Fact pinFact(const QString &net, const QString &pin) const;
@@ -185,7 +186,20 @@ public:
 
 private:
     struct Making;
-    void apply(const Link &link, bool local, Making &making);
+    // One pin on a net: its text (looking into a pin of the nets or links, which the schematic
+    // keeps), its hash, the net (its place in m_names) and the connection that added it (its place
+    // in the block's links followed by the technician's; -1 for none).
+    struct PinAt
+    {
+        QStringView pin;
+        size_t hash = 0;
+        qint32 net = 0;
+        qint32 link = -1;
+    };
+    void apply(qsizetype index, Making &making);
+    void putPin(QStringView pin, qint32 net, qint32 link);
+    const PinAt *findPin(QStringView pin) const;
+    Fact factOf(qint32 link) const;
 
     QStringList m_sources;
     std::optional<qint64> m_trust;
@@ -196,11 +210,13 @@ private:
     QList<Link> m_links;
     QStringList m_troubles;
 
-    // Kept with the nets, so that lookups and searches do not walk the whole board.
-    QHash<QString, QString> m_pinNet;
-    // The fact of every pin a connection added. A link adds only pins that are on no net yet, so
-    // each is on one net: the one m_pinNet gives.
-    QHash<QString, Fact> m_added;
+    // Kept with the nets, so that lookups and searches do not walk the whole board: every pin on
+    // a net, found through m_pinSlots (open addressing, a power of two of places, each the place
+    // of a pin in m_pinsAt plus one, or 0 when free). A link adds only pins that are on no net
+    // yet, so a pin a link added is on one net: the one its entry gives.
+    std::vector<PinAt> m_pinsAt;
+    std::vector<qint32> m_pinSlots;
+    int m_slotShift = 64;
     qsizetype m_benchNets = 0; // net names that begin with "Bench "
     QStringList m_names;       // net names in natural order
     QString m_lowerNames;      // the same, lower-cased, one after the other

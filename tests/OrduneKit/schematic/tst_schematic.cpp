@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(schematic.links(), linksOf(local));
         for (auto it = schematic.nets().cbegin(); it != schematic.nets().cend(); ++it) {
             for (const QString &pin : it->pins)
-                QVERIFY(schematic.pinNet().contains(pin));
+                QVERIFY(schematic.netOf(pin));
         }
     }
 
@@ -317,6 +317,31 @@ private slots:
         const Schematic schematic(std::nullopt, linksOf(uR"([{"a": "UK12.25", "b": "UI8.71", "how": "meter"}])"_s));
         QCOMPARE(schematic.search(u"ui8.71"_s), QStringList{u"Bench 1"_s});
         QCOMPARE(Schematic().search(QString()), QStringList());
+    }
+
+    // The bench nets a merge makes take their places among the board file's nets in natural order;
+    // names equal in natural order keep their order as texts.
+    void mergedNetsInNaturalOrder()
+    {
+        QString seven = u"["_s;
+        for (int k = 1; k <= 7; ++k)
+            seven += uR"({"a": "R%1.1", "b": "R%1.2", "how": "meter"}%2)"_s.arg(k).arg(k < 7 ? u", "_s : u"]"_s);
+        const Schematic schematic(rawOf(uR"({"nets": {"A1": ["X1.1"], "Bench 05": ["U9.2"], "Bench 3": ["U9.1"],
+            "Bench 10x": ["U9.3"], "Bench 5a": ["U9.4"], "bench 2": ["U9.5"]}})"_s), linksOf(seven));
+        QCOMPARE(schematic.search(QString()),
+                 (QStringList{u"A1"_s, u"Bench 3"_s, u"Bench 05"_s, u"Bench 5"_s, u"Bench 5a"_s, u"Bench 6"_s,
+                              u"Bench 7"_s, u"Bench 8"_s, u"Bench 9"_s, u"Bench 10"_s, u"Bench 10x"_s,
+                              u"Bench 11"_s, u"bench 2"_s}));
+        QCOMPARE(schematic.search(u"r3.2"_s), QStringList{u"Bench 7"_s});
+        QCOMPARE(schematic.netOf(u"R7.1"_s), u"Bench 11"_s);
+        QCOMPARE(schematic.netOf(u"U9.1"_s), u"Bench 3"_s);
+
+        // A pin the board file lists on two nets is on the one whose name comes last in map order.
+        const Schematic twice(rawOf(uR"({"nets": {"B": ["U1.1"], "A": ["U1.1", "U1.2"]}})"_s), {});
+        QCOMPARE(twice.netOf(u"U1.1"_s), u"B"_s);
+        QCOMPARE(twice.netOf(u"U1.2"_s), u"A"_s);
+        QCOMPARE(twice.netOf(u"U1.3"_s), std::nullopt);
+        QCOMPARE(Schematic().netOf(u"U1.1"_s), std::nullopt);
     }
 
     void listings()
