@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -109,12 +111,28 @@ bool decodeConnection(const QJsonValue &value, BoardProfile::Connection &c, Prob
     return asObject(value, o, p) && Json::required(o, "what"_L1, c.what, p) && decodeFact(o, c.fact, p);
 }
 
-// Whether the lower-cased text holds the lower-case words; plain ASCII text is searched as it is,
-// without a lower-cased copy.
+// Whether the lower-cased text holds the lower-case ASCII words. Text is searched as it is, folding
+// each ASCII letter on the way; a match among ASCII characters is a match in the lower-cased text
+// too. Only text with other characters and no such match is lower-cased whole.
 bool lowerContains(const QString &text, QLatin1StringView words)
 {
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.contains(words, Qt::CaseInsensitive) : text.toLower().contains(words);
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    const qsizetype length = words.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        ascii = ascii && chars[i].unicode() < 0x80;
+        qsizetype k = 0;
+        while (k < length && i + k < size) {
+            const char16_t c = chars[i + k].unicode();
+            if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != words.at(k).unicode())
+                break;
+            ++k;
+        }
+        if (k == length)
+            return true;
+    }
+    return !ascii && text.toLower().contains(words);
 }
 
 // A marking that says unread or not legible marks the chip; otherwise a role holding "(unread)".
@@ -333,9 +351,14 @@ Result<QByteArray> readWhole(const Entry &entry)
     return bytes;
 }
 
-Result<BoardProfile> decodeBoardFile(const Entry &entry, const QByteArray &bytes)
+Result<BoardProfile> decodeBoardFile(const Entry &entry, QByteArray bytes)
 {
-    Result<BoardProfile> board = BoardProfile::fromJson(bytes, entry.name);
+    const Result<QJsonValue> json = parseJson(bytes, entry.name);
+    // The text is not needed once parsed; it goes before the board is built beside the document.
+    bytes = QByteArray();
+    if (!json)
+        return fail(json.error());
+    Result<BoardProfile> board = BoardProfile::fromJson(json.value(), entry.name);
     // The model names the board's files, so it must stay one plain name inside its folder.
     if (board && !Files::isPlainFileName(board->model))
         return fail(entry.name + u": model: \""_s + board->model
@@ -429,9 +452,19 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
     QList<Decoded> decoded(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i)
         decoded[i].entry = &entries.at(i);
-    QtConcurrent::blockingMap(decoded, [libraryFolder](Decoded &into) {
+    // The short texts each thread shares among the boards it decodes (so among the boards of one
+    // heap, which dispose() frees together), by thread number; dropped when the load is done.
+    std::map<int, Json::SharedTexts> shared;
+    std::mutex sharedLock;
+    QtConcurrent::blockingMap(decoded, [libraryFolder, &shared, &sharedLock](Decoded &into) {
         const Entry &entry = *into.entry;
         into.builtOn = threadNumber();
+        Json::SharedTexts *texts = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(sharedLock);
+            texts = &shared[into.builtOn];
+        }
+        const Json::ShareTexts sharing(*texts);
         Result<QByteArray> bytes = readWhole(entry);
         if (!bytes) {
             into.failedRead = std::move(bytes);
@@ -445,7 +478,7 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
             into.sources = decodeSources(entry, bytes.value());
             break;
         case Role::board:
-            into.board = decodeBoardFile(entry, bytes.value());
+            into.board = decodeBoardFile(entry, std::move(bytes.value()));
             break;
         case Role::skipped:
             break;
