@@ -413,10 +413,12 @@ namespace {
 struct Decoded
 {
     const Entry *entry = nullptr;
+    BoardProfile *board = nullptr; // where a board file's board goes
     std::optional<Result<QByteArray>> failedRead; // set when the file could not be read
     std::optional<Result<QMap<QString, QString>>> suspects;
     std::optional<Result<SourceList>> sources;
-    std::optional<Result<BoardProfile>> board;
+    bool isBoard = false; // read as a board file: into `board`, or failing with `boardError`
+    std::optional<QString> boardError;
     int builtOn = 0; // the decoding thread's number
 };
 
@@ -445,13 +447,17 @@ Role roleOf(const Entry &entry, bool libraryFolder)
 }
 
 // Reads and decodes every entry at once on the thread pool: each file is independent of the
-// others, and taking the results in order afterwards keeps the first failure by name. Each result is
-// written in place beside its entry, so no copy of a decoded board is made or dropped elsewhere.
-QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
+// others, and taking the results in order afterwards keeps the first failure by name. The board of
+// entry i is written in place at boards[i] (the list is given one place for each entry), so no copy
+// of a decoded board is made or held elsewhere.
+QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<BoardProfile> &boards)
 {
     QList<Decoded> decoded(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
+    boards.resize(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         decoded[i].entry = &entries.at(i);
+        decoded[i].board = &boards[i];
+    }
     // The short texts each thread shares among the boards it decodes (so among the boards of one
     // heap, which dispose() frees together), by thread number; dropped when the load is done.
     std::map<int, Json::SharedTexts> shared;
@@ -477,9 +483,15 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
         case Role::sources:
             into.sources = decodeSources(entry, bytes.value());
             break;
-        case Role::board:
-            into.board = decodeBoardFile(entry, std::move(bytes.value()));
+        case Role::board: {
+            Result<BoardProfile> board = decodeBoardFile(entry, std::move(bytes.value()));
+            into.isBoard = true;
+            if (board)
+                *into.board = std::move(board.value());
+            else
+                into.boardError = board.error();
             break;
+        }
         case Role::skipped:
             break;
         }
@@ -494,39 +506,46 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     const std::optional<QList<Entry>> entries = jsonEntries(folder);
     if (!entries)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" could not be listed."_s);
-    library.boards.reserve(entries->size());
     library.builtOn.reserve(entries->size());
 
-    QList<Decoded> decoded = decodeAll(*entries, true);
-    for (Decoded &entry : decoded) {
+    // The boards are decoded into the library's list, one place for each entry; those of the other
+    // entries are then closed up.
+    const QList<Decoded> decoded = decodeAll(*entries, true, library.boards);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const Decoded &entry = decoded.at(i);
         if (entry.failedRead)
             return fail(entry.failedRead->error());
         if (entry.suspects) {
             if (!*entry.suspects)
                 return fail(entry.suspects->error());
-            library.suspects = std::move(entry.suspects->value());
+            library.suspects = entry.suspects->value();
         } else if (entry.sources) {
             if (!*entry.sources)
                 return fail(entry.sources->error());
-            library.sources = std::move(entry.sources->value());
-        } else if (entry.board) {
-            if (!*entry.board)
-                return fail(entry.board->error());
-            library.boards.append(std::move(entry.board->value()));
+            library.sources = entry.sources->value();
+        } else if (entry.isBoard) {
+            if (entry.boardError)
+                return fail(*entry.boardError);
+            if (kept != i)
+                library.boards[kept] = std::move(library.boards[i]);
+            ++kept;
             library.builtOn.append(entry.builtOn);
         }
     }
+    library.boards.resize(kept);
 
     if (!localFolder.isEmpty()) {
         if (const std::optional<QList<Entry>> local = jsonEntries(localFolder)) {
             QSet<QString> models;
             for (const BoardProfile &board : std::as_const(library.boards))
                 models.insert(board.model);
-            QList<Decoded> mine = decodeAll(*local, false);
-            for (Decoded &entry : mine) {
-                if (entry.failedRead || !entry.board || !*entry.board || models.contains((*entry.board)->model))
+            QList<BoardProfile> boards;
+            const QList<Decoded> mine = decodeAll(*local, false, boards);
+            for (const Decoded &entry : mine) {
+                if (entry.failedRead || !entry.isBoard || entry.boardError || models.contains(entry.board->model))
                     continue;
-                BoardProfile &board = entry.board->value();
+                BoardProfile &board = *entry.board;
                 board.isLocal = true;
                 models.insert(board.model);
                 library.boards.append(std::move(board));
