@@ -3,6 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace OrduneKit::Json {
@@ -16,6 +20,85 @@ Result<QJsonObject> parseObject(const QByteArray &bytes)
     if (!document.isObject())
         return fail(u"expected an object"_s);
     return document.object();
+}
+
+namespace {
+// The texts the readers share on this thread, if any.
+thread_local SharedTexts *sharing = nullptr;
+
+size_t textHash(const QString &text)
+{
+    // FNV-1a over the UTF-16 units: the texts are short, and each is looked up once.
+    size_t hash = 2166136261u;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    return hash;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+} // namespace
+
+void SharedTexts::share(QString &text)
+{
+    // An empty text holds no memory of its own.
+    if (text.isEmpty() || text.size() > longest)
+        return;
+    if (2 * (m_count + 1) > m_texts.size()) {
+        QList<QString> before = std::exchange(m_texts, QList<QString>(std::max<qsizetype>(64, 2 * m_texts.size())));
+        m_count = 0;
+        for (QString &kept : before) {
+            if (!kept.isNull())
+                share(kept);
+        }
+    }
+    QString *places = m_texts.data();
+    const size_t mask = size_t(m_texts.size()) - 1;
+    for (size_t at = textHash(text) & mask;; at = (at + 1) & mask) {
+        QString &place = places[at];
+        if (place.isNull()) {
+            place = text;
+            ++m_count;
+            return;
+        }
+        if (sameText(place, text)) {
+            text = place;
+            return;
+        }
+    }
+}
+
+void SharedTexts::share(QStringList &list)
+{
+    // A list with a longer text in it is kept as it is.
+    for (QString &text : list) {
+        if (text.size() > longest)
+            return;
+        share(text);
+    }
+    const auto it = m_lists.constFind(list);
+    if (it != m_lists.constEnd())
+        list = *it;
+    else
+        m_lists.insert(list);
+}
+
+ShareTexts::ShareTexts(SharedTexts &texts) : m_before(sharing) { sharing = &texts; }
+
+ShareTexts::~ShareTexts() { sharing = m_before; }
+
+void shareText(QString &text)
+{
+    if (sharing)
+        sharing->share(text);
+}
+
+void shareText(QStringList &list)
+{
+    if (sharing)
+        sharing->share(list);
 }
 
 bool Problem::set(QString what)
@@ -76,6 +159,7 @@ bool string(const QJsonValue &value, QString &out, Problem &p)
     if (!value.isString())
         return p.expected("a string"_L1);
     out = value.toString();
+    shareText(out);
     return true;
 }
 
@@ -96,6 +180,7 @@ bool stringList(const QJsonValue &value, QStringList &out, Problem &p)
         out.append(element.toString());
         ++index;
     }
+    shareText(out);
     return true;
 }
 
@@ -143,6 +228,7 @@ bool read(Ref v, QString &out, Problem &p)
     if (!v.isString())
         return p.expected("a string"_L1);
     out = v.toString();
+    shareText(out);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,45 @@ private:
     QStringList m_path; // innermost first
     QString m_what;
 };
+
+// One copy of each short text read by the readers below on one thread while a ShareTexts of it is
+// in place there: a library of files repeats the same ids, keys, source ids, test ids and pin and
+// signal names many times over, and each repeat then holds the first copy instead of a text of its
+// own. Longer texts (prose) are kept as read. Not thread-safe: one thread uses one at a time.
+class SharedTexts
+{
+public:
+    // Texts of at most this many UTF-16 units are shared.
+    static constexpr qsizetype longest = 16;
+
+    // The text becomes the copy of an equal text shared before, or the copy later ones share.
+    void share(QString &text);
+    // The same for a list of short texts, such as the sources of one fact after another.
+    void share(QStringList &list);
+
+private:
+    QList<QString> m_texts; // open addressing by hash; a null text is a free place
+    qsizetype m_count = 0;
+    QSet<QStringList> m_lists;
+};
+
+// Makes the readers of this namespace share short texts through `texts` on the calling thread for
+// its lifetime.
+class ShareTexts
+{
+public:
+    explicit ShareTexts(SharedTexts &texts);
+    ~ShareTexts();
+    ShareTexts(const ShareTexts &) = delete;
+    ShareTexts &operator=(const ShareTexts &) = delete;
+
+private:
+    SharedTexts *m_before;
+};
+
+// Shares the text, or the list of texts, through the calling thread's SharedTexts in place, if any.
+void shareText(QString &text);
+void shareText(QStringList &list);
 
 // True and the value when `value` is a JSON number that is a whole number within 64 bits
 // (written as 25 or 25.0).
@@ -103,8 +143,10 @@ bool objectOf(const QJsonValue &value, QMap<QString, T> &out, Problem &p, Decode
             p.at(it.key());
             return false;
         }
+        QString key = it.key();
+        shareText(key);
         // QMap::insert copies its value; an empty one is copied and the record moved into it.
-        *out.insert(out.cend(), it.key(), T{}) = std::move(item);
+        *out.insert(out.cend(), key, T{}) = std::move(item);
     }
     return true;
 }

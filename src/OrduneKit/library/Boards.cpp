@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -109,12 +111,28 @@ bool decodeConnection(const QJsonValue &value, BoardProfile::Connection &c, Prob
     return asObject(value, o, p) && Json::required(o, "what"_L1, c.what, p) && decodeFact(o, c.fact, p);
 }
 
-// Whether the lower-cased text holds the lower-case words; plain ASCII text is searched as it is,
-// without a lower-cased copy.
+// Whether the lower-cased text holds the lower-case ASCII words. Text is searched as it is, folding
+// each ASCII letter on the way; a match among ASCII characters is a match in the lower-cased text
+// too. Only text with other characters and no such match is lower-cased whole.
 bool lowerContains(const QString &text, QLatin1StringView words)
 {
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.contains(words, Qt::CaseInsensitive) : text.toLower().contains(words);
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    const qsizetype length = words.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        ascii = ascii && chars[i].unicode() < 0x80;
+        qsizetype k = 0;
+        while (k < length && i + k < size) {
+            const char16_t c = chars[i + k].unicode();
+            if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != words.at(k).unicode())
+                break;
+            ++k;
+        }
+        if (k == length)
+            return true;
+    }
+    return !ascii && text.toLower().contains(words);
 }
 
 // A marking that says unread or not legible marks the chip; otherwise a role holding "(unread)".
@@ -333,9 +351,14 @@ Result<QByteArray> readWhole(const Entry &entry)
     return bytes;
 }
 
-Result<BoardProfile> decodeBoardFile(const Entry &entry, const QByteArray &bytes)
+Result<BoardProfile> decodeBoardFile(const Entry &entry, QByteArray bytes)
 {
-    Result<BoardProfile> board = BoardProfile::fromJson(bytes, entry.name);
+    const Result<QJsonValue> json = parseJson(bytes, entry.name);
+    // The text is not needed once parsed; it goes before the board is built beside the document.
+    bytes = QByteArray();
+    if (!json)
+        return fail(json.error());
+    Result<BoardProfile> board = BoardProfile::fromJson(json.value(), entry.name);
     // The model names the board's files, so it must stay one plain name inside its folder.
     if (board && !Files::isPlainFileName(board->model))
         return fail(entry.name + u": model: \""_s + board->model
@@ -390,10 +413,12 @@ namespace {
 struct Decoded
 {
     const Entry *entry = nullptr;
+    BoardProfile *board = nullptr; // where a board file's board goes
     std::optional<Result<QByteArray>> failedRead; // set when the file could not be read
     std::optional<Result<QMap<QString, QString>>> suspects;
     std::optional<Result<SourceList>> sources;
-    std::optional<Result<BoardProfile>> board;
+    bool isBoard = false; // read as a board file: into `board`, or failing with `boardError`
+    std::optional<QString> boardError;
     int builtOn = 0; // the decoding thread's number
 };
 
@@ -422,16 +447,30 @@ Role roleOf(const Entry &entry, bool libraryFolder)
 }
 
 // Reads and decodes every entry at once on the thread pool: each file is independent of the
-// others, and taking the results in order afterwards keeps the first failure by name. Each result is
-// written in place beside its entry, so no copy of a decoded board is made or dropped elsewhere.
-QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
+// others, and taking the results in order afterwards keeps the first failure by name. The board of
+// entry i is written in place at boards[i] (the list is given one place for each entry), so no copy
+// of a decoded board is made or held elsewhere.
+QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<BoardProfile> &boards)
 {
     QList<Decoded> decoded(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
+    boards.resize(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         decoded[i].entry = &entries.at(i);
-    QtConcurrent::blockingMap(decoded, [libraryFolder](Decoded &into) {
+        decoded[i].board = &boards[i];
+    }
+    // The short texts each thread shares among the boards it decodes (so among the boards of one
+    // heap, which dispose() frees together), by thread number; dropped when the load is done.
+    std::map<int, Json::SharedTexts> shared;
+    std::mutex sharedLock;
+    QtConcurrent::blockingMap(decoded, [libraryFolder, &shared, &sharedLock](Decoded &into) {
         const Entry &entry = *into.entry;
         into.builtOn = threadNumber();
+        Json::SharedTexts *texts = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(sharedLock);
+            texts = &shared[into.builtOn];
+        }
+        const Json::ShareTexts sharing(*texts);
         Result<QByteArray> bytes = readWhole(entry);
         if (!bytes) {
             into.failedRead = std::move(bytes);
@@ -444,9 +483,15 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder)
         case Role::sources:
             into.sources = decodeSources(entry, bytes.value());
             break;
-        case Role::board:
-            into.board = decodeBoardFile(entry, bytes.value());
+        case Role::board: {
+            Result<BoardProfile> board = decodeBoardFile(entry, std::move(bytes.value()));
+            into.isBoard = true;
+            if (board)
+                *into.board = std::move(board.value());
+            else
+                into.boardError = board.error();
             break;
+        }
         case Role::skipped:
             break;
         }
@@ -461,39 +506,46 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     const std::optional<QList<Entry>> entries = jsonEntries(folder);
     if (!entries)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" could not be listed."_s);
-    library.boards.reserve(entries->size());
     library.builtOn.reserve(entries->size());
 
-    QList<Decoded> decoded = decodeAll(*entries, true);
-    for (Decoded &entry : decoded) {
+    // The boards are decoded into the library's list, one place for each entry; those of the other
+    // entries are then closed up.
+    const QList<Decoded> decoded = decodeAll(*entries, true, library.boards);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const Decoded &entry = decoded.at(i);
         if (entry.failedRead)
             return fail(entry.failedRead->error());
         if (entry.suspects) {
             if (!*entry.suspects)
                 return fail(entry.suspects->error());
-            library.suspects = std::move(entry.suspects->value());
+            library.suspects = entry.suspects->value();
         } else if (entry.sources) {
             if (!*entry.sources)
                 return fail(entry.sources->error());
-            library.sources = std::move(entry.sources->value());
-        } else if (entry.board) {
-            if (!*entry.board)
-                return fail(entry.board->error());
-            library.boards.append(std::move(entry.board->value()));
+            library.sources = entry.sources->value();
+        } else if (entry.isBoard) {
+            if (entry.boardError)
+                return fail(*entry.boardError);
+            if (kept != i)
+                library.boards[kept] = std::move(library.boards[i]);
+            ++kept;
             library.builtOn.append(entry.builtOn);
         }
     }
+    library.boards.resize(kept);
 
     if (!localFolder.isEmpty()) {
         if (const std::optional<QList<Entry>> local = jsonEntries(localFolder)) {
             QSet<QString> models;
             for (const BoardProfile &board : std::as_const(library.boards))
                 models.insert(board.model);
-            QList<Decoded> mine = decodeAll(*local, false);
-            for (Decoded &entry : mine) {
-                if (entry.failedRead || !entry.board || !*entry.board || models.contains((*entry.board)->model))
+            QList<BoardProfile> boards;
+            const QList<Decoded> mine = decodeAll(*local, false, boards);
+            for (const Decoded &entry : mine) {
+                if (entry.failedRead || !entry.isBoard || entry.boardError || models.contains(entry.board->model))
                     continue;
-                BoardProfile &board = entry.board->value();
+                BoardProfile &board = *entry.board;
                 board.isLocal = true;
                 models.insert(board.model);
                 library.boards.append(std::move(board));

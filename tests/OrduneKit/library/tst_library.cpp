@@ -172,6 +172,39 @@ private slots:
         QCOMPARE(board.chips.value(u"chip-via1"_s).role, u"VIA"_s);
     }
 
+    // Boards decoded side by side keep every text as written, the short ones repeated from board to
+    // board and the ones of their own alike, past the first few hundred texts of each thread.
+    void manyBoardsKeepTheirTexts()
+    {
+        QTemporaryDir dir;
+        const int count = 300;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray json = uR"({"model": "b%1", "names": ["Board %1", "B-%2"], "cpu": "68030", "fpu": "",
+                "clock_mhz": 16, "chips": {"chip-%3": {"role": "Role %1", "ref": "U%3", "sources": ["s%3", "t%2"]},
+                "chip-x": {"role": "VIA", "sources": ["s%3", "t%2"]}}, "known_faults": [{"id": "f%1",
+                "sign": "A longer sign that is not one of the short texts, number %1", "tests": ["A%3", "B1"]}],
+                "fault_tree": [], "connections": {}})"_s.arg(i).arg(i % 17).arg(i % 5).toUtf8();
+            write(dir.path(), u"b%1.json"_s.arg(i, 3, 10, QChar(u'0')), json);
+        }
+        const Result<Library> library = Library::load(dir.path());
+        QVERIFY2(library, library ? "" : qPrintable(library.error()));
+        QCOMPARE(library->boards.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const BoardProfile &b = library->boards.at(i);
+            const QString chip = u"chip-%1"_s.arg(i % 5);
+            QCOMPARE(b.model, u"b%1"_s.arg(i));
+            QCOMPARE(b.names, (QStringList{u"Board %1"_s.arg(i), u"B-%1"_s.arg(i % 17)}));
+            QCOMPARE(b.chips.keys(), (QStringList{chip, u"chip-x"_s}));
+            QCOMPARE(b.chips.value(chip).role, u"Role %1"_s.arg(i));
+            QCOMPARE(b.chips.value(chip).ref, u"U%1"_s.arg(i % 5));
+            QCOMPARE(b.chips.value(chip).fact.sources, (QStringList{u"s%1"_s.arg(i % 5), u"t%1"_s.arg(i % 17)}));
+            QCOMPARE(b.chips.value(u"chip-x"_s).fact.sources, b.chips.value(chip).fact.sources);
+            QCOMPARE(b.knownFaults.at(0).id, u"f%1"_s.arg(i));
+            QCOMPARE(b.knownFaults.at(0).sign, u"A longer sign that is not one of the short texts, number %1"_s.arg(i));
+            QCOMPARE(b.knownFaults.at(0).tests, (QStringList{u"A%1"_s.arg(i % 5), u"B1"_s}));
+        }
+    }
+
     void missingUserFolderIsNoError()
     {
         QTemporaryDir dir;
