@@ -208,7 +208,9 @@ private slots:
                                                                : QJsonArray{ref, part->part, part->sheet});
         }
         QJsonArray nets;
-        QJsonArray rows{QJsonArray{u"net"_s, u"pin"_s, u"pin name"_s, u"part"_s, u"sheet"_s, u"trust"_s, u"sources"_s}};
+        // Appended, not braced: clang takes a braced array holding one array for a copy of it.
+        QJsonArray rows;
+        rows.append(QJsonArray{u"net"_s, u"pin"_s, u"pin name"_s, u"part"_s, u"sheet"_s, u"trust"_s, u"sources"_s});
         QStringList names = schematic.nets().keys();
         sortNatural(names);
         for (const QString &name : names) {
