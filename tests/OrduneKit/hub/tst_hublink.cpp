@@ -40,6 +40,31 @@ struct Recorder
 };
 
 const QByteArray helloRequest = QByteArray::fromHex("6A01010000ACFB");
+
+// A receiver that takes `ns` nanoseconds over each event, as a busy screen would.
+void slowReceiver(HubLink &link, qint64 ns)
+{
+    QObject::connect(&link, &HubLink::eventReceived, &link, [ns](const HubEvent &) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < ns) {
+        }
+    });
+}
+
+// Runs the event loop as the window's does, pass after pass, until `count` events have come or
+// `ms` have passed. QTest::qWaitFor sleeps 10 ms after each pass, so on a loaded machine its
+// waits, not the link, would set the pace.
+void runUntilEvents(HubLink &link, const Recorder &recorder, qsizetype count, int ms)
+{
+    QEventLoop loop;
+    QObject::connect(&link, &HubLink::eventsDelivered, &loop, [&] {
+        if (recorder.events.size() >= count)
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 } // namespace
 
 class TestHubLink : public QObject
@@ -119,12 +144,7 @@ private slots:
         Recorder recorder(link);
         int turns = 0;
         QObject::connect(&link, &HubLink::eventsDelivered, &link, [&] { ++turns; });
-        QObject::connect(&link, &HubLink::eventReceived, &link, [](const HubEvent &) {
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.nsecsElapsed() < 50'000) {
-            }
-        });
+        slowReceiver(link, 50'000);
         link.connectToHub(hub.host(), hub.port());
         QVERIFY(hub.waitForClient());
         QVERIFY(recorder.waitFor(u"connected"_s));
@@ -151,15 +171,7 @@ private slots:
         QThread::msleep(200);
         sinceTick.start();
         tick.start();
-        // The event loop runs as the window's does, pass after pass: QTest::qWaitFor sleeps 10 ms
-        // after each pass, so on a loaded machine its waits, not the link, set the pace.
-        QEventLoop loop;
-        QObject::connect(&link, &HubLink::eventsDelivered, &loop, [&] {
-            if (recorder.events.size() >= count)
-                loop.quit();
-        });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
+        runUntilEvents(link, recorder, count, 30000);
         tick.stop();
         QCOMPARE(recorder.events.size(), qsizetype(count));
         QCOMPARE(recorder.events, expected);
@@ -185,12 +197,7 @@ private slots:
         FakeHub hub;
         HubLink link;
         Recorder recorder(link);
-        QObject::connect(&link, &HubLink::eventReceived, &link, [](const HubEvent &) {
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.nsecsElapsed() < 200'000) {
-            }
-        });
+        slowReceiver(link, 200'000);
         link.connectToHub(hub.host(), hub.port());
         QVERIFY(hub.waitForClient());
         QVERIFY(recorder.waitFor(u"connected"_s));
@@ -201,13 +208,7 @@ private slots:
             burst += FakeHub::frame(0x22, QByteArray::number(i).rightJustified(payloadSize, '0'));
         hub.write(burst);
         QThread::msleep(200);
-        QEventLoop loop;
-        QObject::connect(&link, &HubLink::eventsDelivered, &loop, [&] {
-            if (recorder.events.size() >= count)
-                loop.quit();
-        });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
+        runUntilEvents(link, recorder, count, 20000);
         QCOMPARE(recorder.events.size(), qsizetype(count));
         for (int i = 0; i < count; ++i) {
             const QString text = QString::number(i).rightJustified(payloadSize, u'0');
