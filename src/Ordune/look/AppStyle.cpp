@@ -112,7 +112,6 @@ int AppStyle::spareBeside(const QTabBar &bar) const
     return std::max(2, (width - used) / int(bar.count()));
 }
 
-
 AppStyle::AppStyle(const QString &baseKey)
     : QProxyStyle(baseKey)
 {
