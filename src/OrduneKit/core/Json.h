@@ -54,7 +54,7 @@ class SharedTexts
 {
 public:
     // Texts of at most this many UTF-16 units are shared.
-    static constexpr qsizetype longest = 16;
+    static constexpr qsizetype longest = 32;
 
     // The text becomes the copy of an equal text shared before, or the copy later ones share.
     void share(QString &text);
