@@ -1,3 +1,9 @@
+// g++ 12 with optimisation takes the moves of a hub event's variant into a list for reads of
+// members never set, and warns; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "OrduneKit/hub/HubLink.h"
 
 #include "support/FakeHub.h"
