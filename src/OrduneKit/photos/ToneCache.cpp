@@ -4,6 +4,7 @@
 #include "OrduneKit/photos/PhotoAdjust.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -24,6 +25,20 @@ QString toneKey(double brightness, double contrast)
 }
 
 bool neutral(double brightness, double contrast) { return brightness == 0 && contrast == 1; }
+
+// The one thread that decodes previews, for the life of the program. A preview is the picture the
+// technician waits for; on a thread of its own it waits for no thumbnail or toning of the photo
+// before, and its memory is reused for the next one rather than fresh pages faulted in each time.
+class PreviewThread : public QThreadPool
+{
+public:
+    PreviewThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+Q_GLOBAL_STATIC(PreviewThread, previewThread)
 
 } // namespace
 
@@ -106,6 +121,7 @@ void ToneCache::decodePreview(const QString &path)
 {
     auto *watcher = new QFutureWatcher<Decoded>(this);
     const quint64 generation = m_generation;
+    m_asked->store(generation);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, path] {
         watcher->deleteLater();
         if (generation != m_generation || m_failed)
@@ -120,7 +136,13 @@ void ToneCache::decodePreview(const QString &path)
         }
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run(&decodeWithLevels, path, m_previewSide, false));
+    // Previews queue for their thread: one asked for a photo that has since been left is skipped.
+    watcher->setFuture(QtConcurrent::run(static_cast<QThreadPool *>(previewThread()),
+                                         [path, side = m_previewSide, generation, asked = m_asked] {
+                                             if (asked->load() != generation)
+                                                 return Decoded{};
+                                             return decodeWithLevels(path, side, false);
+                                         }));
 }
 
 void ToneCache::decodeThumbnail(const QString &path)

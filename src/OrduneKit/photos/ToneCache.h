@@ -8,17 +8,20 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace OrduneKit {
 
 // The photo board's companion that keeps the photo on show ready to draw without ever decoding or
 // toning the whole photo on the window's thread. Asked for a photo, it reads the photo's header at
-// once (its full upright size), then decodes two pictures on the thread pool, one after the other:
-// a screen-sized preview (at most previewSide() pixels a side), then the thumbnail (at most
-// `thumbnailSide` pixels a side) with its halvings for drawing small. For a brightness and contrast other than the neutral ones it
-// tones the preview at once and, once the tone has rested restMs, the thumbnail on the thread pool,
-// keeping one toned thumbnail for the last tone asked. changed() says a better picture is ready; ask image() again.
+// once (its full upright size), then decodes two pictures off that thread, one after the other: a
+// screen-sized preview (at most previewSide() pixels a side), on a thread kept for previews, then
+// on the thread pool the thumbnail (at most `thumbnailSide` pixels a side) with its halvings for
+// drawing small. For a brightness and contrast other than the neutral ones it tones the preview at
+// once and, once the tone has rested restMs, the thumbnail on the thread pool, keeping one toned
+// thumbnail for the last tone asked. changed() says a better picture is ready; ask image() again.
 //
 // It holds one photo at a time; asking for another drops what it held and what was under way. A
 // photo that cannot be read is remembered by its name: asking again for that name gives nothing at
@@ -79,6 +82,8 @@ private:
 
     int m_previewSide = 1024;
     quint64 m_generation = 0;      // counts photos asked, so that late results of another are dropped
+    // The generation of the last preview asked, read by the previews waiting for their thread.
+    std::shared_ptr<std::atomic<quint64>> m_asked = std::make_shared<std::atomic<quint64>>(0);
     std::optional<QString> m_name; // the photo held, also when it failed to load
     bool m_failed = false;
     QSizeF m_size;                 // its full upright size in pixels

@@ -168,6 +168,24 @@ private slots:
         QVERIFY(cache.settled());
     }
 
+    // Photos asked one after another faster than they decode: the last one asked is the one shown,
+    // in its own colour, and nothing of the others is left under way.
+    void lastOfQuickTurnsShown()
+    {
+        constexpr int count = 6;
+        for (int i = 0; i < count; ++i)
+            writeFile(path(u"turn%1.png"_s.arg(i)), png(QSize(1600, 1200), QColor(20 * i, 100, 200 - 20 * i)));
+        ToneCache cache;
+        cache.setPreviewSide(400);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(cache.image(path(u"turn%1.png"_s.arg(i)), u"turn%1.png"_s.arg(i), 0, 1));
+        const QString last = u"turn%1.png"_s.arg(count - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!cache.image(path(last), last, 0, 1)->image.isNull(), 10000);
+        QCOMPARE(cache.image(path(last), last, 0, 1)->image.pixel(10, 10), qRgb(20 * (count - 1), 100, 200 - 20 * (count - 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(cache.settled(), 10000);
+        QCOMPARE(cache.image(path(last), last, 0, 1)->image.size(), QSize(1600, 1200));
+    }
+
     // Only one photo is held: asking for two in turn decodes each every time.
     void holdsOnePhoto()
     {
