@@ -120,11 +120,10 @@ Decoded decodeWithLevels(const QString &path, int side, bool withLevels)
 void ToneCache::decodePreview(const QString &path)
 {
     auto *watcher = new QFutureWatcher<Decoded>(this);
-    const quint64 generation = m_generation;
-    m_asked->store(generation);
+    const quint64 generation = *m_generation;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, path] {
         watcher->deleteLater();
-        if (generation != m_generation || m_failed)
+        if (generation != *m_generation || m_failed)
             return;
         const Decoded decoded = watcher->result();
         if (decoded.error) {
@@ -138,7 +137,7 @@ void ToneCache::decodePreview(const QString &path)
     });
     // Previews queue for their thread: one asked for a photo that has since been left is skipped.
     watcher->setFuture(QtConcurrent::run(static_cast<QThreadPool *>(previewThread()),
-                                         [path, side = m_previewSide, generation, asked = m_asked] {
+                                         [path, side = m_previewSide, generation, asked = m_generation] {
                                              if (asked->load() != generation)
                                                  return Decoded{};
                                              return decodeWithLevels(path, side, false);
@@ -148,10 +147,10 @@ void ToneCache::decodePreview(const QString &path)
 void ToneCache::decodeThumbnail(const QString &path)
 {
     auto *watcher = new QFutureWatcher<Decoded>(this);
-    const quint64 generation = m_generation;
+    const quint64 generation = *m_generation;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_generation || m_failed)
+        if (generation != *m_generation || m_failed)
             return;
         const Decoded decoded = watcher->result();
         if (decoded.error) {
@@ -178,11 +177,11 @@ void ToneCache::startToning()
         return;
     m_toning = true;
     auto *watcher = new QFutureWatcher<QList<QImage>>(this);
-    const quint64 generation = m_generation;
+    const quint64 generation = *m_generation;
     const QString key = m_key;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, key] {
         watcher->deleteLater();
-        if (generation != m_generation)
+        if (generation != *m_generation)
             return;
         m_toning = false;
         m_tonedLevels = watcher->result();
@@ -201,7 +200,7 @@ std::optional<ToneCache::Shown> ToneCache::image(const QString &path, const QStr
                                                  double contrast)
 {
     if (m_name != name) {
-        ++m_generation;
+        ++*m_generation;
         m_name = name;
         m_failed = false;
         m_size = QSizeF();

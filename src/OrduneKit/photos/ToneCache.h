@@ -81,9 +81,9 @@ private:
     void startToning();
 
     int m_previewSide = 1024;
-    quint64 m_generation = 0;      // counts photos asked, so that late results of another are dropped
-    // The generation of the last preview asked, read by the previews waiting for their thread.
-    std::shared_ptr<std::atomic<quint64>> m_asked = std::make_shared<std::atomic<quint64>>(0);
+    // Counts photos asked, so that late results of another are dropped; shared with the previews
+    // waiting for their thread, which skip a photo left before their turn.
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     std::optional<QString> m_name; // the photo held, also when it failed to load
     bool m_failed = false;
     QSizeF m_size;                 // its full upright size in pixels
