@@ -1,5 +1,6 @@
 #include "OrduneKit/core/Json.h"
 
+#include <QHashFunctions>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -26,15 +27,6 @@ namespace {
 // The texts the readers share on this thread, if any.
 thread_local SharedTexts *sharing = nullptr;
 
-size_t textHash(const QString &text)
-{
-    // FNV-1a over the UTF-16 units: the texts are short, and each is looked up once.
-    size_t hash = 2166136261u;
-    for (const QChar c : text)
-        hash = (hash ^ c.unicode()) * 16777619u;
-    return hash;
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
@@ -56,7 +48,7 @@ void SharedTexts::share(QString &text)
     }
     QString *places = m_texts.data();
     const size_t mask = size_t(m_texts.size()) - 1;
-    for (size_t at = textHash(text) & mask;; at = (at + 1) & mask) {
+    for (size_t at = qHash(QStringView(text)) & mask;; at = (at + 1) & mask) {
         QString &place = places[at];
         if (place.isNull()) {
             place = text;

@@ -3,6 +3,7 @@
 #include "OrduneKit/core/Json.h"
 #include "OrduneKit/core/Text.h"
 
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -398,17 +399,6 @@ std::pair<qsizetype, int> benchTextOrder(qsizetype n)
     return {aligned, digits};
 }
 
-// A hash of a pin's text for the pin index.
-size_t pinHash(QStringView pin)
-{
-    quint64 hash = 0xcbf29ce484222325ULL;
-    for (const QChar c : pin) {
-        hash ^= c.unicode();
-        hash *= 0x100000001b3ULL;
-    }
-    return size_t(hash);
-}
-
 // The place in a table of 2^(64 - shift) places where a hash is looked for first.
 size_t slotOf(size_t hash, int shift)
 {
@@ -644,7 +634,7 @@ Schematic::Schematic(const std::optional<SchematicRaw> &raw, const QList<Link> &
 
 void Schematic::putPin(QStringView pin, qint32 net, qint32 link)
 {
-    const size_t hash = pinHash(pin);
+    const size_t hash = qHash(pin);
     const size_t mask = m_pinSlots.size() - 1;
     for (size_t i = slotOf(hash, m_slotShift);; i = (i + 1) & mask) {
         qint32 &slot = m_pinSlots[i];
@@ -666,7 +656,7 @@ const Schematic::PinAt *Schematic::findPin(QStringView pin) const
 {
     if (m_pinSlots.empty())
         return nullptr;
-    const size_t hash = pinHash(pin);
+    const size_t hash = qHash(pin);
     const size_t mask = m_pinSlots.size() - 1;
     for (size_t i = slotOf(hash, m_slotShift);; i = (i + 1) & mask) {
         const qint32 slot = m_pinSlots[i];
