@@ -35,7 +35,7 @@ struct Recorder
             log.append(u"event"_s);
         });
     }
-    bool waitFor(const QString &entry) { return QTest::qWaitFor([&] { return log.contains(entry); }, 5000); }
+    bool waitFor(const QString &entry) const { return QTest::qWaitFor([&] { return log.contains(entry); }, 5000); }
     bool waitForEvents(qsizetype count)
     {
         return QTest::qWaitFor([&] { return events.size() >= count; }, 5000);
@@ -44,6 +44,13 @@ struct Recorder
     QStringList log;
     QList<HubEvent> events;
 };
+
+// Connects the link to the hub and waits until both sides see the connection.
+bool connectTo(FakeHub &hub, HubLink &link, const Recorder &recorder)
+{
+    link.connectToHub(hub.host(), hub.port());
+    return hub.waitForClient() && recorder.waitFor(u"connected"_s);
+}
 
 const QByteArray helloRequest = QByteArray::fromHex("6A01010000ACFB");
 
@@ -99,9 +106,7 @@ private slots:
         FakeHub hub;
         HubLink link;
         Recorder recorder(link);
-        link.connectToHub(hub.host(), hub.port());
-        QVERIFY(hub.waitForClient());
-        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(connectTo(hub, link, recorder));
 
         const QByteArray third = FakeHub::frame(0x05, FakeHub::reportPayload('A', 3, 1, "\x0F"));
         hub.write(FakeHub::frame(0x02, FakeHub::helloPayload(1, 4, 0x12345678, 0x21, "iici"))
@@ -131,9 +136,7 @@ private slots:
         FakeHub hub;
         HubLink link;
         Recorder recorder(link);
-        link.connectToHub(hub.host(), hub.port());
-        QVERIFY(hub.waitForClient());
-        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(connectTo(hub, link, recorder));
         // Whatever the flood leaves waiting is given up, so the closing frame is found.
         hub.write(flood + FakeHub::frame(0x22, "still here"));
         QVERIFY(recorder.waitForEvents(1));
@@ -151,9 +154,7 @@ private slots:
         int turns = 0;
         QObject::connect(&link, &HubLink::eventsDelivered, &link, [&] { ++turns; });
         slowReceiver(link, 50'000);
-        link.connectToHub(hub.host(), hub.port());
-        QVERIFY(hub.waitForClient());
-        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(connectTo(hub, link, recorder));
 
         constexpr int count = 8000;
         QByteArray burst;
@@ -204,9 +205,7 @@ private slots:
         HubLink link;
         Recorder recorder(link);
         slowReceiver(link, 200'000);
-        link.connectToHub(hub.host(), hub.port());
-        QVERIFY(hub.waitForClient());
-        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(connectTo(hub, link, recorder));
 
         constexpr int count = 6000;
         QByteArray burst;
@@ -230,9 +229,7 @@ private slots:
         FakeHub hub;
         HubLink link;
         Recorder recorder(link);
-        link.connectToHub(hub.host(), hub.port());
-        QVERIFY(hub.waitForClient());
-        QVERIFY(recorder.waitFor(u"connected"_s));
+        QVERIFY(connectTo(hub, link, recorder));
         hub.write(FakeHub::frame(0x02, FakeHub::helloPayload(1, 4, 7, 0x01, "iici"))
                   + QByteArray::fromHex("6A0122FFFF4142434445"));
         QList<HubEvent> expected{Hello{u"1.4"_s, 7, 0x01, u"iici"_s}};
