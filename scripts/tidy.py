@@ -2,10 +2,12 @@
 """Runs clang-tidy over every source file of src/, tests/, bench/ and fuzz/ in a build's compile
 commands, one file per core at a time, and fails when it finds anything.
 
-A file whose preprocessed text (so every header it reads), compile command, clang-tidy version and
-.clang-tidy are all as they were when clang-tidy last passed it is not checked again: what passed is
-remembered in ORDUNE_TIDY_CACHE (by default ~/.cache/ordune-tidy), as a compiler cache remembers
-objects. Usage: tidy.py BUILD_DIR [JOBS]
+A file whose text, every header it reads, compile command, clang-tidy version and .clang-tidy are all
+as they were when clang-tidy last passed it is not checked again: what passed is remembered in
+ORDUNE_TIDY_CACHE (by default ~/.cache/ordune-tidy), as a compiler cache remembers objects. The
+headers a file reads are those the build's last compile of it read, as Ninja recorded them; where the
+build has no record of them, the file's preprocessed text stands in for them.
+Usage: tidy.py BUILD_DIR [JOBS]
 """
 
 import concurrent.futures
@@ -40,6 +42,28 @@ def without_pch(command):
     return shlex.join(kept)
 
 
+def read_deps(build):
+    """The files each object of a Ninja build was last compiled from, as Ninja recorded them: a
+    dictionary from the object's absolute path to the absolute paths of its source and headers, with
+    only the objects whose record is up to date. Empty where the build is not Ninja's."""
+    run = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True)
+    deps = {}
+    if run.returncode != 0:
+        return deps
+    current = None
+    for line in run.stdout.splitlines():
+        if not line.strip():
+            current = None
+        elif not line[0].isspace():
+            target, _, record = line.partition(": #deps ")
+            current = None
+            if record.endswith("(VALID)"):
+                current = deps.setdefault(os.path.normpath(os.path.join(build, target)), [])
+        elif current is not None:
+            current.append(os.path.normpath(os.path.join(build, line.strip())))
+    return deps
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.path.abspath(sys.argv[1])
@@ -51,18 +75,31 @@ def main():
     ours = re.compile("^" + re.escape(root) + "/(src|tests|bench|fuzz)/")
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = [e for e in json.load(f) if ours.match(os.path.abspath(os.path.join(e["directory"], e["file"])))]
+    deps = read_deps(build)
     for entry in entries:
+        words = shlex.split(entry["command"])
+        output = words[words.index("-o") + 1] if "-o" in words[:-1] else None
+        entry["object"] = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
+        entry["deps"] = deps.get(entry["object"])
         entry["command"] = without_pch(entry["command"])
     # clang-tidy reads the commands as changed above.
     commands = tempfile.TemporaryDirectory(prefix="ordune-tidy-")
     with open(os.path.join(commands.name, "compile_commands.json"), "w", encoding="utf-8") as f:
-        json.dump(entries, f)
+        json.dump([{k: e[k] for k in ("directory", "command", "file")} for e in entries], f)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, check=True).stdout
     with open(os.path.join(root, ".clang-tidy"), "rb") as f:
         config = f.read()
 
+    digests = {}
+
+    def digest_of(path):
+        if path not in digests:
+            with open(path, "rb") as f:
+                digests[path] = hashlib.sha256(f.read()).digest()
+        return digests[path]
+
     def key(entry):
-        # The compile command without its output, made to print the preprocessed text instead.
+        # The compile command without its output.
         words = shlex.split(entry["command"])
         kept = []
         skip = False
@@ -73,11 +110,25 @@ def main():
                 skip = True
             elif word not in ("-c", "-MD", "-MMD"):
                 kept.append(word)
-        pre = subprocess.run(kept + ["-E", "-o", "-"], cwd=entry["directory"], capture_output=True)
-        if pre.returncode != 0:
-            return None
+        parts = [version, config, " ".join(kept).encode()]
+        try:
+            # The build compiled the file with the precompiled headers, whose record names each
+            # header in them; the headers themselves stand for the compiled file built from them.
+            read = [path for path in entry["deps"] if not path.endswith((".pch", ".gch"))]
+            # A file changed since the build compiled it may read other headers now.
+            built = os.stat(entry["object"]).st_mtime_ns
+            if any(os.stat(path).st_mtime_ns > built for path in read):
+                raise OSError("changed since the build")
+            parts += [part for path in read for part in (path.encode(), digest_of(path))]
+        except (TypeError, OSError):
+            # No record of the headers, or the file or one of them has changed or gone since the
+            # build: the preprocessed text instead.
+            pre = subprocess.run(kept + ["-E", "-o", "-"], cwd=entry["directory"], capture_output=True)
+            if pre.returncode != 0:
+                return None
+            parts = parts[:3] + [pre.stdout]
         digest = hashlib.sha256()
-        for part in (version, config, " ".join(kept).encode(), pre.stdout):
+        for part in parts:
             digest.update(len(part).to_bytes(8, "little"))
             digest.update(part)
         return digest.hexdigest()
