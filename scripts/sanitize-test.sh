@@ -5,8 +5,8 @@
 # (scripts/lint.sh tidy build-clang). Needs what scripts/install-deps.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The sanitizers' reports need only line tables to name the file and line of each frame; the full
-# debug information the other builds carry would cost this build about a seventh of its time.
+# The sanitizers' reports need only line tables to name the file and line of each frame. Without the
+# full debug information the other builds carry, this build takes about a quarter less processor time.
 CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DORDUNE_WERROR=ON -DORDUNE_FUZZ=ON \
   -DORDUNE_FUZZ_COVERAGE=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
