@@ -77,15 +77,11 @@ def main():
         entries = [e for e in json.load(f) if ours.match(os.path.abspath(os.path.join(e["directory"], e["file"])))]
     deps = read_deps(build)
     for entry in entries:
-        words = shlex.split(entry["command"])
-        output = words[words.index("-o") + 1] if "-o" in words[:-1] else None
-        entry["object"] = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
-        entry["deps"] = deps.get(entry["object"])
         entry["command"] = without_pch(entry["command"])
     # clang-tidy reads the commands as changed above.
     commands = tempfile.TemporaryDirectory(prefix="ordune-tidy-")
     with open(os.path.join(commands.name, "compile_commands.json"), "w", encoding="utf-8") as f:
-        json.dump([{k: e[k] for k in ("directory", "command", "file")} for e in entries], f)
+        json.dump(entries, f)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, check=True).stdout
     with open(os.path.join(root, ".clang-tidy"), "rb") as f:
         config = f.read()
@@ -99,28 +95,31 @@ def main():
         return digests[path]
 
     def key(entry):
-        # The compile command without its output.
+        # The compile command without its output, and the object it builds.
         words = shlex.split(entry["command"])
         kept = []
-        skip = False
+        skip = None
+        output = None
         for word in words:
             if skip:
-                skip = False
+                output = word if skip == "-o" else output
+                skip = None
             elif word in ("-o", "-MF", "-MT", "-MQ"):
-                skip = True
+                skip = word
             elif word not in ("-c", "-MD", "-MMD"):
                 kept.append(word)
         parts = [version, config, " ".join(kept).encode()]
         try:
             # The build compiled the file with the precompiled headers, whose record names each
             # header in them; the headers themselves stand for the compiled file built from them.
-            read = [path for path in entry["deps"] if not path.endswith((".pch", ".gch"))]
+            built_object = os.path.normpath(os.path.join(entry["directory"], output))
+            read = [path for path in deps[built_object] if not path.endswith((".pch", ".gch"))]
             # A file changed since the build compiled it may read other headers now.
-            built = os.stat(entry["object"]).st_mtime_ns
+            built = os.stat(built_object).st_mtime_ns
             if any(os.stat(path).st_mtime_ns > built for path in read):
                 raise OSError("changed since the build")
             parts += [part for path in read for part in (path.encode(), digest_of(path))]
-        except (TypeError, OSError):
+        except (TypeError, KeyError, OSError):
             # No record of the headers, or the file or one of them has changed or gone since the
             # build: the preprocessed text instead.
             pre = subprocess.run(kept + ["-E", "-o", "-"], cwd=entry["directory"], capture_output=True)
