@@ -465,39 +465,65 @@ private:
 };
 
 // The names and keys are matched in the folded text (SpelledText::fold), and their matches given as
-// spans of the original text. The folded text and the keys' matches in it are made once for each
-// text searched.
+// spans of the original text. A text that holds URL escapes is searched both with them decoded and
+// as it was written: "%1F" before a key may be an escape, or a "%" and a digit that end the word
+// before it. Each folded text and the keys' matches in it are made once for each text searched.
 Finder Cleaner::secretsFinder() const
 {
-    struct Folded
+    struct View
     {
-        QString original;
-        SpelledText::Folded view;
+        SpelledText::Folded folded;
         QList<Span> keys;
     };
-    auto last = std::make_shared<std::optional<Folded>>();
+    struct Searched
+    {
+        QString original;
+        QList<View> views;
+    };
+    auto last = std::make_shared<std::optional<Searched>>();
     return [this, last](const QString &text, qsizetype from) -> std::optional<Span> {
         if (!*last || (*last)->original != text) {
-            SpelledText::Folded view = SpelledText::fold(text);
-            QList<Span> keys = m_keys.matches(view.text);
-            *last = Folded{text, std::move(view), std::move(keys)};
+            Searched searched{text, {}};
+            for (const SpelledText::Escapes escapes :
+                 {SpelledText::Escapes::decoded, SpelledText::Escapes::asWritten}) {
+                SpelledText::Folded folded = SpelledText::fold(text, escapes);
+                // Without an escape decoded the two are the same.
+                if (!searched.views.isEmpty() && folded.text == searched.views.first().folded.text)
+                    break;
+                QList<Span> keys = m_keys.matches(folded.text);
+                searched.views.append({std::move(folded), std::move(keys)});
+                if (!text.contains(u'%'))
+                    break;
+            }
+            *last = std::move(searched);
         }
-        const SpelledText::Folded &view = (*last)->view;
-        const qsizetype at = std::lower_bound(view.from.cbegin(), view.from.cend(), from) - view.from.cbegin();
-        std::optional<Span> found;
-        if (m_names) {
-            const QRegularExpressionMatch m = m_names->match(view.text, at);
-            if (m.hasMatch() && m.capturedEnd() > m.capturedStart())
-                found = Span{m.capturedStart(), m.capturedEnd()};
+        // Names first where a name and a key start alike, each from the first view that has it.
+        std::optional<Span> names;
+        std::optional<Span> keys;
+        const auto earlier = [](std::optional<Span> &found, const Span &span) {
+            if (!found || span.first < found->first)
+                found = span;
+        };
+        for (const View &view : (*last)->views) {
+            const SpelledText::Folded &folded = view.folded;
+            const auto original = [&folded](const Span &span) {
+                return Span{folded.from[span.first], folded.to[span.second - 1]};
+            };
+            const qsizetype at =
+                std::lower_bound(folded.from.cbegin(), folded.from.cend(), from) - folded.from.cbegin();
+            if (m_names) {
+                const QRegularExpressionMatch m = m_names->match(folded.text, at);
+                if (m.hasMatch() && m.capturedEnd() > m.capturedStart())
+                    earlier(names, original({m.capturedStart(), m.capturedEnd()}));
+            }
+            const auto key = std::lower_bound(view.keys.cbegin(), view.keys.cend(), at,
+                                              [](const Span &span, qsizetype start) { return span.first < start; });
+            if (key != view.keys.cend())
+                earlier(keys, original(*key));
         }
-        const QList<Span> &keys = (*last)->keys;
-        const auto key = std::lower_bound(keys.cbegin(), keys.cend(), at,
-                                          [](const Span &span, qsizetype start) { return span.first < start; });
-        if (key != keys.cend() && (!found || key->first < found->first))
-            found = *key;
-        if (!found)
-            return std::nullopt;
-        return Span{view.from[found->first], view.to[found->second - 1]};
+        if (keys && (!names || keys->first < names->first))
+            return keys;
+        return names;
     };
 }
 

@@ -45,10 +45,11 @@ inline const QString serialPicture =
 // a hexadecimal form joined to a word only when it holds a digit. Paths under `home` (the user's
 // own home folder, when it is more than "/") go too, each up to the next white space.
 // Names and keys are matched however they are spelled (SpelledText: compatibility forms, full case
-// folding, zero-width characters and soft hyphens left out, URL escapes decoded), and only what
-// they matched is replaced: the rest of the text stays as it was written. A name's words may be
-// joined by any run of white space, "_", "-" and ".", or by nothing; a key's characters by any run
-// of white space, dashes, full stops and slashes. A name or key of fewer than three characters
+// folding, zero-width characters and soft hyphens left out, URL escapes decoded, and also taken as
+// written, so that a "%" and a hexadecimal digit before a name or key hide none of it), and only
+// what they matched is replaced: the rest of the text stays as it was written. A name's words may
+// be joined by any run of white space, "_", "-" and ".", or by nothing; a key's characters by any
+// run of white space, dashes, full stops and slashes. A name or key of fewer than three characters
 // (after trimming; for a key, beside its separators) is never removed; longer ones are removed
 // wherever they occur, all in one pass, names first, in list order. Nothing is ever replaced inside
 // a "[removed]" already there, and cleaning the result again changes nothing. An unpaired surrogate

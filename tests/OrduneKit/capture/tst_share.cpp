@@ -286,6 +286,9 @@ void TestShare::scrub_data()
                                        << u"[removed] was here"_s;
     QTest::newRow("a name inside a longer word still goes")
         << u"movement"_s << QStringList{u"ove"_s} << u"m[removed]ment"_s;
+    QTest::newRow("name after a % and a hex digit")
+        << u"%1benchbox-7, %4benchbox-7 and %7Fbenchbox-7"_s << QStringList{u"benchbox-7"_s}
+        << u"%1[removed], %4[removed] and %7F[removed]"_s;
 
     // Times and addresses joined to words go as their plain forms do; part numbers and pins stay.
     QTest::newRow("times joined to letters")
@@ -324,13 +327,18 @@ void TestShare::scrubKeys_data()
     QTest::newRow("joined to a word") << u"sn:F91234567x"_s << u"sn:[removed]x"_s;
     QTest::newRow("a key's own dashes are not needed") << u"tag vx 7k2m 9q4r"_s << u"tag [removed]"_s;
     QTest::newRow("other numbers stay") << u"F9 123 456 8 UE8.3 F9-123-4568"_s << u"F9 123 456 8 UE8.3 F9-123-4568"_s;
+    QTest::newRow("URL-encoded") << u"q=%46%39%31%32%33%34%35%36%37&x"_s << u"q=[removed]&x"_s;
+
+    // A "%" and a hex digit before a key take none of it, whether or not they could be an escape.
+    QTest::newRow("after a % and a hex digit") << u"%1F91234567 %7f9-123-4567 %4F9 123 4567 %14471993812"_s
+                                               << u"%1[removed] %7[removed] %4[removed] %1[removed]"_s;
 }
 
 void TestShare::scrubKeys()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const QStringList keys = {u"F91234567"_s, u"VX-7K2M9Q4R"_s};
+    const QStringList keys = {u"F91234567"_s, u"VX-7K2M9Q4R"_s, u"4471993812"_s};
     const QString once = Share::scrub(text, {}, keys, u"/srv/benchhome"_s);
     QCOMPARE(once, expected);
     QCOMPARE(Share::scrub(once, {}, keys, u"/srv/benchhome"_s), once);
@@ -865,6 +873,7 @@ void TestShare::privateFormsNeverLeave_data()
     QTest::newRow("key in a test run's detail") << u"detail"_s << u"F9.123.4567"_s << key;
     QTest::newRow("key in a connection's how") << u"link how"_s << u"F9/123/4567"_s << key;
     QTest::newRow("key as the board number") << u"board number"_s << u"F91234567"_s << key;
+    QTest::newRow("key after a % and a hex digit") << u"note"_s << u"%1F91234567"_s << key;
 
     // Lines of the labels, with a prefix or separators of their own, confirmed or not read.
     QTest::newRow("serial line with S/N") << u"label line"_s << u"S/N F9 123 4568"_s << QStringList{u"F91234568"_s};
@@ -886,6 +895,8 @@ void TestShare::privateFormsNeverLeave_data()
     QTest::newRow("name URL-encoded") << u"note"_s << u"Robert%20W%C3%A4lti"_s << robert;
     QTest::newRow("login in a URL-encoded path")
         << u"note"_s << u"%2Fhome%2Frwalti%2Fa.bin"_s << QStringList{u"rwalti"_s};
+    QTest::newRow("name after a % and a hex digit")
+        << u"reading note"_s << u"%1benchbox-7"_s << QStringList{u"benchbox-7"_s};
     QTest::newRow("curly apostrophe") << u"note"_s << u"on Bob’s Bench"_s << QStringList{u"Bob's Bench"_s};
     QTest::newRow("full case folding") << u"note"_s << u"JÜRGEN WEISS"_s << QStringList{u"Jürgen Weiß"_s};
 
