@@ -358,13 +358,25 @@ const QRegularExpression &keySeparators()
     return separators;
 }
 
+// True when the span of the text is part of a longer number: a digit at its edge has a digit, or a
+// decimal point with a digit beyond it, beside it. The hexadecimal digit of a "%" escape ("%1") is
+// no part of a number.
+bool inLongerNumber(const QString &text, qsizetype start, qsizetype end)
+{
+    const auto digit = [&text](qsizetype i) { return i >= 0 && i < text.size() && text[i].isDigit(); };
+    const auto at = [&text](qsizetype i, QChar c) { return i >= 0 && i < text.size() && text[i] == c; };
+    if (digit(start) && ((digit(start - 1) && !at(start - 2, u'%')) || (at(start - 1, u'.') && digit(start - 2))))
+        return true;
+    return digit(end - 1) && (digit(end) || (at(end, u'.') && digit(end + 1)));
+}
+
 // The keys as the cleaning looks for them: each folded (SpelledText) and without its separators,
 // with its place in the list. A key of fewer than three characters is left out. A key matches
-// where its characters stand in the folded text in order, joined by separators or by nothing; a
-// key's own characters are never separators, so leaving the separators out of the text as well
-// makes each match a plain run of the key's characters. Looking each run up by its length keeps
-// the cost of a text to its length times the number of different key lengths, however many keys
-// the logs hold.
+// where its characters stand in the folded text in order, joined by separators or by nothing, and
+// not as part of a longer number (inLongerNumber); a key's own characters are never separators, so
+// leaving the separators out of the text as well makes each match a plain run of the key's
+// characters. Looking each run up by its length keeps the cost of a text to its length times the
+// number of different key lengths, however many keys the logs hold.
 class KeyTable
 {
 public:
@@ -418,7 +430,8 @@ public:
         for (const qsizetype length : m_lengths) {
             for (qsizetype i = 0; i + length <= bare.size(); ++i) {
                 const auto found = m_place.constFind(QStringView(bare).mid(i, length));
-                if (found != m_place.cend() && (best[i] < 0 || *found < best[i])) {
+                if (found != m_place.cend() && (best[i] < 0 || *found < best[i])
+                    && !inLongerNumber(folded, at[i], at[i + length - 1] + 1)) {
                     best[i] = *found;
                     bestLength[i] = length;
                 }

@@ -49,7 +49,9 @@ inline const QString serialPicture =
 // written, so that a "%" and a hexadecimal digit before a name or key hide none of it), and only
 // what they matched is replaced: the rest of the text stays as it was written. A name's words may
 // be joined by any run of white space, "_", "-" and ".", or by nothing; a key's characters by any
-// run of white space, dashes, full stops and slashes. A name or key of fewer than three characters
+// run of white space, dashes, full stops and slashes. A key never matches as part of a longer
+// number: a digit, or a decimal point with a digit beyond it, beside a digit at its edge ("0.8912",
+// "F912345678"); a letter beside it does not stop it. A name or key of fewer than three characters
 // (after trimming; for a key, beside its separators) is never removed; longer ones are removed
 // wherever they occur, all in one pass, names first, in list order. Nothing is ever replaced inside
 // a "[removed]" already there, and cleaning the result again changes nothing. An unpaired surrogate

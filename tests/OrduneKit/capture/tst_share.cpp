@@ -329,6 +329,14 @@ void TestShare::scrubKeys_data()
     QTest::newRow("other numbers stay") << u"F9 123 456 8 UE8.3 F9-123-4568"_s << u"F9 123 456 8 UE8.3 F9-123-4568"_s;
     QTest::newRow("URL-encoded") << u"q=%46%39%31%32%33%34%35%36%37&x"_s << u"q=[removed]&x"_s;
 
+    // A key is never part of a longer number: a digit, or a decimal point with a digit beyond it,
+    // beside a digit of the key. A letter, or a full stop that ends a sentence, is no such thing.
+    QTest::newRow("inside longer numbers")
+        << u"F912345678, F91234567.5, 34471993812, 4471993812.0 and 0.4471993812 V"_s
+        << u"F912345678, F91234567.5, 34471993812, 4471993812.0 and 0.4471993812 V"_s;
+    QTest::newRow("beside letters and full stops") << u"was F91234567. R4471993812x, 4471993812. and 12.F91234567"_s
+                                                   << u"was [removed]. R[removed]x, [removed]. and 12.[removed]"_s;
+
     // A "%" and a hex digit before a key take none of it, whether or not they could be an escape.
     QTest::newRow("after a % and a hex digit") << u"%1F91234567 %7f9-123-4567 %4F9 123 4567 %14471993812"_s
                                                << u"%1[removed] %7[removed] %4[removed] %1[removed]"_s;
@@ -610,7 +618,7 @@ void TestShare::everyKeyOfALongLogGoes()
         work.setStatus(0, u"confirmed"_s);
         QVERIFY(work.finish(log, u"2026-12-17"_s, false, {}, {}));
     }
-    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, u"swapped c02x-100007 for C02X 100599 and C02X1005999"_s, {}));
+    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, u"swapped c02x-100007 for C02X 100599x, not C02X1005999"_s, {}));
     QCOMPARE(Share::boardKeys({log}).size(), 601);
 
     QList<std::pair<qsizetype, qsizetype>> told;
@@ -629,11 +637,11 @@ void TestShare::everyKeyOfALongLogGoes()
     QCOMPARE(told.first(), Told(0, 601));
     QCOMPARE(told.last(), Told(601, 601));
     QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
-    for (const Share::Item &item : items)
+    for (const Share::Item &item : items.first(600))
         QVERIFY2(!item.label.contains(u"C02X"_s, Qt::CaseInsensitive), qPrintable(item.label));
     QCOMPARE(items[0].label, u"2026-12-17 inspected: Pictures kept: 0. Read and confirmed: [removed]."_s);
-    // A key is taken where it stands, even inside a longer run of letters and digits.
-    QCOMPARE(items.last().label, u"2026-12-17 note: swapped [removed] for [removed] and [removed]9"_s);
+    // A key is taken where it stands, also joined to a word, but never out of a longer number.
+    QCOMPARE(items.last().label, u"2026-12-17 note: swapped [removed] for [removed]x, not C02X1005999"_s);
 }
 
 // A picture taken for the label shot shows the serial under any name it is given later.
