@@ -671,10 +671,40 @@ std::optional<QString> labelValue(const QString &line)
 bool mayBeSerial(const QString &value)
 {
     static const QStringList printedOnEveryBoard = {u"board"_s, u"apple"_s, u"ref"_s, u"date"_s};
-    static const QRegularExpression separators(u"[\\s./-]+"_s, QRegularExpression::UseUnicodePropertiesOption);
     return std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); })
-           && Text::characterCount(QString(value).remove(separators)) >= 3
+           && Text::characterCount(QString(value).remove(keySeparators())) >= 3
            && !printedOnEveryBoard.contains(Capture::classify(value).kind);
+}
+
+// True for a line that names one board as its serial would, without the words of a serial label:
+// see boardKeys().
+bool namesOneBoard(const QString &line)
+{
+    // A quantity with its unit, or a few run together: "12V", "100-240VAC", "12V2A".
+    static const QRegularExpression quantities(
+        QRegularExpression::anchoredPattern(u"(?:\\d{1,4}(?:-\\d{1,4})?(?:VAC|VDC|VA|V|MA|A|W|HZ))+"_s));
+    static const QRegularExpression space(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    const QString cleaned = QString(line).remove(u'.').remove(u'/');
+    const QString key = BoardLog::cleanKey(cleaned);
+    if (!BoardLog::readableKey(key) || !mayBeSerial(line))
+        return false;
+    const auto digits = std::count_if(key.cbegin(), key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const auto letters = std::count_if(key.cbegin(), key.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (digits + letters < 8 || digits < 3 || (letters == 0 && digits < 10))
+        return false;
+    // A rating: every word that holds a digit is a quantity ("DC 12V 2A", "INPUT 100-240VAC").
+    const QStringList words = cleaned.toUpper().split(space, Qt::SkipEmptyParts);
+    return !std::all_of(words.cbegin(), words.cend(),
+                        [](const QString &word) { return !holdsDigit(word) || quantities.match(word).hasMatch(); });
+}
+
+// The key a line gives: the value of a serial label or a barcode that may be a serial, or a line
+// that names one board; none for any other line.
+std::optional<QString> keyOf(const QString &line)
+{
+    if (const std::optional<QString> value = labelValue(line))
+        return mayBeSerial(*value) ? value : std::nullopt;
+    return namesOneBoard(line) ? std::optional(line) : std::nullopt;
 }
 
 } // namespace
@@ -700,22 +730,12 @@ QStringList boardKeys(const QList<BoardLog> &logs)
                 if (const std::optional<QString> value = labelValue(line); value && mayBeSerial(*value))
                     add(*value);
             }
+            // What the capture read off the labels, or took for a serial label or a barcode; for an
+            // entry from before captures kept that, every value confirmed, under the same rule.
             const auto seen = log.labels.constFind(entry.hash);
-            if (seen != log.labels.cend()) {
-                // What the capture read off the labels, or took for a serial label or a barcode.
-                for (const QString &line : seen->lines) {
-                    const QString value = labelValue(line).value_or(line);
-                    if (mayBeSerial(value))
-                        add(value);
-                }
-                continue;
-            }
-            // An entry from before captures kept what they read off the labels: any value confirmed
-            // that could be a serial is taken for one.
-            for (const QString &line : confirmed) {
-                const QString value = labelValue(line).value_or(line);
-                if (BoardLog::readableKey(BoardLog::cleanKey(value)) && mayBeSerial(value))
-                    add(value);
+            for (const QString &line : seen != log.labels.cend() ? seen->lines : confirmed) {
+                if (const std::optional<QString> key = keyOf(line))
+                    add(*key);
             }
         }
     }

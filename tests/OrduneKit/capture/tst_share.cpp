@@ -178,6 +178,8 @@ private slots:
     void readingPlacesAreScrubbed();
     void serialsStayOnThisMachine();
     void onlyLabelsGiveKeys();
+    void onlyLinesThatNameOneBoardAreKeys_data();
+    void onlyLinesThatNameOneBoardAreKeys();
     void logsOnDiskKeepWhatTheirLabelsSaid();
     void everyKeyOfALongLogGoes();
     void labelPicturesAreKnownByTheirShot();
@@ -577,14 +579,85 @@ void TestShare::onlyLabelsGiveKeys()
     const QString labels = Capture::labelShot.toString();
     const BoardLog log = captured({{u"*C02XK1ABJG5J*"_s, u"top"_s, u"confirmed"_s},
                                    {u"Serial No. 8R4-1234"_s, u"top"_s, u"confirmed"_s},
-                                   {u"EMC 1234"_s, labels, u"new"_s},
+                                   {u"C02X K1AB JG5K"_s, labels, u"new"_s},
                                    {u"820-0281-A"_s, labels, u"confirmed"_s},
                                    {u"Made in Malaysia"_s, labels, u"confirmed"_s}});
     const QStringList keys = Share::boardKeys({log});
-    for (const QString &key : {u"F91234567"_s, u"C02XK1ABJG5J"_s, u"8R4-1234"_s, u"EMC 1234"_s})
+    for (const QString &key : {u"F91234567"_s, u"C02XK1ABJG5J"_s, u"8R4-1234"_s, u"C02X K1AB JG5K"_s})
         QVERIFY2(keys.contains(key), qPrintable(key + u" is not among "_s + keys.join(u", "_s)));
     for (const QString &kept : {u"UE8"_s, u"MC68030RC16"_s, u"820-0281-A"_s, u"Made in Malaysia"_s})
         QVERIFY2(!keys.contains(kept), qPrintable(kept + u" is among "_s + keys.join(u", "_s)));
+}
+
+// Beside the serial, the label shot shows a supply's rating, revisions, part numbers and dates, and
+// an older log's entry names every value its capture confirmed. Only a line that names one board is
+// a key: the bench's facts in a note stay as they were written, and the serials go in any spelling.
+void TestShare::onlyLinesThatNameOneBoardAreKeys_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("expected");
+
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        QString note;
+        QString expected;
+    };
+    const QString ratings = u"R3 at 89.12 kHz, +5 V rail 4.98 V, 12 V 2 A supply, rev 3 board, C89 12pF"_s;
+    const QString numbers = u"0.8912 V at R8912"_s;
+    const QString printed = u"swapped 341S0241 on 820-0281-A, UE8.3 to U12 pin 3, date 9012A, week 19012"_s;
+    const QString longer = u"a 100-240 VAC brick, DC 12 V 2 A 24 W, bought 2024-05-01, revision 3, EMC 1234"_s;
+    const QList<Case> cases = {
+        {"a supply's rating, a voltage, a revision and a short number",
+         {u"8912"_s, u"+5V"_s, u"REV 3"_s, u"12V 2A"_s},
+         ratings,
+         ratings},
+        {"a short number inside longer ones", {u"8912"_s}, numbers, numbers},
+        {"part numbers, references and date codes",
+         {u"341S0241"_s, u"820-0281-A"_s, u"U12"_s, u"9012A"_s, u"19012"_s},
+         printed,
+         printed},
+        {"long ratings, a date, a revision and a model's number",
+         {u"100-240VAC"_s, u"DC 12V 2A 24W"_s, u"2024-05-01"_s, u"REVISION 3"_s, u"EMC 1234"_s},
+         longer,
+         longer},
+        {"a serial without its words",
+         {u"C02X K1AB JG5J"_s},
+         u"swapped for C02XK1ABJG5J, c02x-k1ab-jg5j and C02X.K1AB.JG5J"_s,
+         u"swapped for [removed], [removed] and [removed]"_s},
+        {"a long number", {u"2107 1234 5678"_s}, u"was 210712345678."_s, u"was [removed]."_s},
+        {"a serial's value with its words, and the log's key",
+         {u"SERIAL 8R4-1234"_s},
+         u"8r4 1234 beside f9-123-4567"_s,
+         u"[removed] beside [removed]"_s},
+    };
+    for (const Case &c : cases) {
+        QTest::addRow("%s, labels kept", c.name) << c.lines << false << c.note << c.expected;
+        QTest::addRow("%s, older log", c.name) << c.lines << true << c.note << c.expected;
+    }
+}
+
+void TestShare::onlyLinesThatNameOneBoardAreKeys()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, older);
+    QFETCH(QString, note);
+    QFETCH(QString, expected);
+    QList<Line> read;
+    for (const QString &line : lines)
+        read << Line{line, Capture::labelShot.toString(), u"confirmed"_s};
+    BoardLog log = captured(read);
+    // A log written before captures kept what they read off the labels: only the summary of the
+    // values confirmed, the chips' markings among them, tells what the capture saw.
+    if (older)
+        log.labels.clear();
+    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, note, {}));
+    const QList<Share::Item> items = Share::gather(u"iici"_s, {log}, {}, {}, {}, {}, spelledNames);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[1].fields.last().second, expected);
 }
 
 // The log as its file holds it: what its capture read off the labels comes back with it, and the
@@ -889,6 +962,9 @@ void TestShare::privateFormsNeverLeave_data()
         << u"label line"_s << u"SERIAL F9-123-4569"_s << QStringList{u"F91234569"_s};
     QTest::newRow("serial line without prefix") << u"label line"_s << u"F9 123 4570"_s << QStringList{u"F91234570"_s};
     QTest::newRow("serial line not read") << u"unread label line"_s << u"S/N F9I2345?"_s << QStringList{u"F9I2345"_s};
+    QTest::newRow("serial line in groups") << u"label line"_s << u"C02X K1AB JG5J"_s << QStringList{u"C02XK1ABJG5J"_s};
+    QTest::newRow("serial line with full stops") << u"label line"_s << u"F9.123.4571"_s << QStringList{u"F91234571"_s};
+    QTest::newRow("barcode line") << u"unread label line"_s << u"*C02XK1ABJG5K*"_s << QStringList{u"C02XK1ABJG5K"_s};
 
     // The machine's names in the forms real text takes.
     const QStringList robert{u"Robert Wälti"_s};
