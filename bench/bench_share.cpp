@@ -5,9 +5,10 @@
 //           new file with QFile::write.
 //   gather  Gathering a board's share items from logs of 100 to 1,000 entries written by the
 //           program's own Finish, each capture having read the serial, the board number and two
-//           lines of its own off the label shot (a worn label reads a little differently each
-//           time), beside reading and checking the same logs (CaptureFolders::listLogs, which the
-//           Board Log screen does too). Goal: 1,000 entries in under 100 ms.
+//           serial-shaped lines of its own off the label shot (a worn label reads a little
+//           differently each time), beside reading and checking the same logs
+//           (CaptureFolders::listLogs, which the Board Log screen does too). Goal: 1,000 entries in
+//           under 100 ms.
 //   open    The Share screen opening on a log of 5,000 such entries: the longest gap of a 5 ms
 //           timer on the window's thread from showing the screen until every item has its tick,
 //           beside the time the gathering itself takes. Goal: no gap over 50 ms.
@@ -160,8 +161,8 @@ bool writeLog(int entries)
     const QString labels = u"labels"_s;
     for (int i = 0; i < entries; ++i) {
         CaptureWork work(QString(), u"iici"_s);
-        for (const QString &line :
-             {u"S/N F91234567"_s, u"820-0281-A"_s, u"EMC %1"_s.arg(1000 + i), u"LOT %1-%2"_s.arg(i % 97).arg(i)})
+        for (const QString &line : {u"S/N F91234567"_s, u"820-0281-A"_s, u"C02X %1"_s.arg(100000 + i),
+                                    u"F9 %1 %2"_s.arg(100 + i % 97).arg(4000 + i)})
             work.addReading(line, labels);
         work.addReading(u"UE8 MC68030RC16"_s, u"unread-ue8"_s);
         for (qsizetype r = 0; r < work.readings().size(); ++r)

@@ -1,8 +1,9 @@
 // Free text cleaned before it is shared. Text is built from the input with this machine's names,
 // the board's keys and addresses seeded into it, each standing between two separators, also in the
 // forms real text takes (other spellings of names and keys, addresses and times joined to words);
-// unpaired surrogates and markers already written come in too. No seeded value is left standing
-// between separators, and cleaning the cleaned text changes nothing.
+// unpaired surrogates and markers already written come in too, and so does a "%" and a hexadecimal
+// digit right before a seeded value. No seeded value is left standing between separators, no name
+// or key after a "%" and a hexadecimal digit either, and cleaning the cleaned text changes nothing.
 #include "FuzzSupport.h"
 
 #include "OrduneKit/capture/Share.h"
@@ -27,6 +28,31 @@ const QStringList &keys()
     return list;
 }
 
+// The forms real text takes of the names and keys.
+const QStringList &spelledForms()
+{
+    static const QStringList list = {u"F9 123 4567"_s,
+                                     u"f9-123-4567"_s,
+                                     u"Ｆ９１２３４５６７"_s,
+                                     u"F9\u200B1234567"_s,
+                                     u"vx 7k2m 9q4r"_s,
+                                     u"Tove_Lindqvist"_s,
+                                     u"ToveLindqvist"_s,
+                                     u"Tove%20Lindqvist"_s,
+                                     u"Ｔｏｖｅ Ｌｉｎｄｑｖｉｓｔ"_s,
+                                     u"To\u00ADve Lind\u200Dqvist"_s,
+                                     u"Ju\u0308rgen Weiß"_s,
+                                     u"JÜRGEN WEISS"_s};
+    return list;
+}
+
+// The names and keys in every form seeded, matched however they are spelled.
+const QStringList &spelled()
+{
+    static const QStringList list = names() + keys() + spelledForms();
+    return list;
+}
+
 const QStringList &seeded()
 {
     static const QStringList list =
@@ -37,20 +63,9 @@ const QStringList &seeded()
                               u"/home/tove/roms/a.bin"_s, u"/srv/benchhome/x"_s,
                               u"C:\\Users\\tove\\a.txt"_s}
         + keys()
-        // The forms real text takes.
-        + QStringList{u"F9 123 4567"_s,
-                      u"f9-123-4567"_s,
-                      u"Ｆ９１２３４５６７"_s,
-                      u"F9\u200B1234567"_s,
-                      u"vx 7k2m 9q4r"_s,
-                      u"Tove_Lindqvist"_s,
-                      u"ToveLindqvist"_s,
-                      u"Tove%20Lindqvist"_s,
-                      u"Ｔｏｖｅ Ｌｉｎｄｑｖｉｓｔ"_s,
-                      u"To\u00ADve Lind\u200Dqvist"_s,
-                      u"Ju\u0308rgen Weiß"_s,
-                      u"JÜRGEN WEISS"_s,
-                      u"mac_00-1A-2B-3C-4D-5F"_s,
+        + spelledForms()
+        // Addresses and times in the forms real text takes.
+        + QStringList{u"mac_00-1A-2B-3C-4D-5F"_s,
                       u"addr_fe80::1"_s,
                       u"x2001::8a2e:370:7334"_s,
                       u"001A.2B3C.4D5E"_s,
@@ -63,12 +78,16 @@ const QStringList &seeded()
 // What may stand on either side of a seeded value without making it part of a longer word or number.
 const QString separators = u" \n\t,;()\"!=<>"_s;
 
+const QString hexDigits = u"0123456789ABCDEFabcdef"_s;
+
 // The text of the input: ASCII as it is, other bytes as characters of their own, and the bytes
 // from 0xF0 a seeded value between two separators: the byte picks the separators and the case,
-// the next byte the value.
+// the next byte the value. The byte 0xE6 puts "%" and a hexadecimal digit (by the next byte) in
+// place of the separator before the seeded value that follows.
 QString textOf(const QByteArray &bytes)
 {
     QString text;
+    QString escape; // "%" and a hexadecimal digit for the next seeded value, or empty
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = quint8(bytes[i]);
         if (b >= 0xF0) {
@@ -77,7 +96,12 @@ QString textOf(const QByteArray &bytes)
             // Names and addresses may come in either case; paths keep theirs.
             const bool path = value.contains(u'/') || value.contains(u'\\');
             const QString cased = (b & 1) && !path ? value.toUpper() : value;
-            text += separator + cased + separator;
+            text += (escape.isEmpty() ? QString(separator) : escape) + cased + separator;
+            escape.clear();
+            continue;
+        }
+        if (b == 0xE6) {
+            escape = u'%' + hexDigits[i + 1 < bytes.size() ? quint8(bytes[++i]) % hexDigits.size() : 0];
             continue;
         }
         switch (b) {
@@ -108,13 +132,15 @@ QString textOf(const QByteArray &bytes)
 }
 
 // True when `value` stands in the text between separators (or the text's ends), ignoring letter
-// case, with no marker inside it.
-bool standsIn(const QString &text, const QString &value)
+// case, with no marker inside it; with `afterEscape`, also when a "%" and a hexadecimal digit stand
+// before it in place of a separator.
+bool standsIn(const QString &text, const QString &value, bool afterEscape = false)
 {
     for (qsizetype at = text.indexOf(value, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(value, at + 1, Qt::CaseInsensitive)) {
         const qsizetype end = at + value.size();
-        const bool before = at == 0 || separators.contains(text[at - 1]);
+        const bool escaped = afterEscape && at >= 2 && text[at - 2] == u'%' && hexDigits.contains(text[at - 1]);
+        const bool before = at == 0 || separators.contains(text[at - 1]) || escaped;
         const bool after = end == text.size() || separators.contains(text[end]);
         if (before && after)
             return true;
@@ -130,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString once = Share::scrub(text, names(), keys(), u"/srv/benchhome"_s);
     (void)Share::flags(text);
     for (const QString &value : seeded()) {
-        FUZZ_CHECK(!standsIn(once, value));
+        FUZZ_CHECK(!standsIn(once, value, spelled().contains(value)));
         // A name whose spaces were doubled or changed is the same name.
         if (names().contains(value))
             FUZZ_CHECK(!standsIn(once, value.simplified()));

@@ -358,13 +358,25 @@ const QRegularExpression &keySeparators()
     return separators;
 }
 
+// True when the span of the text is part of a longer number: a digit at its edge has a digit, or a
+// decimal point with a digit beyond it, beside it. The hexadecimal digit of a "%" escape ("%1") is
+// no part of a number.
+bool inLongerNumber(const QString &text, qsizetype start, qsizetype end)
+{
+    const auto digit = [&text](qsizetype i) { return i >= 0 && i < text.size() && text[i].isDigit(); };
+    const auto at = [&text](qsizetype i, QChar c) { return i >= 0 && i < text.size() && text[i] == c; };
+    if (digit(start) && ((digit(start - 1) && !at(start - 2, u'%')) || (at(start - 1, u'.') && digit(start - 2))))
+        return true;
+    return digit(end - 1) && (digit(end) || (at(end, u'.') && digit(end + 1)));
+}
+
 // The keys as the cleaning looks for them: each folded (SpelledText) and without its separators,
 // with its place in the list. A key of fewer than three characters is left out. A key matches
-// where its characters stand in the folded text in order, joined by separators or by nothing; a
-// key's own characters are never separators, so leaving the separators out of the text as well
-// makes each match a plain run of the key's characters. Looking each run up by its length keeps
-// the cost of a text to its length times the number of different key lengths, however many keys
-// the logs hold.
+// where its characters stand in the folded text in order, joined by separators or by nothing, and
+// not as part of a longer number (inLongerNumber); a key's own characters are never separators, so
+// leaving the separators out of the text as well makes each match a plain run of the key's
+// characters. Looking each run up by its length keeps the cost of a text to its length times the
+// number of different key lengths, however many keys the logs hold.
 class KeyTable
 {
 public:
@@ -418,7 +430,8 @@ public:
         for (const qsizetype length : m_lengths) {
             for (qsizetype i = 0; i + length <= bare.size(); ++i) {
                 const auto found = m_place.constFind(QStringView(bare).mid(i, length));
-                if (found != m_place.cend() && (best[i] < 0 || *found < best[i])) {
+                if (found != m_place.cend() && (best[i] < 0 || *found < best[i])
+                    && !inLongerNumber(folded, at[i], at[i + length - 1] + 1)) {
                     best[i] = *found;
                     bestLength[i] = length;
                 }
@@ -465,39 +478,65 @@ private:
 };
 
 // The names and keys are matched in the folded text (SpelledText::fold), and their matches given as
-// spans of the original text. The folded text and the keys' matches in it are made once for each
-// text searched.
+// spans of the original text. A text that holds URL escapes is searched both with them decoded and
+// as it was written: "%1F" before a key may be an escape, or a "%" and a digit that end the word
+// before it. Each folded text and the keys' matches in it are made once for each text searched.
 Finder Cleaner::secretsFinder() const
 {
-    struct Folded
+    struct View
     {
-        QString original;
-        SpelledText::Folded view;
+        SpelledText::Folded folded;
         QList<Span> keys;
     };
-    auto last = std::make_shared<std::optional<Folded>>();
+    struct Searched
+    {
+        QString original;
+        QList<View> views;
+    };
+    auto last = std::make_shared<std::optional<Searched>>();
     return [this, last](const QString &text, qsizetype from) -> std::optional<Span> {
         if (!*last || (*last)->original != text) {
-            SpelledText::Folded view = SpelledText::fold(text);
-            QList<Span> keys = m_keys.matches(view.text);
-            *last = Folded{text, std::move(view), std::move(keys)};
+            Searched searched{text, {}};
+            for (const SpelledText::Escapes escapes :
+                 {SpelledText::Escapes::decoded, SpelledText::Escapes::asWritten}) {
+                SpelledText::Folded folded = SpelledText::fold(text, escapes);
+                // Without an escape decoded the two are the same.
+                if (!searched.views.isEmpty() && folded.text == searched.views.first().folded.text)
+                    break;
+                QList<Span> keys = m_keys.matches(folded.text);
+                searched.views.append({std::move(folded), std::move(keys)});
+                if (!text.contains(u'%'))
+                    break;
+            }
+            *last = std::move(searched);
         }
-        const SpelledText::Folded &view = (*last)->view;
-        const qsizetype at = std::lower_bound(view.from.cbegin(), view.from.cend(), from) - view.from.cbegin();
-        std::optional<Span> found;
-        if (m_names) {
-            const QRegularExpressionMatch m = m_names->match(view.text, at);
-            if (m.hasMatch() && m.capturedEnd() > m.capturedStart())
-                found = Span{m.capturedStart(), m.capturedEnd()};
+        // Names first where a name and a key start alike, each from the first view that has it.
+        std::optional<Span> names;
+        std::optional<Span> keys;
+        const auto earlier = [](std::optional<Span> &found, const Span &span) {
+            if (!found || span.first < found->first)
+                found = span;
+        };
+        for (const View &view : (*last)->views) {
+            const SpelledText::Folded &folded = view.folded;
+            const auto original = [&folded](const Span &span) {
+                return Span{folded.from[span.first], folded.to[span.second - 1]};
+            };
+            const qsizetype at =
+                std::lower_bound(folded.from.cbegin(), folded.from.cend(), from) - folded.from.cbegin();
+            if (m_names) {
+                const QRegularExpressionMatch m = m_names->match(folded.text, at);
+                if (m.hasMatch() && m.capturedEnd() > m.capturedStart())
+                    earlier(names, original({m.capturedStart(), m.capturedEnd()}));
+            }
+            const auto key = std::lower_bound(view.keys.cbegin(), view.keys.cend(), at,
+                                              [](const Span &span, qsizetype start) { return span.first < start; });
+            if (key != view.keys.cend())
+                earlier(keys, original(*key));
         }
-        const QList<Span> &keys = (*last)->keys;
-        const auto key = std::lower_bound(keys.cbegin(), keys.cend(), at,
-                                          [](const Span &span, qsizetype start) { return span.first < start; });
-        if (key != keys.cend() && (!found || key->first < found->first))
-            found = *key;
-        if (!found)
-            return std::nullopt;
-        return Span{view.from[found->first], view.to[found->second - 1]};
+        if (keys && (!names || keys->first < names->first))
+            return keys;
+        return names;
     };
 }
 
@@ -632,10 +671,40 @@ std::optional<QString> labelValue(const QString &line)
 bool mayBeSerial(const QString &value)
 {
     static const QStringList printedOnEveryBoard = {u"board"_s, u"apple"_s, u"ref"_s, u"date"_s};
-    static const QRegularExpression separators(u"[\\s./-]+"_s, QRegularExpression::UseUnicodePropertiesOption);
     return std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); })
-           && Text::characterCount(QString(value).remove(separators)) >= 3
+           && Text::characterCount(QString(value).remove(keySeparators())) >= 3
            && !printedOnEveryBoard.contains(Capture::classify(value).kind);
+}
+
+// True for a line that names one board as its serial would, without the words of a serial label:
+// see boardKeys().
+bool namesOneBoard(const QString &line)
+{
+    // A quantity with its unit, or a few run together: "12V", "100-240VAC", "12V2A".
+    static const QRegularExpression quantities(
+        QRegularExpression::anchoredPattern(u"(?:\\d{1,4}(?:-\\d{1,4})?(?:VAC|VDC|VA|V|MA|A|W|HZ))+"_s));
+    static const QRegularExpression space(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    const QString cleaned = QString(line).remove(u'.').remove(u'/');
+    const QString key = BoardLog::cleanKey(cleaned);
+    if (!BoardLog::readableKey(key) || !mayBeSerial(line))
+        return false;
+    const auto digits = std::count_if(key.cbegin(), key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const auto letters = std::count_if(key.cbegin(), key.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (digits + letters < 8 || digits < 3 || (letters == 0 && digits < 10))
+        return false;
+    // A rating: every word that holds a digit is a quantity ("DC 12V 2A", "INPUT 100-240VAC").
+    const QStringList words = cleaned.toUpper().split(space, Qt::SkipEmptyParts);
+    return !std::all_of(words.cbegin(), words.cend(),
+                        [](const QString &word) { return !holdsDigit(word) || quantities.match(word).hasMatch(); });
+}
+
+// The key a line gives: the value of a serial label or a barcode that may be a serial, or a line
+// that names one board; none for any other line.
+std::optional<QString> keyOf(const QString &line)
+{
+    if (const std::optional<QString> value = labelValue(line))
+        return mayBeSerial(*value) ? value : std::nullopt;
+    return namesOneBoard(line) ? std::optional(line) : std::nullopt;
 }
 
 } // namespace
@@ -661,22 +730,12 @@ QStringList boardKeys(const QList<BoardLog> &logs)
                 if (const std::optional<QString> value = labelValue(line); value && mayBeSerial(*value))
                     add(*value);
             }
+            // What the capture read off the labels, or took for a serial label or a barcode; for an
+            // entry from before captures kept that, every value confirmed, under the same rule.
             const auto seen = log.labels.constFind(entry.hash);
-            if (seen != log.labels.cend()) {
-                // What the capture read off the labels, or took for a serial label or a barcode.
-                for (const QString &line : seen->lines) {
-                    const QString value = labelValue(line).value_or(line);
-                    if (mayBeSerial(value))
-                        add(value);
-                }
-                continue;
-            }
-            // An entry from before captures kept what they read off the labels: any value confirmed
-            // that could be a serial is taken for one.
-            for (const QString &line : confirmed) {
-                const QString value = labelValue(line).value_or(line);
-                if (BoardLog::readableKey(BoardLog::cleanKey(value)) && mayBeSerial(value))
-                    add(value);
+            for (const QString &line : seen != log.labels.cend() ? seen->lines : confirmed) {
+                if (const std::optional<QString> key = keyOf(line))
+                    add(*key);
             }
         }
     }

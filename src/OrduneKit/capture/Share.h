@@ -45,10 +45,13 @@ inline const QString serialPicture =
 // a hexadecimal form joined to a word only when it holds a digit. Paths under `home` (the user's
 // own home folder, when it is more than "/") go too, each up to the next white space.
 // Names and keys are matched however they are spelled (SpelledText: compatibility forms, full case
-// folding, zero-width characters and soft hyphens left out, URL escapes decoded), and only what
-// they matched is replaced: the rest of the text stays as it was written. A name's words may be
-// joined by any run of white space, "_", "-" and ".", or by nothing; a key's characters by any run
-// of white space, dashes, full stops and slashes. A name or key of fewer than three characters
+// folding, zero-width characters and soft hyphens left out, URL escapes decoded, and also taken as
+// written, so that a "%" and a hexadecimal digit before a name or key hide none of it), and only
+// what they matched is replaced: the rest of the text stays as it was written. A name's words may
+// be joined by any run of white space, "_", "-" and ".", or by nothing; a key's characters by any
+// run of white space, dashes, full stops and slashes. A key never matches as part of a longer
+// number: a digit, or a decimal point with a digit beyond it, beside a digit at its edge ("0.8912",
+// "F912345678"); a letter beside it does not stop it. A name or key of fewer than three characters
 // (after trimming; for a key, beside its separators) is never removed; longer ones are removed
 // wherever they occur, all in one pass, names first, in list order. Nothing is ever replaced inside
 // a "[removed]" already there, and cleaning the result again changes nothing. An unpaired surrogate
@@ -68,12 +71,21 @@ QStringList flags(const QString &text);
 
 // The serials, barcodes and tag keys that the logs hold: each log's key; every line of an entry's
 // capture that says it is a serial or a barcode ("S/N …", "SN: …", "SERIAL …", "Serial No. …",
-// "*…*"), confirmed or not read, as the value after those words; and every line that the capture
-// read off the label shot or classed as a serial label or a barcode (BoardLog::labels). For an
-// entry written before captures kept what they read off the labels, every value confirmed that
-// could be a key is taken for one instead. Values with no digit, of fewer than three characters
-// and those printed on every board of a model (board numbers, makers' part numbers, references,
-// date codes) are not keys. Shared text never carries them.
+// "*…*"), confirmed or not read, as the value after those words; and every line that names one
+// board among those the capture read off the label shot or classed as a serial label or a barcode
+// (BoardLog::labels), or, for an entry written before captures kept those, among the values it
+// confirmed. The label shot also shows a supply's rating, revisions, part numbers and dates, and a
+// key is removed wherever it is spelled, so a line names one board only when it is:
+// - the value after a serial label's words or between a barcode's asterisks, with a digit, of three
+//   characters or more, and not a number printed on every board of a model (a board number, a
+//   maker's part number, a reference or a date code, as Capture::classify() tells them); or
+// - a line shaped like a serial: without its spaces, full stops and slashes and in upper case, a key
+//   a log can hold (BoardLog::readableKey()); not printed on every board of a model; at least eight
+//   letters and digits, three of them digits at least, or ten digits when it has no letter (a date
+//   has eight); and not a rating, whose words with a digit are all quantities with a unit
+//   ("DC 12V 2A", "100-240VAC").
+// So "8912", "+5V", "REV 3", "12V 2A", "UE8", "9012A" and "2024-05-01" are no keys, while
+// "F9 123 4567", "C02X K1AB JG5J" and "2107 1234 5678" are. Shared text never carries a key.
 QStringList boardKeys(const QList<BoardLog> &logs);
 
 // The first board number that a log gives, cleaned like free text with the names and the

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <numeric>
 
 namespace OrduneKit::SpelledText {
 
@@ -103,6 +104,15 @@ Folded decoded(const QString &original)
     return out;
 }
 
+// The text as it stands, each unit for itself.
+Folded asWritten(const QString &original)
+{
+    Folded out{original, QList<qsizetype>(original.size()), QList<qsizetype>(original.size())};
+    std::iota(out.from.begin(), out.from.end(), qsizetype(0));
+    std::iota(out.to.begin(), out.to.end(), qsizetype(1));
+    return out;
+}
+
 } // namespace
 
 QString folded(QStringView text)
@@ -136,9 +146,9 @@ QString folded(QStringView text)
     return out;
 }
 
-Folded fold(const QString &original)
+Folded fold(const QString &original, Escapes escapes)
 {
-    const Folded plain = decoded(original);
+    const Folded plain = escapes == Escapes::decoded ? decoded(original) : asWritten(original);
     const bool ascii = std::all_of(plain.text.cbegin(), plain.text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii) {
         // Every character stands alone: no marks join it.

@@ -14,8 +14,8 @@ namespace OrduneKit::SpelledText {
 // The text folded as above.
 QString folded(QStringView text);
 
-// A text folded as above, after every run of URL escapes ("%C3%A4") that spells UTF-8 is decoded.
-// Each unit of `text` knows the span of the original it came from: [from, to).
+// A text folded as above. Each unit of `text` knows the span of the original it came from:
+// [from, to).
 struct Folded
 {
     QString text;
@@ -23,8 +23,13 @@ struct Folded
     QList<qsizetype> to;
 };
 
+// How a fold takes "%" and two hexadecimal digits: `decoded`, every run of such URL escapes
+// ("%C3%A4") that spells UTF-8 decoded first; `asWritten`, as the characters they are. A text need
+// not be URL-encoded to hold them ("%1F91234567"), so a search of it looks in both.
+enum class Escapes { decoded, asWritten };
+
 // The folded form of `original`, each user-perceived character folded on its own so that every
 // unit maps back to whole characters of the original.
-Folded fold(const QString &original);
+Folded fold(const QString &original, Escapes escapes = Escapes::decoded);
 
 } // namespace OrduneKit::SpelledText

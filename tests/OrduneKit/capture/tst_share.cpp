@@ -178,6 +178,8 @@ private slots:
     void readingPlacesAreScrubbed();
     void serialsStayOnThisMachine();
     void onlyLabelsGiveKeys();
+    void onlyLinesThatNameOneBoardAreKeys_data();
+    void onlyLinesThatNameOneBoardAreKeys();
     void logsOnDiskKeepWhatTheirLabelsSaid();
     void everyKeyOfALongLogGoes();
     void labelPicturesAreKnownByTheirShot();
@@ -286,6 +288,9 @@ void TestShare::scrub_data()
                                        << u"[removed] was here"_s;
     QTest::newRow("a name inside a longer word still goes")
         << u"movement"_s << QStringList{u"ove"_s} << u"m[removed]ment"_s;
+    QTest::newRow("name after a % and a hex digit")
+        << u"%1benchbox-7, %4benchbox-7 and %7Fbenchbox-7"_s << QStringList{u"benchbox-7"_s}
+        << u"%1[removed], %4[removed] and %7F[removed]"_s;
 
     // Times and addresses joined to words go as their plain forms do; part numbers and pins stay.
     QTest::newRow("times joined to letters")
@@ -324,13 +329,26 @@ void TestShare::scrubKeys_data()
     QTest::newRow("joined to a word") << u"sn:F91234567x"_s << u"sn:[removed]x"_s;
     QTest::newRow("a key's own dashes are not needed") << u"tag vx 7k2m 9q4r"_s << u"tag [removed]"_s;
     QTest::newRow("other numbers stay") << u"F9 123 456 8 UE8.3 F9-123-4568"_s << u"F9 123 456 8 UE8.3 F9-123-4568"_s;
+    QTest::newRow("URL-encoded") << u"q=%46%39%31%32%33%34%35%36%37&x"_s << u"q=[removed]&x"_s;
+
+    // A key is never part of a longer number: a digit, or a decimal point with a digit beyond it,
+    // beside a digit of the key. A letter, or a full stop that ends a sentence, is no such thing.
+    QTest::newRow("inside longer numbers")
+        << u"F912345678, F91234567.5, 34471993812, 4471993812.0 and 0.4471993812 V"_s
+        << u"F912345678, F91234567.5, 34471993812, 4471993812.0 and 0.4471993812 V"_s;
+    QTest::newRow("beside letters and full stops") << u"was F91234567. R4471993812x, 4471993812. and 12.F91234567"_s
+                                                   << u"was [removed]. R[removed]x, [removed]. and 12.[removed]"_s;
+
+    // A "%" and a hex digit before a key take none of it, whether or not they could be an escape.
+    QTest::newRow("after a % and a hex digit") << u"%1F91234567 %7f9-123-4567 %4F9 123 4567 %14471993812"_s
+                                               << u"%1[removed] %7[removed] %4[removed] %1[removed]"_s;
 }
 
 void TestShare::scrubKeys()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const QStringList keys = {u"F91234567"_s, u"VX-7K2M9Q4R"_s};
+    const QStringList keys = {u"F91234567"_s, u"VX-7K2M9Q4R"_s, u"4471993812"_s};
     const QString once = Share::scrub(text, {}, keys, u"/srv/benchhome"_s);
     QCOMPARE(once, expected);
     QCOMPARE(Share::scrub(once, {}, keys, u"/srv/benchhome"_s), once);
@@ -561,14 +579,85 @@ void TestShare::onlyLabelsGiveKeys()
     const QString labels = Capture::labelShot.toString();
     const BoardLog log = captured({{u"*C02XK1ABJG5J*"_s, u"top"_s, u"confirmed"_s},
                                    {u"Serial No. 8R4-1234"_s, u"top"_s, u"confirmed"_s},
-                                   {u"EMC 1234"_s, labels, u"new"_s},
+                                   {u"C02X K1AB JG5K"_s, labels, u"new"_s},
                                    {u"820-0281-A"_s, labels, u"confirmed"_s},
                                    {u"Made in Malaysia"_s, labels, u"confirmed"_s}});
     const QStringList keys = Share::boardKeys({log});
-    for (const QString &key : {u"F91234567"_s, u"C02XK1ABJG5J"_s, u"8R4-1234"_s, u"EMC 1234"_s})
+    for (const QString &key : {u"F91234567"_s, u"C02XK1ABJG5J"_s, u"8R4-1234"_s, u"C02X K1AB JG5K"_s})
         QVERIFY2(keys.contains(key), qPrintable(key + u" is not among "_s + keys.join(u", "_s)));
     for (const QString &kept : {u"UE8"_s, u"MC68030RC16"_s, u"820-0281-A"_s, u"Made in Malaysia"_s})
         QVERIFY2(!keys.contains(kept), qPrintable(kept + u" is among "_s + keys.join(u", "_s)));
+}
+
+// Beside the serial, the label shot shows a supply's rating, revisions, part numbers and dates, and
+// an older log's entry names every value its capture confirmed. Only a line that names one board is
+// a key: the bench's facts in a note stay as they were written, and the serials go in any spelling.
+void TestShare::onlyLinesThatNameOneBoardAreKeys_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("expected");
+
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        QString note;
+        QString expected;
+    };
+    const QString ratings = u"R3 at 89.12 kHz, +5 V rail 4.98 V, 12 V 2 A supply, rev 3 board, C89 12pF"_s;
+    const QString numbers = u"0.8912 V at R8912"_s;
+    const QString printed = u"swapped 341S0241 on 820-0281-A, UE8.3 to U12 pin 3, date 9012A, week 19012"_s;
+    const QString longer = u"a 100-240 VAC brick, DC 12 V 2 A 24 W, bought 2024-05-01, revision 3, EMC 1234"_s;
+    const QList<Case> cases = {
+        {"a supply's rating, a voltage, a revision and a short number",
+         {u"8912"_s, u"+5V"_s, u"REV 3"_s, u"12V 2A"_s},
+         ratings,
+         ratings},
+        {"a short number inside longer ones", {u"8912"_s}, numbers, numbers},
+        {"part numbers, references and date codes",
+         {u"341S0241"_s, u"820-0281-A"_s, u"U12"_s, u"9012A"_s, u"19012"_s},
+         printed,
+         printed},
+        {"long ratings, a date, a revision and a model's number",
+         {u"100-240VAC"_s, u"DC 12V 2A 24W"_s, u"2024-05-01"_s, u"REVISION 3"_s, u"EMC 1234"_s},
+         longer,
+         longer},
+        {"a serial without its words",
+         {u"C02X K1AB JG5J"_s},
+         u"swapped for C02XK1ABJG5J, c02x-k1ab-jg5j and C02X.K1AB.JG5J"_s,
+         u"swapped for [removed], [removed] and [removed]"_s},
+        {"a long number", {u"2107 1234 5678"_s}, u"was 210712345678."_s, u"was [removed]."_s},
+        {"a serial's value with its words, and the log's key",
+         {u"SERIAL 8R4-1234"_s},
+         u"8r4 1234 beside f9-123-4567"_s,
+         u"[removed] beside [removed]"_s},
+    };
+    for (const Case &c : cases) {
+        QTest::addRow("%s, labels kept", c.name) << c.lines << false << c.note << c.expected;
+        QTest::addRow("%s, older log", c.name) << c.lines << true << c.note << c.expected;
+    }
+}
+
+void TestShare::onlyLinesThatNameOneBoardAreKeys()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, older);
+    QFETCH(QString, note);
+    QFETCH(QString, expected);
+    QList<Line> read;
+    for (const QString &line : lines)
+        read << Line{line, Capture::labelShot.toString(), u"confirmed"_s};
+    BoardLog log = captured(read);
+    // A log written before captures kept what they read off the labels: only the summary of the
+    // values confirmed, the chips' markings among them, tells what the capture saw.
+    if (older)
+        log.labels.clear();
+    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, note, {}));
+    const QList<Share::Item> items = Share::gather(u"iici"_s, {log}, {}, {}, {}, {}, spelledNames);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[1].fields.last().second, expected);
 }
 
 // The log as its file holds it: what its capture read off the labels comes back with it, and the
@@ -602,7 +691,7 @@ void TestShare::everyKeyOfALongLogGoes()
         work.setStatus(0, u"confirmed"_s);
         QVERIFY(work.finish(log, u"2026-12-17"_s, false, {}, {}));
     }
-    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, u"swapped c02x-100007 for C02X 100599 and C02X1005999"_s, {}));
+    QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, u"swapped c02x-100007 for C02X 100599x, not C02X1005999"_s, {}));
     QCOMPARE(Share::boardKeys({log}).size(), 601);
 
     QList<std::pair<qsizetype, qsizetype>> told;
@@ -621,11 +710,11 @@ void TestShare::everyKeyOfALongLogGoes()
     QCOMPARE(told.first(), Told(0, 601));
     QCOMPARE(told.last(), Told(601, 601));
     QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
-    for (const Share::Item &item : items)
+    for (const Share::Item &item : items.first(600))
         QVERIFY2(!item.label.contains(u"C02X"_s, Qt::CaseInsensitive), qPrintable(item.label));
     QCOMPARE(items[0].label, u"2026-12-17 inspected: Pictures kept: 0. Read and confirmed: [removed]."_s);
-    // A key is taken where it stands, even inside a longer run of letters and digits.
-    QCOMPARE(items.last().label, u"2026-12-17 note: swapped [removed] for [removed] and [removed]9"_s);
+    // A key is taken where it stands, also joined to a word, but never out of a longer number.
+    QCOMPARE(items.last().label, u"2026-12-17 note: swapped [removed] for [removed]x, not C02X1005999"_s);
 }
 
 // A picture taken for the label shot shows the serial under any name it is given later.
@@ -865,6 +954,7 @@ void TestShare::privateFormsNeverLeave_data()
     QTest::newRow("key in a test run's detail") << u"detail"_s << u"F9.123.4567"_s << key;
     QTest::newRow("key in a connection's how") << u"link how"_s << u"F9/123/4567"_s << key;
     QTest::newRow("key as the board number") << u"board number"_s << u"F91234567"_s << key;
+    QTest::newRow("key after a % and a hex digit") << u"note"_s << u"%1F91234567"_s << key;
 
     // Lines of the labels, with a prefix or separators of their own, confirmed or not read.
     QTest::newRow("serial line with S/N") << u"label line"_s << u"S/N F9 123 4568"_s << QStringList{u"F91234568"_s};
@@ -872,6 +962,9 @@ void TestShare::privateFormsNeverLeave_data()
         << u"label line"_s << u"SERIAL F9-123-4569"_s << QStringList{u"F91234569"_s};
     QTest::newRow("serial line without prefix") << u"label line"_s << u"F9 123 4570"_s << QStringList{u"F91234570"_s};
     QTest::newRow("serial line not read") << u"unread label line"_s << u"S/N F9I2345?"_s << QStringList{u"F9I2345"_s};
+    QTest::newRow("serial line in groups") << u"label line"_s << u"C02X K1AB JG5J"_s << QStringList{u"C02XK1ABJG5J"_s};
+    QTest::newRow("serial line with full stops") << u"label line"_s << u"F9.123.4571"_s << QStringList{u"F91234571"_s};
+    QTest::newRow("barcode line") << u"unread label line"_s << u"*C02XK1ABJG5K*"_s << QStringList{u"C02XK1ABJG5K"_s};
 
     // The machine's names in the forms real text takes.
     const QStringList robert{u"Robert Wälti"_s};
@@ -886,6 +979,8 @@ void TestShare::privateFormsNeverLeave_data()
     QTest::newRow("name URL-encoded") << u"note"_s << u"Robert%20W%C3%A4lti"_s << robert;
     QTest::newRow("login in a URL-encoded path")
         << u"note"_s << u"%2Fhome%2Frwalti%2Fa.bin"_s << QStringList{u"rwalti"_s};
+    QTest::newRow("name after a % and a hex digit")
+        << u"reading note"_s << u"%1benchbox-7"_s << QStringList{u"benchbox-7"_s};
     QTest::newRow("curly apostrophe") << u"note"_s << u"on Bob’s Bench"_s << QStringList{u"Bob's Bench"_s};
     QTest::newRow("full case folding") << u"note"_s << u"JÜRGEN WEISS"_s << QStringList{u"Jürgen Weiß"_s};
 
