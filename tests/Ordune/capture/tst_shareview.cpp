@@ -167,6 +167,7 @@ private slots:
     void nothingSeededLeavesInAnyForm();
     void seesWhatOtherScreensKept_data();
     void seesWhatOtherScreensKept();
+    void reportsWhileGatheringComeAfter();
     void namesEveryPhotoLeftOut();
     void savesOffTheWindowThread();
     void longLogKeepsTheWindowAnswering();
@@ -458,6 +459,27 @@ void tst_shareview::seesWhatOtherScreensKept()
     for (const auto &item : view.items())
         labels << item.label;
     QCOMPARE(labels, QStringList{label});
+}
+
+// Reports that change while the list is being gathered are gathered once that gathering is done,
+// rather than each change starting a gathering of its own: the list ends as the reports are.
+void tst_shareview::reportsWhileGatheringComeAfter()
+{
+    ScreenBench bench;
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+    QVERIFY(QTest::qWaitFor([&] { return bench.model->reports().size() == 1; }));
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    view.show();
+    QVERIFY(gathered(view));
+    QCOMPARE(view.items().size(), 1);
+
+    // "Look Again", then a pretend power-on from the Start-up screen of another window, which
+    // empties the reports before that gathering is done.
+    view.gather();
+    bench.model->simulatePowerOn();
+    QVERIFY(gathered(view));
+    QCOMPARE(view.items().size(), 0);
 }
 
 // A ticked photo the share cannot hold is named in the notice with the reason; a turned photo as
