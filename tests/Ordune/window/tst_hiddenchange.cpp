@@ -29,8 +29,9 @@ namespace {
 // What a screen reader finds on a screen, one line per control or text it can reach, indented by
 // depth: its role, name, description and value, and the states that the screen's content decides
 // (not the keyboard focus, the pointer or the scroll position). A hidden control is left out with
-// all it holds; the rows of a list are all kept, in sight or scrolled away. Scroll bars are left
-// out: they tell where the page stands, not what it holds.
+// all it holds, but for a picker's closed list of choices; the rows of a list are all kept, in
+// sight or scrolled away. Scroll bars are left out: they tell where the page stands, not what it
+// holds.
 QStringList heard(QWidget *screen)
 {
     const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
@@ -39,7 +40,8 @@ QStringList heard(QWidget *screen)
         const QAccessible::State state = at->state();
         // A row of a list is "invisible" while scrolled out of sight; a control, while hidden.
         const bool row = !at->object();
-        if ((state.invisible && !row) || at->role() == QAccessible::ScrollBar)
+        const bool choices = at->parent() && at->parent()->role() == QAccessible::ComboBox;
+        if ((state.invisible && !row && !choices) || at->role() == QAccessible::ScrollBar)
             return;
         QString line = QString(depth * 2, u' ') + QString::fromLatin1(roles.valueToKey(at->role()));
         for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
