@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <tuple>
 
 // A pretend test hub in the test process: listens on 127.0.0.1 on a free port, takes one client
 // at a time, records every byte the application sends and writes back frames built here from the
@@ -100,6 +103,43 @@ public:
         QByteArray p;
         p.append(letter).append(char(number)).append(char(result)).append(char(detail.size()));
         return p + detail;
+    }
+    // An ID-chip record of 64 bytes, laid out field by field.
+    static QByteArray cardPayload(const QByteArray &name, const QByteArray &serial, quint16 maker, quint16 product,
+                                  quint8 revision, quint8 klass, quint8 power, quint16 mA)
+    {
+        QByteArray r("ORDN", 4);
+        r.append(char(1));
+        r.append(char(maker & 0xFF)).append(char(maker >> 8));
+        r.append(char(product & 0xFF)).append(char(product >> 8));
+        r.append(char(revision)).append(char(klass)).append(char(power));
+        r.append(char(mA & 0xFF)).append(char(mA >> 8));
+        r.append(2, '\0');
+        r.append(name.leftJustified(32, '\0', true));
+        r.append(serial.leftJustified(16, '\0', true));
+        return r;
+    }
+    static QByteArray cardReadingPayload(quint8 channel, quint8 unit, qint32 value, qint8 exponent,
+                                         const QByteArray &label)
+    {
+        QByteArray p;
+        p.append(char(channel)).append(char(unit));
+        for (int shift = 0; shift < 32; shift += 8)
+            p.append(char((quint32(value) >> shift) & 0xFF));
+        p.append(char(exponent)).append(char(label.size())).append(label);
+        return p;
+    }
+    // A fault record: the count, then per entry the boot number (little-endian), stage letter, test
+    // number and result.
+    static QByteArray faultRecordPayload(const QList<std::tuple<quint32, char, quint8, quint8>> &entries)
+    {
+        QByteArray p(1, char(entries.size()));
+        for (const auto &[boot, letter, number, result] : entries) {
+            for (int shift = 0; shift < 32; shift += 8)
+                p.append(char((boot >> shift) & 0xFF));
+            p.append(letter).append(char(number)).append(char(result));
+        }
+        return p;
     }
 
 private:

@@ -94,6 +94,7 @@ ShareView::ShareView(AppModel &model, Appearance &look, Panels &panels, QWidget 
         if (m_loadedFor)
             recordsChanged(*m_loadedFor);
     });
+    connect(&m_model, &AppModel::reportsChanged, this, &ShareView::reportsChanged);
     connect(&m_model, &AppModel::libraryChanged, this, &ShareView::rebuild);
     connect(&m_look, &Appearance::styleChanged, this, &ShareView::rebuild);
     rebuild();
@@ -122,6 +123,17 @@ void ShareView::recordsChanged(const QString &board)
         return;
     m_loadedFor.reset();
     if (isVisible())
+        gather();
+}
+
+void ShareView::reportsChanged()
+{
+    if (!m_loadedFor)
+        return;
+    m_loadedFor.reset();
+    // A power-on reports test after test, and a faulty hub floods: while a gathering runs, the
+    // reports that came meanwhile are gathered once it is done, not once for each change.
+    if (isVisible() && !m_gatherWatcher)
         gather();
 }
 
@@ -172,6 +184,9 @@ void ShareView::gathered(QFutureWatcher<ShareBoard::Gathered> *watcher)
     m_items = std::move(gathered.items);
     m_number = gathered.number;
     rebuild();
+    // Reports that came while it was gathered.
+    if (!m_loadedFor && isVisible())
+        gather();
 }
 
 void ShareView::refreshBusy()

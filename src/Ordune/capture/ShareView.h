@@ -24,9 +24,11 @@ class QVBoxLayout;
 // whose text seems to hold private details, and the save into a new share folder. Nothing is sent
 // anywhere. The list is gathered when the screen first shows for a board, when the board changes
 // while it shows, when another screen keeps a reading, a connection or a board log entry (at once
-// while it shows, else when it next shows), and on "Look Again"; it lives as long as the screen
-// and is never stored. Gathering and saving run on worker threads, each with its progress shown;
-// the ticks are put on the screen a few at a time, so a long log never holds the window up.
+// while it shows, else when it next shows), when the hub's reports change (once the gathering
+// under way is done while it shows, else when it next shows), and on "Look Again"; it lives as
+// long as the screen and is never stored. Gathering and saving run on worker threads, each with its
+// progress shown; the ticks are put on the screen a few at a time, so a long log never holds the
+// window up.
 class ShareView : public QScrollArea
 {
     Q_OBJECT
@@ -71,6 +73,8 @@ private:
     void rebuild();
     // The board's records changed in their owner: the list gathered for that board is stale.
     void recordsChanged(const QString &board);
+    // The hub's reports, the list's test runs, changed: the list gathered is stale.
+    void reportsChanged();
     // Puts the next few ticks of the list on the screen, and asks for the rest at the next turn.
     void addTicks(quint64 build);
     void refreshBusy();

@@ -12,9 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The list of the Reports screen: stages and their tests in one column, always unfolded, on the
-// window's ground with the page's margins. Its rows wrap their words at its width, so a new width
-// measures them again.
+// The list of the Reports screen: stages and their tests in one column, on the window's ground
+// with the page's margins. Every stage is unfolded, however its rows came: with the list's model
+// (a screen made after a power-on), inserted, or after the model was emptied and filled again; each
+// of those unfolds the stages' headings only, never the tests under them. Its rows wrap their words
+// at its width, so a new width measures them again.
 class ReportTree : public QTreeView
 {
 public:
@@ -38,12 +40,40 @@ public:
         setAccessibleName(u"Reports"_s);
     }
 
+    void setModel(QAbstractItemModel *model) override
+    {
+        QTreeView::setModel(model);
+        unfold(QModelIndex(), 0, model ? model->rowCount() - 1 : -1);
+    }
+
+    void reset() override
+    {
+        QTreeView::reset();
+        unfold(QModelIndex(), 0, model() ? model()->rowCount() - 1 : -1);
+    }
+
 protected:
+    void rowsInserted(const QModelIndex &parent, int first, int last) override
+    {
+        QTreeView::rowsInserted(parent, first, last);
+        unfold(parent, first, last);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QTreeView::resizeEvent(event);
         if (event->size().width() != event->oldSize().width())
             scheduleDelayedItemsLayout();
+    }
+
+private:
+    // Unfolds the stages' headings among the rows first to last of parent.
+    void unfold(const QModelIndex &parent, int first, int last)
+    {
+        if (parent.isValid())
+            return;
+        for (int row = first; row <= last; ++row)
+            expand(model()->index(row, 0));
     }
 };
 
@@ -60,13 +90,6 @@ ReportsView::ReportsView(AppModel &model, QWidget *parent)
     m_view->setItemDelegate(new ReportRowDelegate(m_view));
     m_view->setModel(m_list);
     addWidget(m_view);
-    // A stage's heading always shows its tests.
-    connect(m_list, &QAbstractItemModel::rowsInserted, m_view, [this](const QModelIndex &parent, int first, int last) {
-        if (parent.isValid())
-            return;
-        for (int row = first; row <= last; ++row)
-            m_view->expand(m_list->index(row, 0));
-    });
     connect(&m_model, &AppModel::reportsChanged, this, &ReportsView::refresh);
     // Titles come from the library's test table, which a reload may change.
     connect(&m_model, &AppModel::libraryChanged, m_list, &ReportList::retitle);

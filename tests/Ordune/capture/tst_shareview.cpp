@@ -167,6 +167,7 @@ private slots:
     void nothingSeededLeavesInAnyForm();
     void seesWhatOtherScreensKept_data();
     void seesWhatOtherScreensKept();
+    void reportsWhileGatheringComeAfter();
     void namesEveryPhotoLeftOut();
     void savesOffTheWindowThread();
     void longLogKeepsTheWindowAnswering();
@@ -400,8 +401,8 @@ void tst_shareview::nothingSeededLeavesInAnyForm()
     QCOMPARE(count, 3);
 }
 
-// What another screen keeps after Share has gathered reaches Share the next time it shows, and at once
-// while it shows, without "Look Again".
+// What another screen keeps or the hub reports after Share has gathered reaches Share the next time it
+// shows, and at once while it shows, without "Look Again".
 void tst_shareview::seesWhatOtherScreensKept_data()
 {
     QTest::addColumn<int>("what");
@@ -416,6 +417,8 @@ void tst_shareview::seesWhatOtherScreensKept_data()
     QTest::newRow("a connection kept, Share on show") << 1 << true << link;
     QTest::newRow("a log written, Share hidden") << 2 << false << entry;
     QTest::newRow("a log written, Share on show") << 2 << true << entry;
+    QTest::newRow("a test reported, Share hidden") << 3 << false << u"Ordune test A3: fail"_s;
+    QTest::newRow("a test reported, Share on show") << 3 << true << u"Ordune test A3: fail"_s;
 }
 
 void tst_shareview::seesWhatOtherScreensKept()
@@ -432,8 +435,13 @@ void tst_shareview::seesWhatOtherScreensKept()
     if (!onShow)
         view.hide();
 
-    // Kept through the owners, as the Listen, Schematic and Board Log screens keep them.
-    if (what == 0) {
+    // Kept through the owners, as the Listen, Schematic and Board Log screens keep them; reported
+    // by the hub, as at a power-on from the Start-up screen.
+    if (what == 3) {
+        QVERIFY(bench.connectHub());
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+        QVERIFY(QTest::qWaitFor([&] { return bench.model->reports().size() == 1; }));
+    } else if (what == 0) {
         const Reading reading{u"2025-03-04"_s, {}, u"U5"_s, u"meter"_s, u"5.0"_s, u"V"_s, {}, u"pass"_s, {}};
         QVERIFY(bench.model->files().appendReading(board, reading));
     } else if (what == 1) {
@@ -451,6 +459,27 @@ void tst_shareview::seesWhatOtherScreensKept()
     for (const auto &item : view.items())
         labels << item.label;
     QCOMPARE(labels, QStringList{label});
+}
+
+// Reports that change while the list is being gathered are gathered once that gathering is done,
+// rather than each change starting a gathering of its own: the list ends as the reports are.
+void tst_shareview::reportsWhileGatheringComeAfter()
+{
+    ScreenBench bench;
+    QVERIFY(bench.connectHub());
+    bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+    QVERIFY(QTest::qWaitFor([&] { return bench.model->reports().size() == 1; }));
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    view.show();
+    QVERIFY(gathered(view));
+    QCOMPARE(view.items().size(), 1);
+
+    // "Look Again", then a pretend power-on from the Start-up screen of another window, which
+    // empties the reports before that gathering is done.
+    view.gather();
+    bench.model->simulatePowerOn();
+    QVERIFY(gathered(view));
+    QCOMPARE(view.items().size(), 0);
 }
 
 // A ticked photo the share cannot hold is named in the notice with the reason; a turned photo as

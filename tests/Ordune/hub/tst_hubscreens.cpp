@@ -5,6 +5,8 @@
 #include "hub/ReportsView.h"
 #include "hub/StartupView.h"
 #include "look/Theme.h"
+#include "window/MainView.h"
+#include "window/MainWindow.h"
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
@@ -25,52 +27,16 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// An ID-chip record of 64 bytes, laid out field by field.
-QByteArray cardRecord(const QByteArray &name, const QByteArray &serial, quint16 maker, quint16 product, quint8 revision,
-                      quint8 klass, quint8 power, quint16 mA)
-{
-    QByteArray r("ORDN", 4);
-    r.append(char(1));
-    r.append(char(maker & 0xFF)).append(char(maker >> 8));
-    r.append(char(product & 0xFF)).append(char(product >> 8));
-    r.append(char(revision)).append(char(klass)).append(char(power));
-    r.append(char(mA & 0xFF)).append(char(mA >> 8));
-    r.append(2, '\0');
-    r.append(name.leftJustified(32, '\0', true));
-    r.append(serial.leftJustified(16, '\0', true));
-    return r;
-}
-
-QByteArray cardReading(quint8 channel, quint8 unit, qint32 value, qint8 exponent, const QByteArray &label)
-{
-    QByteArray p;
-    p.append(char(channel)).append(char(unit));
-    for (int shift = 0; shift < 32; shift += 8)
-        p.append(char((quint32(value) >> shift) & 0xFF));
-    p.append(char(exponent)).append(char(label.size())).append(label);
-    return p;
-}
-
-// A fault record: the count, then per entry the boot number (little-endian), stage letter, test
-// number and result.
-QByteArray faultRecord(const QList<std::tuple<quint32, char, quint8, quint8>> &entries)
-{
-    QByteArray p(1, char(entries.size()));
-    for (const auto &[boot, letter, number, result] : entries) {
-        for (int shift = 0; shift < 32; shift += 8)
-            p.append(char((boot >> shift) & 0xFF));
-        p.append(letter).append(char(number)).append(char(result));
-    }
-    return p;
-}
 
 // The Reports screen's list; null when it has none.
 QAbstractItemView *reportList(const ReportsView &view)
@@ -156,6 +122,30 @@ private:
     QAbstractItemDelegate &m_own;
 };
 
+// Every row of the Reports screen's list that a screen reader can reach, whether scrolled into view
+// or not: a stage's heading in full, a test's row by its id (the first word of what it says).
+QStringList heardRows(const QWidget *window)
+{
+    const auto *view = window->findChild<ReportsView *>();
+    QAccessibleInterface *tree = view ? QAccessible::queryAccessibleInterface(reportList(*view)) : nullptr;
+    QAccessibleTableInterface *table = tree ? tree->tableInterface() : nullptr;
+    QStringList rows;
+    for (int r = 0; table && r < table->rowCount(); ++r) {
+        const QString said = Accessible::name(table->cellAt(r, 0));
+        rows << (said.startsWith(u"Stage "_s) ? said : said.section(u' ', 0, 0));
+    }
+    return rows;
+}
+
+// Shows a screen of the window by its id, as its tab does.
+bool showScreen(MainWindow &window, AppModel &model, const QString &id)
+{
+    model.setTab(id);
+    QCoreApplication::processEvents();
+    const QTabWidget *tabs = window.view()->tabs();
+    return tabs->tabBar()->tabData(tabs->currentIndex()).toString() == id;
+}
+
 QPushButton *button(const QWidget *root, const QString &text)
 {
     for (QPushButton *b : root->findChildren<QPushButton *>()) {
@@ -181,6 +171,8 @@ private slots:
     void burstOfNewTests();
     void floodOfDistinctReports();
     void floodRedrawsOnlyChangedRows();
+    void reportsCameWhileAnotherScreenShowed_data();
+    void reportsCameWhileAnotherScreenShowed();
     void emptyStateFollowsThePalette();
     void startupSendsFrames();
     void startupShowsRecordAndBootSlot();
@@ -380,6 +372,82 @@ void tst_hubscreens::floodRedrawsOnlyChangedRows()
         QVERIFY2(changed.contains(row), qPrintable(u"measured "_s + row));
 }
 
+void tst_hubscreens::reportsCameWhileAnotherScreenShowed_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("secondPowerOn");
+    QTest::addColumn<bool>("flood");
+    QTest::newRow("first power-on, the screen not made yet") << false << false << false;
+    QTest::newRow("first power-on, the screen made and left") << true << false << false;
+    QTest::newRow("second power-on, the first one's rows seen") << true << true << false;
+    QTest::newRow("flood, the screen not made yet") << false << false << true;
+    QTest::newRow("flood, the screen made and left") << true << false << true;
+}
+
+// The technician powers the Mac on from the Start-up screen, then opens Reports: every stage is
+// unfolded and every test of the power-on is listed under it, as when Reports was on show all along.
+void tst_hubscreens::reportsCameWhileAnotherScreenShowed()
+{
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, secondPowerOn);
+    QFETCH(bool, flood);
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look, bench.panels);
+    window.resize(1180, 760);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(bench.connectHub());
+    if (shownBefore)
+        QVERIFY(showScreen(window, *bench.model, u"reports"_s));
+    if (secondPowerOn) {
+        // The first power-on, read on the Reports screen.
+        bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('C', 1, 0));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 7, 1));
+        QTRY_COMPARE(heardRows(&window),
+                     (QStringList{u"Stage B · RAM"_s, u"B7"_s, u"Stage C · leak damage"_s, u"C1"_s}));
+    }
+    QVERIFY(showScreen(window, *bench.model, u"startup"_s));
+
+    QStringList expected;
+    if (flood) {
+        // Every test of the three stages, then thousands of repeats, in one read.
+        QByteArray frames;
+        for (const char stage : {'C', 'B', 'A'}) {
+            for (int number = 0; number < 256; ++number)
+                frames += FakeHub::frame(0x05, FakeHub::reportPayload(stage, quint8(number), quint8(number % 3)));
+        }
+        for (int i = 0; i < 20000; ++i)
+            frames += FakeHub::frame(0x05, FakeHub::reportPayload('A', quint8(i % 40), quint8(i % 2)));
+        bench.hub.write(frames);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.model->reports().size(), 3 * 256, 30000);
+        for (const QString &stage : {u"Stage A · no RAM"_s, u"Stage B · RAM"_s, u"Stage C · leak damage"_s}) {
+            expected << stage;
+            for (int number = 0; number < 256; ++number)
+                expected << stage.mid(6, 1) + QString::number(number);
+        }
+    } else {
+        bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 1, 0));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 3, 1));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('B', 2, 0));
+        bench.hub.sendFrame(0x05, FakeHub::reportPayload('A', 5, 2));
+        QTRY_COMPARE(bench.model->reportOrder(), (QStringList{u"A1"_s, u"A3"_s, u"B2"_s, u"A5"_s}));
+        expected = QStringList{u"Stage A · no RAM"_s, u"A1"_s, u"A3"_s, u"A5"_s, u"Stage B · RAM"_s, u"B2"_s};
+    }
+
+    QVERIFY(showScreen(window, *bench.model, u"reports"_s));
+    QTRY_COMPARE(heardRows(&window), expected);
+    // Unfolded, each row of its height on the screen.
+    const auto *list = qobject_cast<QTreeView *>(reportList(*window.findChild<ReportsView *>()));
+    QVERIFY(list);
+    for (int s = 0; s < list->model()->rowCount(); ++s) {
+        const QModelIndex stage = list->model()->index(s, 0);
+        QVERIFY(list->isExpanded(stage));
+        QVERIFY(list->visualRect(list->model()->index(0, 0, stage)).height() > 0);
+    }
+}
+
 void tst_hubscreens::rowsStayInPlace()
 {
     QTemporaryDir library;
@@ -420,11 +488,11 @@ void tst_hubscreens::rowsStayInPlace()
     QCOMPARE(parts.id.top(), parts.title.top());
     QVERIFY(qAbs(parts.icon.center().y() - (parts.id.top() + body.height() / 2)) <= 1);
 
-    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}}));
+    bench.hub.sendFrame(0x0D, FakeHub::faultRecordPayload({{7, 'B', 3, 1}}));
     QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 7"_s));
     auto *line = startup.findChild<Theme::ElidedLabel *>();
     QVERIFY(line);
-    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}, {8, 'B', 1, 2}}));
+    bench.hub.sendFrame(0x0D, FakeHub::faultRecordPayload({{7, 'B', 3, 1}, {8, 'B', 1, 2}}));
     QTRY_VERIFY(shownTexts(&startup).contains(u"Start-up 8"_s));
     QVERIFY(startup.findChildren<Theme::ElidedLabel *>().contains(line));
 
@@ -603,7 +671,7 @@ void tst_hubscreens::startupShowsRecordAndBootSlot()
     QVERIFY(!shownTexts(&view).join(u'\n').contains(u"The Mac last started from"_s));
 
     QVERIFY(bench.connectHub());
-    bench.hub.sendFrame(0x0D, faultRecord({{7, 'B', 3, 1}, {8, 'A', 0, 0}, {9, 'B', 3, 2}}));
+    bench.hub.sendFrame(0x0D, FakeHub::faultRecordPayload({{7, 'B', 3, 1}, {8, 'A', 0, 0}, {9, 'B', 3, 2}}));
     bench.hub.sendFrame(0x11, QByteArray(1, '\0'));
     QTRY_VERIFY(shownTexts(&view).contains(u"The Mac last started from Ordune ROM."_s));
     const QStringList texts = shownTexts(&view);
@@ -635,10 +703,10 @@ void tst_hubscreens::cardPanelShowsCard()
     pretend->click();
     QVERIFY(bench.hubReceives(FakeHub::frame(0x71)));
 
-    bench.hub.sendFrame(0x20, cardRecord("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120));
-    bench.hub.sendFrame(0x21, cardReading(5, 1, 498, -2, "VCC"));
-    bench.hub.sendFrame(0x21, cardReading(1, 4, 8, 6, "C12 clock"));
-    bench.hub.sendFrame(0x21, cardReading(3, 8, 1, 0, ""));
+    bench.hub.sendFrame(0x20, FakeHub::cardPayload("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120));
+    bench.hub.sendFrame(0x21, FakeHub::cardReadingPayload(5, 1, 498, -2, "VCC"));
+    bench.hub.sendFrame(0x21, FakeHub::cardReadingPayload(1, 4, 8, 6, "C12 clock"));
+    bench.hub.sendFrame(0x21, FakeHub::cardReadingPayload(3, 8, 1, 0, ""));
     for (int i = 1; i <= 9; ++i)
         bench.hub.sendFrame(0x22, "line " + QByteArray::number(i));
     QTRY_COMPARE(bench.model->cardLines().size(), 9);
@@ -660,8 +728,8 @@ void tst_hubscreens::cardPanelKeepsReading()
     ScreenBench bench;
     CardPanel panel(*bench.model);
     QVERIFY(bench.connectHub());
-    bench.hub.sendFrame(0x20, cardRecord("", "", 1, 1, 1, 0, 0, 0));
-    bench.hub.sendFrame(0x21, cardReading(2, 1, 498, -2, "U12 pin 3"));
+    bench.hub.sendFrame(0x20, FakeHub::cardPayload("", "", 1, 1, 1, 0, 0, 0));
+    bench.hub.sendFrame(0x21, FakeHub::cardReadingPayload(2, 1, 498, -2, "U12 pin 3"));
     QTRY_VERIFY(button(&panel, u"Keep as a Reading"_s));
     button(&panel, u"Keep as a Reading"_s)->click();
 
@@ -700,8 +768,8 @@ void tst_hubscreens::unknownCard()
     ScreenBench bench;
     CardPanel panel(*bench.model);
     QVERIFY(bench.connectHub());
-    bench.hub.sendFrame(0x20, cardRecord("Probe", "", 1, 1, 1, 0, 0, 0));
-    bench.hub.sendFrame(0x21, cardReading(1, 1, 5, 0, "VCC"));
+    bench.hub.sendFrame(0x20, FakeHub::cardPayload("Probe", "", 1, 1, 1, 0, 0, 0));
+    bench.hub.sendFrame(0x21, FakeHub::cardReadingPayload(1, 1, 5, 0, "VCC"));
     QTRY_VERIFY(shownTexts(&panel).size() > 2);
     bench.hub.sendFrame(0x20, QByteArray());
     const QString unknown =
@@ -733,9 +801,10 @@ void tst_hubscreens::pretendCardStaysInViewAsTheCardComes()
     QVERIFY(bench.hubReceives(FakeHub::frame(0x71)));
     const int before = pretend->y();
 
-    bench.hub.sendFrame(0x20, cardRecord("Pretend card with a long name", "77", 0x1A, 2, 1, 0, 0x03, 120));
+    bench.hub.sendFrame(0x20, FakeHub::cardPayload("Pretend card with a long name", "77", 0x1A, 2, 1, 0, 0x03, 120));
     for (quint8 channel = 1; channel <= 4; ++channel)
-        bench.hub.sendFrame(0x21, cardReading(channel, 1, 498, -2, "U12 pin " + QByteArray::number(channel)));
+        bench.hub.sendFrame(0x21,
+                            FakeHub::cardReadingPayload(channel, 1, 498, -2, "U12 pin " + QByteArray::number(channel)));
     for (int i = 1; i <= 6; ++i)
         bench.hub.sendFrame(0x22,
                             "a line the card sends, long enough to wrap in a short window " + QByteArray::number(i));
