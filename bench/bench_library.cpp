@@ -4,7 +4,17 @@
 // files on QThreadPool::globalInstance()). Runs alternate, and the median and least of several are
 // printed with the ratio, and the peak memory of one load against the files' size on disk; then both
 // again with the whole process pinned to one CPU.
+//
+// "bench_library add" instead times what adding a board costs the window's thread with the bundled
+// library and the user's own boards at 4,999 boards: the longest turn of the model's event loop
+// from the add until the new board is chosen, against the add done as it was before, with the
+// library read again on the window's thread.
+#include "model/Model.h"
+
+#include "OrduneKit/core/AppFolder.h"
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/library/Boards.h"
+#include "OrduneKit/library/NewBoard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,11 +27,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <sched.h>
@@ -290,6 +302,103 @@ bool compare(const QString &folder, const QStringList &files, const char *how)
     return true;
 }
 
+// The longest turn of the event loop, in milliseconds, from `step` (run in a turn of its own) until
+// `done` holds: what the window's thread could not give to drawing or input meanwhile.
+double longestTurnMs(const std::function<void()> &step, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    QTimer::singleShot(0, step);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The turn that ended with the board chosen counts too.
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return double(longest) / 1e6;
+}
+
+int addAtTheLimit()
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString data = QStringLiteral(ORDUNE_SOURCE_DATA);
+    const OrduneKit::Result<OrduneKit::Library> bundled = OrduneKit::Library::load(data);
+    if (!bundled)
+        return 1;
+    const qsizetype own = 4999 - bundled->boards.size();
+    const QString boards = OrduneKit::AppFolder::path(OrduneKit::AppFolder::Kind::userBoards);
+    QDir().mkpath(boards);
+    for (qsizetype n = 0; n < own; ++n) {
+        QJsonObject board = boardFile(int(n));
+        board.insert(u"model"_s, u"mine%1"_s.arg(n, 5, 10, QChar(u'0')));
+        QFile file(boards + u"/mine%1.json"_s.arg(n, 5, 10, QChar(u'0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(board).toJson()) < 0)
+            return 1;
+    }
+    AppModel model(AppModel::Places{QStringList{data}});
+    if (!model.library() || model.library()->boards.size() != 4999)
+        return 1;
+    std::printf("library: %lld bundled boards and %lld of the user's own, realistic board files\n"
+                "baseline: the add as it was before, in one turn of the window's thread: the board file\n"
+                "          written (NewBoard::save), the library read again at once (AppModel::loadLibrary)\n"
+                "          and the new board chosen\n"
+                "load avg: %s",
+                qlonglong(bundled->boards.size()), qlonglong(own), qPrintable(QString::fromLatin1([] {
+                    QFile f(u"/proc/loadavg"_s);
+                    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?\n");
+                }())));
+    const auto removed = [&model](const QString &id) {
+        model.removeBoard(id);
+        while (model.libraryLoading() || model.library()->board(id))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    constexpr int rounds = 5;
+    std::vector<double> before;
+    std::vector<double> after;
+    for (int round = 0; round < rounds; ++round) {
+        const QString id = u"tester-board-%1"_s.arg(round);
+        const QString name = u"Tester Board %1"_s.arg(round);
+        // As it was: every step on the window's thread, in one turn.
+        before.push_back(longestTurnMs(
+            [&] {
+                const OrduneKit::NewBoard::Made made = OrduneKit::NewBoard::make(
+                    name, {}, {}, {}, u"motherboards"_s, u"x86"_s, model.workSections(), {}, OrduneKit::Text::today());
+                if (made.data && made.id && OrduneKit::NewBoard::save(boards, *made.id, *made.data)) {
+                    model.loadLibrary();
+                    model.setBoardID(*made.id);
+                }
+            },
+            [&] { return model.boardID() == id; }));
+        removed(id);
+        after.push_back(longestTurnMs(
+            [&] {
+                if (model.addBoard(name, {}, {}, {}, u"motherboards"_s, u"x86"_s))
+                    std::fprintf(stderr, "the add was refused\n");
+            },
+            [&] { return model.boardID() == id && !model.libraryLoading(); }));
+        removed(id);
+    }
+    std::printf("longest turn of the window's thread from Add until the new board is chosen, %d rounds,\n"
+                "median / least:\n",
+                rounds);
+    std::printf("  library read on the window's thread (before): %8.1f / %8.1f ms\n", median(before),
+                *std::min_element(before.begin(), before.end()));
+    std::printf("  library read in the background (now):         %8.1f / %8.1f ms\n", median(after),
+                *std::min_element(after.begin(), after.end()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -297,6 +406,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArrayView(argv[1]) == "--peak")
         return loadPeakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toLongLong());
+    if (argc == 2 && QByteArrayView(argv[1]) == "add")
+        return addAtTheLimit();
     QList<int> counts;
     for (int i = 1; i < argc; ++i)
         counts.append(std::max(1, QString::fromLocal8Bit(argv[i]).toInt()));

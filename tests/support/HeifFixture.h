@@ -19,8 +19,11 @@ inline QString unavailable()
                : QStringLiteral("libheif has no HEVC encoder here, so no HEIC fixture can be made");
 }
 
-// Encodes the picture as HEIC (lossy, quality 92) into the file; false on any libheif error.
-inline bool write(const QImage &picture, const QString &path)
+// Encodes the picture as HEIC (lossy, quality 92) into the file; false on any libheif error. The
+// pixels are stored as given, marked with the orientation a reader turns them by, and with the
+// camera's notes when given (Exif bytes from their TIFF header on).
+inline bool write(const QImage &picture, const QString &path, heif_orientation orientation = heif_orientation_normal,
+                  const QByteArray &exif = {})
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     heif_context *context = heif_context_alloc();
@@ -37,8 +40,17 @@ inline bool write(const QImage &picture, const QString &path)
         for (int y = 0; y < rgb.height(); ++y)
             std::copy_n(rgb.constScanLine(y), 3 * rgb.width(), plane + qsizetype(y) * stride);
         heif_encoder_set_lossy_quality(encoder, 92);
-        ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok
-             && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+        heif_encoding_options *options = heif_encoding_options_alloc();
+        options->image_orientation = orientation;
+        heif_image_handle *handle = nullptr;
+        ok = heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
+        heif_encoding_options_free(options);
+        if (ok && !exif.isEmpty())
+            ok = heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code
+                 == heif_error_Ok;
+        if (handle)
+            heif_image_handle_release(handle);
+        ok = ok && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
     }
     if (image)
         heif_image_release(image);

@@ -5,22 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QStringDecoder>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A library of many boards takes tens of milliseconds to free, so the one a reload replaces is
-// freed on the thread pool rather than on the window's thread. Its texts and lists are shared with
-// any copy a screen still holds, which keeps what it shares.
-void freeElsewhere(Library &&old)
+// How a job spreads the reading or the freeing of a library over the one pool: on one thread fewer
+// than the pool runs, so that the window's thread finds a core free meanwhile.
+Library::Spread spreadFor(const Background::Job &job)
 {
-    QThreadPool::globalInstance()->start([gone = std::move(old)]() mutable { Library::dispose(std::move(gone)); });
+    return [&job](qsizetype count, const std::function<void(qsizetype)> &body) {
+        return Background::forEach(job, count, body, std::max(1, Background::pool().maxThreadCount() - 1));
+    };
 }
 
 } // namespace
@@ -34,29 +34,37 @@ BoardLibrary::BoardLibrary(QStringList dataFolders, QObject *parent)
 bool BoardLibrary::load(const QString &localBoards)
 {
     ++m_loads;
-    return publish(read(m_folders, localBoards));
+    // A reading under way would be dropped when it ends: it stops now.
+    m_reading.cancel();
+    return publish(*read(m_folders, localBoards));
 }
 
 void BoardLibrary::loadLater(const QString &localBoards)
 {
     const quint64 load = ++m_loads;
-    auto *watcher = new QFutureWatcher<Reading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
-        watcher->deleteLater();
-        if (load == m_loads)
-            emit loaded(publish(watcher->result()));
-    });
-    watcher->setFuture(QtConcurrent::run(&BoardLibrary::read, m_folders, localBoards));
+    m_loading = true;
+    m_reading.start(
+        [folders = m_folders, localBoards](const Background::Job &job) {
+            return read(folders, localBoards, spreadFor(job), [&job] { return job.cancelled(); });
+        },
+        [this, load](std::optional<Reading> reading) {
+            if (load == m_loads && reading)
+                emit loaded(publish(*std::move(reading)));
+        });
 }
 
-BoardLibrary::Reading BoardLibrary::read(const QStringList &folders, const QString &localBoards)
+std::optional<BoardLibrary::Reading> BoardLibrary::read(const QStringList &folders, const QString &localBoards,
+                                                        const Library::Spread &spread,
+                                                        const std::function<bool()> &stopped)
 {
     Reading reading;
     readBeside(folders, reading);
     for (const QString &folder : folders) {
         if (!QFileInfo::exists(folder + u"/TESTS.md"_s))
             continue;
-        Result<Library> loaded = Library::load(folder, localBoards);
+        Result<Library> loaded = Library::load(folder, localBoards, spread);
+        if (stopped && stopped())
+            return std::nullopt;
         if (loaded) {
             reading.library = std::move(loaded).value();
             return reading;
@@ -68,12 +76,22 @@ BoardLibrary::Reading BoardLibrary::read(const QStringList &folders, const QStri
 
 bool BoardLibrary::publish(Reading reading)
 {
+    m_loading = false;
     m_sections = std::move(reading.sections);
     m_catalogueError = std::move(reading.catalogueError);
     m_makers = std::move(reading.makers);
     if (reading.library) {
-        if (m_library)
-            freeElsewhere(std::move(*m_library));
+        // A library of many boards takes tens of milliseconds to free, so the one a reload
+        // replaces is freed in the background rather than on the window's thread. Its texts and
+        // lists are shared with any copy a screen still holds, which keeps what it shares.
+        if (m_library) {
+            m_freeing.add(
+                [gone = std::move(*m_library)](const Background::Job &job) mutable {
+                    Library::dispose(std::move(gone), spreadFor(job));
+                    return true;
+                },
+                [](bool) {});
+        }
         m_library = std::move(reading.library);
         m_loadError.reset();
         emit libraryChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Background.h"
+
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/library/WorkKinds.h"
 
@@ -8,11 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The board library and what ships beside it in the same data folders: the kinds-of-work catalogue
 // ("work.json") and the makers' reference ("MAKERS.md"). All three are read when the library loads,
-// never on a screen's refresh, at once or on the thread pool. Main thread only.
+// never on a screen's refresh, at once or in the background (a Background::Lane: a newer reading
+// overtakes an older one, which stops on its worker and is never published). A library that a
+// load replaces is freed in the background too. Destroying it stops a reading under way and waits
+// for it, and for the freeing. Main thread only.
 class BoardLibrary : public QObject
 {
     Q_OBJECT
@@ -37,10 +43,13 @@ public:
     // keeps the previous library and sets `loadError`. True when a library was loaded; announces
     // libraryChanged either way.
     bool load(const QString &localBoards);
-    // The same load read on the thread pool, so the window can open meanwhile; the result is
-    // published on this object's thread, which then announces loaded(). A load begun after this one
-    // (at once or later) supersedes it: its result is then dropped.
+    // The same load read in the background, so the window goes on meanwhile with the library it
+    // has; the result is published on this object's thread, which then announces loaded(). A load
+    // begun after this one (at once or later) supersedes it: it stops, and nothing of it is
+    // published.
     void loadLater(const QString &localBoards);
+    // True from loadLater() until its library (or a load's at once) is published.
+    bool loading() const { return m_loading; }
 
     std::optional<OrduneKit::BoardProfile> board(const QString &id) const;
     // The test's description from "TESTS.md", or the id itself.
@@ -64,12 +73,16 @@ private:
         std::optional<QString> catalogueError;
         std::optional<QString> makers;
     };
-    static Reading read(const QStringList &folders, const QString &localBoards);
+    // None when `stopped` turned true before the reading was whole.
+    static std::optional<Reading> read(const QStringList &folders, const QString &localBoards,
+                                       const OrduneKit::Library::Spread &spread = {},
+                                       const std::function<bool()> &stopped = {});
     static void readBeside(const QStringList &folders, Reading &reading);
     bool publish(Reading reading);
 
     // Counts the loads begun, so that a load read later is published only while it is the latest.
     quint64 m_loads = 0;
+    bool m_loading = false;
 
     QStringList m_folders;
     std::optional<OrduneKit::Library> m_library;
@@ -77,4 +90,9 @@ private:
     QList<OrduneKit::WorkSection> m_sections;
     std::optional<QString> m_catalogueError;
     std::optional<QString> m_makers;
+
+    // Declared last, so destroyed first: the reading under way stops before anything it would
+    // touch goes.
+    Background::Queue m_freeing;
+    Background::Lane m_reading;
 };

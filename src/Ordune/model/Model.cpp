@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
@@ -147,11 +149,30 @@ void AppModel::loadLibraryLater()
 
 void AppModel::libraryLoaded(bool loaded)
 {
+    // Every board added before this reading began is in it (or was not read).
+    m_added.clear();
     if (loaded) {
         restartWalk();
         // A greeting that came while there was no library chooses its board now.
         if (const auto greeting = m_hub->untakenGreeting())
             greeted(*greeting);
+    }
+    if (const std::optional<Added> added = std::exchange(m_choose, std::nullopt);
+        added && library() && library()->board(added->id)) {
+        setBoardID(added->id);
+        // A switch refused for the old board's backup keeps its own notice.
+        if (m_boardID == added->id) {
+            setNotice(u"Added "_s + Text::trimSpacesAndTabs(added->name)
+                      + u". It is kept on this machine; it starts with no chips and no walk."_s);
+        }
+    }
+    if (std::exchange(m_removed, false) && library() && !library()->board(m_boardID) && !library()->boards.isEmpty())
+        setBoardID(library()->boards.first().model);
+    // The user's boards that did not fit are named once, not again at every reading.
+    if (loaded && library()->leftOut != m_leftOutTold) {
+        m_leftOutTold = library()->leftOut;
+        if (!m_leftOutTold.isEmpty())
+            setNotice(NewBoard::leftOutWords(m_leftOutTold, localBoards()));
     }
     // A broken catalogue hides every kind of work; say why rather than show none.
     if (const auto &problem = m_library->catalogueError())
@@ -161,10 +182,13 @@ void AppModel::libraryLoaded(bool loaded)
 std::optional<QString> AppModel::addBoard(const QString &name, const QString &number, const QString &cpu,
                                           const QString &clock, const QString &section, const QString &kind)
 {
-    QSet<QString> taken;
+    QSet<QString> taken = m_added;
     if (library()) {
         for (const BoardProfile &b : library()->boards)
             taken.insert(b.model);
+        // A full library would leave the new board out, or another of the user's in its place.
+        if (const std::optional<QString> full = NewBoard::noRoom(library()->boards.size() + m_added.size()))
+            return full;
     }
     const NewBoard::Made made =
         NewBoard::make(name, number, cpu, clock, section, kind, workSections(), taken, Text::today());
@@ -174,13 +198,9 @@ std::optional<QString> AppModel::addBoard(const QString &name, const QString &nu
     if (!saved)
         return u"The board could not be written: "_s + saved.error();
 
-    loadLibrary();
-    setBoardID(*made.id);
-    // A switch refused for the old board's backup keeps its own notice.
-    if (m_boardID == *made.id) {
-        setNotice(u"Added "_s + Text::trimSpacesAndTabs(name)
-                  + u". It is kept on this machine; it starts with no chips and no walk."_s);
-    }
+    m_added.insert(*made.id);
+    m_choose = Added{*made.id, name};
+    m_library->loadLater(localBoards());
     return std::nullopt;
 }
 
@@ -192,11 +212,8 @@ void AppModel::removeBoard(const QString &id)
     if (!target || !target->isLocal)
         return;
     NewBoard::remove(localBoards(), id);
-    loadLibrary();
-    if (!library() || library()->board(m_boardID))
-        return;
-    if (!library()->boards.isEmpty())
-        setBoardID(library()->boards.first().model);
+    m_removed = true;
+    m_library->loadLater(localBoards());
 }
 
 void AppModel::greeted(const QString &id)

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -165,16 +166,25 @@ public:
     // Finds and loads the library (first candidate data folder with "TESTS.md" that loads, with
     // the user's boards). A failed load keeps the previous library and sets `loadError`.
     void loadLibrary();
-    // The same load read on the thread pool; the library, the walk of the current board and any
+    // The same load read in the background; the library, the walk of the current board and any
     // reason are published when it has been read. A load begun after it supersedes it.
     void loadLibraryLater();
+    // True while a library read in the background is still to be published (the window shows the
+    // library it has meanwhile).
+    bool libraryLoading() const { return m_library->loading(); }
     // A new walk of the current board with the reports held (none without a board).
     void restartWalk() { m_walk->restart(board(), reports()); }
 
-    // Adds a board of the user's own and chooses it; none on success, else the text for the sheet.
+    // Adds a board of the user's own: none once its file is written, else the text for the sheet.
+    // A library that holds Library::maxBoards already is refused before anything is written. The
+    // library is then read again in the background (libraryLoading()); when it is published, the
+    // new board is chosen and the notice says it was added. A board added meanwhile counts as
+    // taken, and towards the limit.
     std::optional<QString> addBoard(const QString &name, const QString &number, const QString &cpu,
                                     const QString &clock, const QString &section, const QString &kind);
-    // Removes a board of the user's own; the library's own boards cannot be removed.
+    // Removes a board of the user's own (the library's own boards cannot be removed), and reads the
+    // library again in the background; when the current board is gone from the library published,
+    // the library's first board is chosen.
     void removeBoard(const QString &id);
 
     // Work with the hub. None of these waits for an answer; answers arrive as events.
@@ -277,6 +287,19 @@ private:
     std::optional<QString> m_notice;
     QString m_tab;
     std::optional<QString> m_selectedPart;
+    // What the library read again after an add or a remove is to do once published: the board
+    // added to choose, with its name as typed; whether a board was removed; the boards added whose
+    // files it is to hold.
+    struct Added
+    {
+        QString id;
+        QString name;
+    };
+    std::optional<Added> m_choose;
+    bool m_removed = false;
+    QSet<QString> m_added;
+    // The user's board files the library last left out, as the notice told them.
+    QStringList m_leftOutTold;
     quint64 m_outlineAsked = 0; // searches for the outline started
     quint64 m_outlineDone = 0;  // the last of them finished
 

@@ -12,9 +12,10 @@ class QLabel;
 class QLineEdit;
 
 // The sheet in which the user adds a board of their own: name, board number, processor, clock and
-// kind of work. "Add" hands the form to the model, which checks it, writes the board file and makes
-// the new board current; a refused form shows the model's message in place and the sheet stays open
-// with every field as typed. "Cancel" (Escape) closes it and adds nothing.
+// kind of work. "Add" hands the form to the model, which checks it and writes the board file, and the
+// sheet closes; the model makes the new board current once the library read again is published. A
+// refused form (or a full library) shows the model's message in place and the sheet stays open with
+// every field as typed. "Cancel" (Escape) closes it and adds nothing.
 class AddBoardSheet : public QDialog
 {
     Q_OBJECT

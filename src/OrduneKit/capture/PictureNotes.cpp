@@ -721,6 +721,32 @@ std::optional<QByteArray> stripPNG(const QByteArray &b)
     return std::nullopt;
 }
 
+std::optional<QByteArray> jpegForSending(const QImage &upright)
+{
+    if (upright.isNull())
+        return std::nullopt;
+    QImage opaque = upright;
+    if (opaque.hasAlphaChannel()) {
+        // Premultiplied, each channel over white is the channel and what the alpha leaves uncovered.
+        opaque.convertTo(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < opaque.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(opaque.scanLine(y));
+            for (int x = 0; x < opaque.width(); ++x) {
+                const int uncovered = 255 - qAlpha(line[x]);
+                line[x] = qRgb(qRed(line[x]) + uncovered, qGreen(line[x]) + uncovered, qBlue(line[x]) + uncovered);
+            }
+        }
+        opaque.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(95);
+    if (!writer.write(opaque))
+        return std::nullopt;
+    return stripJPEG(out.data());
+}
+
 QByteArray chunk(const QByteArray &type, const QByteArray &data)
 {
     QByteArray out;

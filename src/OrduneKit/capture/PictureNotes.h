@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 #include <optional>
 
@@ -22,6 +23,12 @@ inline constexpr char png[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'}
 // The picture without its notes, upright, or none when the bytes are neither a JPEG nor a PNG file
 // (chosen by content, not by name) or are damaged or cut short. Never reads outside the input.
 std::optional<QByteArray> forSending(const QByteArray &bytes);
+
+// A picture already decoded and upright (a HEIF picture, whose notes and turn are kept in boxes
+// apart from its coded picture, so that it cannot be walked like a JPEG or a PNG), saved as a JPEG
+// for sending: quality 95, its pixels as given with transparency laid over white, no colour space
+// of its own, and only what the JPEG walk keeps. None when the picture is empty or does not encode.
+std::optional<QByteArray> jpegForSending(const QImage &upright);
 
 // The JPEG walk: markers SOI, RST0-7, TEM and EOI, frame headers (SOF0-SOF15), tables (DHT, DAC,
 // DQT), DNL, DRI, DHP, EXP and scan headers are kept with their fill bytes when their length is the

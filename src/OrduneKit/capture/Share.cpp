@@ -931,7 +931,7 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const QFileInfo info(photos[i]);
         const QString ext = info.suffix().toLower();
-        if (ext != u"jpg"_s && ext != u"jpeg"_s && ext != u"png"_s)
+        if (ext != u"jpg"_s && ext != u"jpeg"_s && ext != u"png"_s && ext != u"heic"_s && ext != u"heif"_s)
             continue;
         const QString number = QString::number(i + 1);
         Item *photo = make(
@@ -1053,25 +1053,34 @@ Result<QString> save(const QString &folder, QList<Item> &items, const QString &m
             continue;
         }
         // The same bounds as every other picture the program opens, before a byte is decoded.
+        const QString named = QDir::toNativeSeparators(*item.source) + u": "_s;
+        const auto why = [&named](const QString &error) {
+            return error.startsWith(named) ? error.mid(named.size()) : error;
+        };
         const Result<PictureFile::Header> header = PictureFile::header(*item.source);
         if (!header) {
-            QString why = header.error();
-            const QString named = QDir::toNativeSeparators(*item.source) + u": "_s;
-            if (why.startsWith(named))
-                why = why.mid(named.size());
-            leave(item, why);
+            leave(item, why(header.error()));
             continue;
         }
+        std::optional<QByteArray> clean;
         if (header->format == PictureFile::Header::Format::heif) {
-            leave(item, u"it is a HEIF picture, and shares hold JPEG and PNG pictures only."_s);
-            continue;
+            // Its notes and its turn are held apart from its picture, so it is decoded, upright, at
+            // full size and saved anew.
+            const Result<QImage> picture =
+                PictureFile::load(*item.source, std::max(header->upright.width(), header->upright.height()));
+            if (!picture) {
+                leave(item, why(picture.error()));
+                continue;
+            }
+            clean = PictureNotes::jpegForSending(*picture);
+        } else {
+            QFile in(*item.source);
+            if (!in.open(QIODevice::ReadOnly)) {
+                leave(item, in.errorString() + u'.');
+                continue;
+            }
+            clean = PictureNotes::forSending(in.readAll());
         }
-        QFile in(*item.source);
-        if (!in.open(QIODevice::ReadOnly)) {
-            leave(item, in.errorString() + u'.');
-            continue;
-        }
-        const std::optional<QByteArray> clean = PictureNotes::forSending(in.readAll());
         if (!clean) {
             leave(item, u"it is damaged, or it could not be turned upright."_s);
             continue;

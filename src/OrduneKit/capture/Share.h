@@ -143,8 +143,8 @@ struct TestRun
 };
 
 // The items for one board, in this order: test runs, log entries (log after log), readings,
-// added connections, photos (numbered from 1 by their place in `photos`; only .jpg, .jpeg and .png
-// give an item). Every field is scrubbed with the names and with boardKeys() of the logs; the free
+// added connections, photos (numbered from 1 by their place in `photos`; only .jpg, .jpeg, .png,
+// .heic and .heif give one). Every field is scrubbed with the names and with boardKeys() of the logs; the free
 // text (a test run's detail, an entry's text, a reading's place and note, a link's note and how)
 // is flagged as it was written, and the items whose free text is flagged start unticked. So do the
 // pictures of the labels, known by their name (showsSerial()) or by their bytes being those of a
@@ -189,9 +189,10 @@ inline const QString saveGivenUp = QStringLiteral("The save was given up.");
 // and "submission.json". The folder is built under a temporary name beside its final one and
 // renamed into place at the end, so a failure, or a save given up through `progress`, leaves
 // nothing behind. Every chosen photo is checked with PictureFile::header() before it is read, so it
-// is held to the bounds of every other picture; one that is missing, cannot be read, is refused by
-// that check, is neither JPEG nor PNG, or cannot be turned upright is unticked in `items`, left out
-// and added to `leftOut` (when given) with the reason. Returns the new folder's path, or a
+// is held to the bounds of every other picture; a HEIF picture is decoded upright and saved as a
+// JPEG (PictureNotes::jpegForSending). One that is missing, cannot be read, is refused by that
+// check, or cannot be turned upright or decoded is unticked in `items`, left out and added to
+// `leftOut` (when given) with the reason. Returns the new folder's path, or a
 // description of what could not be written (saveGivenUp when given up). `model` must be one plain
 // file-name component. Reads and writes files on the calling thread; call it off the window's
 // thread, since a turned photo is decoded whole.

@@ -144,6 +144,41 @@ int pngPixelBytes(quint8 depth)
 // Which of the three formats the bytes start like.
 enum class Sniffed { jpeg, png, other };
 
+// What Ordune opens, as every refusal of another format ends.
+const QString opensOnly = u"; Ordune opens JPEG, PNG and HEIF pictures."_s;
+// The start of the reason of a refusal for the format, after the file's name.
+const QString itIs = u": it is "_s;
+// What a file is that no table below knows.
+const QString unknownKind = u"not a picture Ordune knows"_s;
+
+// What a file of a format Ordune does not open is, by its first bytes (12 are enough): "a GIF
+// image"; unknownKind for a file of no format known here.
+QString kindOf(const QByteArray &head)
+{
+    const auto at = [&head](qsizetype from, QByteArrayView bytes) { return head.mid(from, bytes.size()) == bytes; };
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return u"a GIF image"_s;
+    if (at(0, "RIFF") && at(8, "WEBP"))
+        return u"a WebP image"_s;
+    if (at(0, QByteArrayView("II*\0", 4)) || at(0, QByteArrayView("MM\0*", 4)) || at(0, QByteArrayView("II+\0", 4))
+        || at(0, QByteArrayView("MM\0+", 4)))
+        return u"a TIFF image"_s;
+    if (head.startsWith("\x8aMNG\r\n\x1a\n"))
+        return u"an MNG animation"_s;
+    if (head.startsWith("\x8bJNG\r\n\x1a\n"))
+        return u"a JNG image"_s;
+    // "BM", the file's size, then four reserved bytes that are zero.
+    if (head.startsWith("BM") && at(6, QByteArrayView("\0\0\0\0", 4)))
+        return u"a BMP image"_s;
+    if (at(0, QByteArrayView("\0\0\0\x0cjP  \r\n\x87\n", 12)) || head.startsWith("\xff\x4f\xff\x51"))
+        return u"a JPEG 2000 image"_s;
+    if (at(0, QByteArrayView("\0\0\0\x0cJXL \r\n\x87\n", 12)) || head.startsWith("\xff\x0a"))
+        return u"a JPEG XL image"_s;
+    if (at(4, "ftypavif") || at(4, "ftypavis"))
+        return u"an AVIF image"_s;
+    return unknownKind;
+}
+
 Sniffed sniff(const QByteArray &head)
 {
     if (head.startsWith("\xff\xd8\xff"))
@@ -425,7 +460,7 @@ Result<Opened> open(const QString &path)
     }
     const Sniffed kind = sniff(head);
     if (kind == Sniffed::other)
-        return cannot(path, u"it is not a picture Ordune can read."_s);
+        return fail(named(path) + itIs + kindOf(head) + opensOnly);
     return Opened{file.readAll(), kind};
 }
 
@@ -454,8 +489,21 @@ std::optional<QString> tooLargeReason(const QString &error)
     return error.mid(at + 2);
 }
 
+std::optional<QString> formatRefusal(const QString &error)
+{
+    if (!error.endsWith(opensOnly))
+        return std::nullopt;
+    const qsizetype at = error.lastIndexOf(itIs);
+    if (at < 0)
+        return std::nullopt;
+    const QString kind = error.mid(at + itIs.size(), error.size() - opensOnly.size() - at - itIs.size());
+    return (kind == unknownKind ? u"That file is "_s : u"That picture is "_s) + kind + opensOnly;
+}
+
 QString notice(const QString &error, const QString &usual)
 {
+    if (std::optional<QString> refused = formatRefusal(error))
+        return *std::move(refused);
     const std::optional<QString> reason = tooLargeReason(error);
     if (!reason || !usual.endsWith(u'.'))
         return usual;

@@ -41,8 +41,9 @@ struct Header
 
 // The header of the picture at `path`, checked against the bounds. Fails, with the file and the
 // reason in plain words, when the file is missing or unreadable, is not a JPEG, PNG or HEIF
-// picture, declares no pixels, or is over the pixel limit, the memory limit or the scan work limit
-// (the reason then starts "it is too large to open").
+// picture (the reason then says what it is, such as "it is a GIF image", and what Ordune opens),
+// declares no pixels, or is over the pixel limit, the memory limit or the scan work limit (the
+// reason then starts "it is too large to open").
 Result<Header> header(const QString &path);
 
 // Decodes the picture at `path` upright (its orientation tag applied once) with its longer side
@@ -59,10 +60,17 @@ Result<QImage> load(const QString &path, int longestSide);
 // failure of header() or load(); none for any other failure.
 std::optional<QString> tooLargeReason(const QString &error);
 
-// What a screen says when a picture would not open: `usual` (a sentence ending in a full stop)
-// as it stands, or for a picture refused as too large, `usual` followed by the reason, so that the
-// technician learns the picture is too large rather than damaged. `error` is a failure of header()
-// or load().
+// What every screen says of a file refused for its format, taken from a failure of header() or
+// load(): "That picture is a GIF image; Ordune opens JPEG, PNG and HEIF pictures.", or for a
+// file of no format known here "That file is not a picture Ordune knows; Ordune opens JPEG, PNG
+// and HEIF pictures."; none for any other failure.
+std::optional<QString> formatRefusal(const QString &error);
+
+// What a screen says when a picture would not open: for a file refused for its format, the words
+// of formatRefusal(), the same on every screen; for a picture refused as too large, `usual` (a
+// sentence ending in a full stop) followed by the reason, so that the technician learns the
+// picture is too large rather than damaged; otherwise `usual` as it stands. `error` is a failure
+// of header() or load().
 QString notice(const QString &error, const QString &usual);
 
 } // namespace OrduneKit::PictureFile

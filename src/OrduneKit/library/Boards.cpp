@@ -17,6 +17,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -445,11 +447,22 @@ Role roleOf(const Entry &entry, bool libraryFolder)
     return Role::board;
 }
 
-// Reads and decodes every entry at once on the thread pool: each file is independent of the
+// Calls body(i) for every i below count side by side on the thread pool: how a load spreads its
+// work when its caller gives no way of its own.
+bool spreadOnThePool(qsizetype count, const std::function<void(qsizetype)> &body)
+{
+    std::vector<qsizetype> all(static_cast<std::size_t>(count));
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    QtConcurrent::blockingMap(all, [&body](qsizetype i) { body(i); });
+    return true;
+}
+
+// Reads and decodes every entry at once, spread as `spread` does: each file is independent of the
 // others, and taking the results in order afterwards keeps the first failure by name. The board of
 // entry i is written in place at boards[i] (the list is given one place for each entry), so no copy
-// of a decoded board is made or held elsewhere.
-QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<BoardProfile> &boards)
+// of a decoded board is made or held elsewhere. None when the spread stopped before the end.
+std::optional<QList<Decoded>> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<BoardProfile> &boards,
+                                        const Library::Spread &spread)
 {
     QList<Decoded> decoded(entries.size());
     boards.resize(entries.size());
@@ -461,7 +474,9 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<
     // heap, which dispose() frees together), by thread number; dropped when the load is done.
     std::map<int, Json::SharedTexts> shared;
     std::mutex sharedLock;
-    QtConcurrent::blockingMap(decoded, [libraryFolder, &shared, &sharedLock](Decoded &into) {
+    Decoded *const places = decoded.data();
+    const auto decodeOne = [libraryFolder, &shared, &sharedLock, places](qsizetype i) {
+        Decoded &into = places[i];
         const Entry &entry = *into.entry;
         into.builtOn = threadNumber();
         Json::SharedTexts *texts = nullptr;
@@ -494,12 +509,18 @@ QList<Decoded> decodeAll(const QList<Entry> &entries, bool libraryFolder, QList<
         case Role::skipped:
             break;
         }
-    });
+    };
+    const Library::Spread run = spread ? spread : Library::Spread(spreadOnThePool);
+    if (!run(decoded.size(), decodeOne))
+        return std::nullopt;
     return decoded;
 }
+
+// The text of a load that was called off; never shown, since whoever calls a load off drops it.
+const QString calledOff = u"The load was called off."_s;
 } // namespace
 
-Result<Library> Library::load(const QString &folder, const QString &localFolder)
+Result<Library> Library::load(const QString &folder, const QString &localFolder, const Spread &spread)
 {
     Library library;
     const std::optional<QList<Entry>> entries = jsonEntries(folder);
@@ -510,21 +531,16 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     if (boardFiles > maxBoards)
         return fail(u"The folder "_s + QDir::toNativeSeparators(folder) + u" holds "_s + QString::number(boardFiles)
                     + u" board files, and Ordune loads at most "_s + QString::number(maxBoards) + u" boards."_s);
-    // The user's boards are counted before any board is read too: all of them are boards.
-    const std::optional<QList<Entry>> local = localFolder.isEmpty() ? std::nullopt : jsonEntries(localFolder);
-    if (local && boardFiles + local->size() > maxBoards)
-        return fail(u"The folder "_s + QDir::toNativeSeparators(localFolder) + u" holds "_s
-                    + QString::number(local->size()) + u" board files, and with the library's "_s
-                    + QString::number(boardFiles) + u" that is more than the "_s + QString::number(maxBoards)
-                    + u" boards Ordune loads."_s);
     library.builtOn.reserve(entries->size());
 
     // The boards are decoded into the library's list, one place for each entry; those of the other
     // entries are then closed up.
-    const QList<Decoded> decoded = decodeAll(*entries, true, library.boards);
+    const std::optional<QList<Decoded>> decoded = decodeAll(*entries, true, library.boards, spread);
+    if (!decoded)
+        return fail(calledOff);
     qsizetype kept = 0;
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const Decoded &entry = decoded.at(i);
+    for (qsizetype i = 0; i < decoded->size(); ++i) {
+        const Decoded &entry = decoded->at(i);
         if (entry.failedRead)
             return fail(entry.failedRead->error());
         if (entry.suspects) {
@@ -546,21 +562,34 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     }
     library.boards.resize(kept);
 
+    const std::optional<QList<Entry>> local = localFolder.isEmpty() ? std::nullopt : jsonEntries(localFolder);
     if (local) {
         QSet<QString> models;
         for (const BoardProfile &board : std::as_const(library.boards))
             models.insert(board.model);
-        QList<BoardProfile> boards;
-        const QList<Decoded> mine = decodeAll(*local, false, boards);
-        for (const Decoded &entry : mine) {
-            if (entry.failedRead || !entry.isBoard || entry.boardError || models.contains(entry.board->model))
-                continue;
-            BoardProfile &board = *entry.board;
-            board.isLocal = true;
-            models.insert(board.model);
-            library.boards.append(std::move(board));
-            library.builtOn.append(entry.builtOn);
+        // The user's boards fill the room the library's leave, in file-name order: a batch of as
+        // many files as there is room for at a time, so that no more are read than can be kept,
+        // until the room is full or every file was tried. The files never tried are left out.
+        qsizetype next = 0;
+        while (next < local->size() && library.boards.size() < maxBoards) {
+            const QList<Entry> batch = local->mid(next, maxBoards - library.boards.size());
+            next += batch.size();
+            QList<BoardProfile> boards;
+            const std::optional<QList<Decoded>> mine = decodeAll(batch, false, boards, spread);
+            if (!mine)
+                return fail(calledOff);
+            for (const Decoded &entry : *mine) {
+                if (entry.failedRead || !entry.isBoard || entry.boardError || models.contains(entry.board->model))
+                    continue;
+                BoardProfile &board = *entry.board;
+                board.isLocal = true;
+                models.insert(board.model);
+                library.boards.append(std::move(board));
+                library.builtOn.append(entry.builtOn);
+            }
         }
+        for (qsizetype i = next; i < local->size(); ++i)
+            library.leftOut.append(local->at(i).name);
     }
 
     const QList<TestInfo> rows = parseTests(readTestsText(folder));
@@ -574,16 +603,16 @@ Result<Library> Library::load(const QString &folder, const QString &localFolder)
     return library;
 }
 
-void Library::dispose(Library &&library)
+void Library::dispose(Library &&library, const Spread &spread)
 {
     Library gone = std::move(library);
     if (!gone.boards.isDetached())
         return;
+    const Spread side = spread ? spread : Spread(spreadOnThePool);
     // A board is hundreds of small texts, lists and maps; freeing a thousand of them on one thread
     // takes about as long as reading them.
     if (gone.builtOn.size() != gone.boards.size()) {
-        QtConcurrent::blockingMap(gone.boards,
-                                  [](BoardProfile &board) { const BoardProfile dropped = std::move(board); });
+        side(gone.boards.size(), [&gone](qsizetype i) { const BoardProfile dropped = std::move(gone.boards[i]); });
         return;
     }
     // Each heap's boards are freed together by one thread: boards of one heap freed by several
@@ -591,9 +620,9 @@ void Library::dispose(Library &&library)
     QMap<int, QList<BoardProfile *>> byThread;
     for (qsizetype i = 0; i < gone.boards.size(); ++i)
         byThread[gone.builtOn.at(i)].append(&gone.boards[i]);
-    QList<QList<BoardProfile *>> groups = byThread.values();
-    QtConcurrent::blockingMap(groups, [](const QList<BoardProfile *> &group) {
-        for (BoardProfile *board : group)
+    const QList<QList<BoardProfile *>> groups = byThread.values();
+    side(groups.size(), [&groups](qsizetype i) {
+        for (BoardProfile *board : groups.at(i))
             const BoardProfile dropped = std::move(*board);
     });
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace OrduneKit {
@@ -204,30 +205,42 @@ struct Library
     QMap<QString, TestInfo> tests;   // test id -> description
     QStringList testOrder;           // test ids in table order
     SourceList sources;
+    // The names of the user's board files that were not read because the library was full (see
+    // maxBoards): the last of them by file name.
+    QStringList leftOut;
     // For each board, the thread-pool thread that decoded it (a number of its own per thread), so
     // that dispose() frees each thread's boards together, as that thread's heap keeps them.
     QList<int> builtOn;
 
     // Most boards a library holds, the library folder's and the user's together. The board files
-    // are counted before any is read, and a load that would pass this is refused with the reason.
-    // A board of the bundled library takes some tens of kilobytes once read, so a library at the
-    // limit stays within a few hundred megabytes and the screens take it up at once.
+    // are counted before any is read, and a library folder that would pass this is refused with
+    // the reason; the user's boards fill only the room the library folder leaves. A board of the
+    // bundled library takes some tens of kilobytes once read, so a library at the limit stays
+    // within a few hundred megabytes and the screens take it up at once.
     static constexpr int maxBoards = 5000;
+
+    // Calls body(i) for every i from 0 to count - 1, side by side, and returns once each call has
+    // returned; false when it stopped before it made them all, and the work was called off. The
+    // way a load spreads its reading over threads; the default spreads it over Qt's global pool
+    // from the calling thread.
+    using Spread = std::function<bool(qsizetype count, const std::function<void(qsizetype)> &body)>;
 
     // Loads the library folder, strictly: a folder that cannot be listed, a ".json" file that
     // cannot be read, and a board file, "suspects.json" or "sources.json" that does not decode stop
     // the load, and the error says which file and what failed (the first failing file by name).
-    // A board whose model is not a plain file name is refused the same way. Then the user's boards
-    // folder (when not empty), leniently: unreadable, undecodable and unsafely named boards, and
-    // boards whose model is already loaded, are skipped without a word. Either folder holding
-    // more board files than maxBoards allows for both stops the load, unread. "TESTS.md" comes
-    // from the library folder only; missing or unreadable, it gives no tests. Runs on the caller's
-    // thread.
-    static Result<Library> load(const QString &folder, const QString &localFolder = QString());
+    // A board whose model is not a plain file name is refused the same way. A library folder of
+    // more board files than maxBoards stops the load, unread. Then the user's boards folder (when
+    // not empty), leniently: unreadable, undecodable and unsafely named boards, and boards whose
+    // model is already loaded, are skipped without a word. The user's boards are read in file-name
+    // order until the library holds maxBoards; the files not read then are named in `leftOut`.
+    // "TESTS.md" comes from the library folder only; missing or unreadable, it gives no tests.
+    // Runs on the caller's thread, its reading spread as `spread` does; fails when that stops.
+    static Result<Library> load(const QString &folder, const QString &localFolder = QString(),
+                                const Spread &spread = {});
 
-    // Frees a library with its boards freed side by side on the thread pool, and returns once all
-    // of it is freed. Boards still shared with a copy elsewhere are only let go of.
-    static void dispose(Library &&library);
+    // Frees a library with its boards freed side by side as `spread` does, and returns once all of
+    // it is freed. Boards still shared with a copy elsewhere are only let go of.
+    static void dispose(Library &&library, const Spread &spread = {});
 
     // The first board whose model equals the id exactly, or none.
     std::optional<BoardProfile> board(const QString &model) const;

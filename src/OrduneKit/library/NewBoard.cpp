@@ -2,6 +2,7 @@
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
+#include "OrduneKit/library/Boards.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,37 @@ bool remove(const QString &folder, const QString &id)
     if (!QFileInfo(path).isFile())
         return false;
     return QFile::remove(path);
+}
+
+namespace {
+
+// The limit as every text about it words it.
+QString theLimit()
+{
+    return u"Ordune loads at most "_s + QString::number(Library::maxBoards)
+           + u" boards, the library's and your own together"_s;
+}
+
+} // namespace
+
+std::optional<QString> noRoom(qsizetype boards)
+{
+    if (boards < Library::maxBoards)
+        return std::nullopt;
+    return u"There is no room for another board: "_s + theLimit()
+           + u", and holds that many. Remove one of your own boards first."_s;
+}
+
+QString leftOutWords(const QStringList &files, const QString &folder)
+{
+    constexpr qsizetype named = 10;
+    const qsizetype count = files.size();
+    QString list = files.mid(0, named).join(u", "_s);
+    if (count > named)
+        list += u" and "_s + QString::number(count - named) + u" more"_s;
+    return theLimit() + u", so "_s + QString::number(count) + u" of your board files "_s
+           + (count == 1 ? u"was"_s : u"were"_s) + u" left out, the last by file name: "_s + list + u". "_s
+           + (count == 1 ? u"It stays"_s : u"They stay"_s) + u" in "_s + QDir::toNativeSeparators(folder) + u'.';
 }
 
 } // namespace OrduneKit::NewBoard

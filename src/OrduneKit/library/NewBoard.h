@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,5 +47,15 @@ Result<void> save(const QString &folder, const QString &id, const QByteArray &da
 
 // Deletes `<id>.json` from `folder`; true only when a file was deleted. A bad id touches nothing.
 bool remove(const QString &folder, const QString &id);
+
+// Why no board can be added to a library that holds `boards` boards, the library's and the user's
+// together (those added but not yet loaded counted): it is full (Library::maxBoards). None while
+// there is room.
+std::optional<QString> noRoom(qsizetype boards);
+
+// What the user is told of the board files of theirs that a load left out because the library was
+// full (Library::leftOut), kept in `folder`: how many, the first ten of them by name, and where
+// they stay.
+QString leftOutWords(const QStringList &files, const QString &folder);
 
 } // namespace OrduneKit::NewBoard

@@ -9,6 +9,7 @@
 
 #include "OrduneKit/walk/Readings.h"
 #include "support/FileFixtures.h"
+#include "support/OtherFormats.h"
 #include "support/PictureBombs.h"
 
 #include <QAccessible>
@@ -220,10 +221,11 @@ private slots:
         QCOMPARE(kept.first().where, u"debug display"_s);
         QCOMPARE(kept.first().state, u"high"_s);
 
-        // A picture that will not open changes nothing but the notice.
+        // A file that is no picture changes nothing but the notice.
         view.load(m_folder.filePath(u"broken.jpg"_s));
         QTRY_VERIFY(!view.loading());
-        QCOMPARE(b->model->notice(), u"That picture would not open."_s);
+        QCOMPARE(b->model->notice().value_or(QString()),
+                 u"That file is not a picture Ordune knows; Ordune opens JPEG, PNG and HEIF pictures."_s);
         // A picture too large to open says so, and changes nothing else.
         writeFile(m_folder.filePath(u"huge.png"_s), PictureBombs::pngClaiming(50000, 50000));
         view.load(m_folder.filePath(u"huge.png"_s));
@@ -265,6 +267,29 @@ private slots:
 
     // Without a mouse: the keys box the display, a screen reader's press reads it, and the result
     // comes into view with the keyboard on its button, which says what was read.
+    // A picture of a format Ordune does not open is named for what it is, and nothing else changes.
+    void pictureOfAnotherFormatSaysWhatItIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        for (const OtherFormats::Format &format : OtherFormats::all())
+            QTest::newRow(format.name) << format.bytes << format.words;
+    }
+
+    void pictureOfAnotherFormatSaysWhatItIs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        auto b = bench();
+        LightsView view(*b->model, b->panels);
+        writeFile(m_folder.filePath(u"other.jpg"_s), bytes);
+        b->panels.paths = {m_folder.filePath(u"other.jpg"_s)};
+        button(&view, u"Open a Picture…"_s)->click();
+        QTRY_VERIFY(!view.loading());
+        QCOMPARE(b->model->notice().value_or(QString()), words);
+        QVERIFY(view.image().isNull());
+    }
+
     void boxAndReadByKeyboard()
     {
         auto b = bench();

@@ -4,6 +4,7 @@
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "support/OtherFormats.h"
 #include "support/PhonePhotos.h"
 #include "model/CaptureStore.h"
 
@@ -145,6 +146,8 @@ class tst_captureview : public QObject
 
 private slots:
     void picturesAreCheckedWhenOpened();
+    void aPictureOfAnotherFormatSaysWhatItIs_data();
+    void aPictureOfAnotherFormatSaysWhatItIs();
     void typedLinesGoToTheLastShot();
     void screenReaderTellsButtonsApart();
     void readItAddsTheLinesOffTheWindowThread();
@@ -154,6 +157,29 @@ private slots:
     void finishShowsTheLog();
     void finishPutsTheKeyboardOnTheNewEntry();
 };
+
+void tst_captureview::aPictureOfAnotherFormatSaysWhatItIs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("words");
+    for (const OtherFormats::Format &format : OtherFormats::all())
+        QTest::newRow(format.name) << format.bytes << format.words;
+}
+
+// A picture of a format Ordune does not open is named for what it is, and no shot takes it.
+void tst_captureview::aPictureOfAnotherFormatSaysWhatItIs()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
+    Bench bench;
+    QFile file(bench.pictures.filePath(u"label.jpg"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    bench.addTo(u"labels"_s, file.fileName());
+    QCOMPARE(bench.model->notice().value_or(QString()), words);
+    QCOMPARE(bench.view->lastShot(), std::nullopt);
+}
 
 void tst_captureview::picturesAreCheckedWhenOpened()
 {
@@ -169,7 +195,8 @@ void tst_captureview::picturesAreCheckedWhenOpened()
     text.write("not a picture");
     text.close();
     bench.addTo(u"labels"_s, text.fileName());
-    QCOMPARE(bench.model->notice(), CaptureWords::notOpened);
+    QCOMPARE(bench.model->notice().value_or(QString()),
+             u"That file is not a picture Ordune knows; Ordune opens JPEG, PNG and HEIF pictures."_s);
     QCOMPARE(bench.view->lastShot(), std::nullopt);
 
     // A whole-board shot the user says is not framed is refused with the frame words.

@@ -6,6 +6,7 @@
 
 #include "support/FileFixtures.h"
 #include "support/PictureBombs.h"
+#include "support/OtherFormats.h"
 #include "support/PictureBytes.h"
 #include "support/AppFiles.h"
 
@@ -152,11 +153,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("notice");
-        const QString usual = u"That picture would not open."_s;
-        QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << usual;
-        QTest::newRow("WebP") << QByteArray("RIFF\x24\x00\x00\x00WEBPVP8 \x18\x00\x00\x00", 20) << usual;
-        QTest::newRow("TIFF") << QByteArray("II*\x00\x08\x00\x00\x00\x00\x00", 10) << usual;
-        QTest::newRow("MNG") << PictureBombs::mng() << usual;
+        for (const OtherFormats::Format &format : OtherFormats::all())
+            QTest::newRow(format.name) << format.bytes << format.words;
         QTest::newRow("PNG over the pixel limit")
             << PictureBombs::pngClaiming(50000, 50000)
             << u"That picture would not open: it is too large to open: 50000 \u00d7 50000 pixels (2500.0 megapixels), "

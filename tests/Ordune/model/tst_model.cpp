@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -66,6 +67,44 @@ void writeLibrary(const QString &folder)
               json("{'model': 'se30', 'names': ['Macintosh SE/30'], 'cpu': '68030', 'fpu': '68882', 'clock_mhz': 16,"
                    " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
 }
+
+// `count` bare boards of the user's own, "mine-0000.json" on, in the user's boards folder.
+void writeOwnBoards(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString id = u"mine-%1"_s.arg(i, 4, 10, QChar(u'0'));
+        writeFile(AppFiles::userBoards() + u'/' + id + u".json"_s,
+                  json("{'model': '%1', 'names': ['Mine'], 'cpu': '', 'fpu': '', 'clock_mhz': 0, 'chips': {},"
+                       " 'known_faults': [], 'connections': {}, 'fault_tree': []}")
+                      .replace("%1", id.toUtf8()));
+    }
+}
+
+// Holds the thread pool's only thread until the guard goes, so that no background job can start.
+struct HeldPool
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    int threads = pool->maxThreadCount();
+    QSemaphore go;
+    bool released = false;
+
+    HeldPool()
+    {
+        pool->setMaxThreadCount(1);
+        pool->start([this] { go.acquire(); });
+    }
+    void release()
+    {
+        if (!std::exchange(released, true))
+            go.release();
+    }
+    ~HeldPool()
+    {
+        release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    }
+};
 
 // Waits for the work folder being written, if any; false when that takes over a minute.
 bool written(const AppModel &model)
@@ -840,7 +879,7 @@ private slots:
         AppModel model(places());
         QCOMPARE(model.addBoard(u"  Bench Board  "_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
                  std::optional<QString>());
-        QCOMPARE(model.boardID(), u"bench-board"_s);
+        QTRY_COMPARE(model.boardID(), u"bench-board"_s);
         QVERIFY(model.board()->isLocal);
         QCOMPARE(model.notice().value_or(QString()),
                  u"Added Bench Board. It is kept on this machine; it starts with no chips and no walk."_s);
@@ -850,10 +889,113 @@ private slots:
                  std::optional<QString>(u"Choose what kind of work the board is."_s));
 
         model.removeBoard(u"iici"_s);
+        QVERIFY(!model.libraryLoading());
         QVERIFY(model.library()->board(u"iici"_s));
         model.removeBoard(u"bench-board"_s);
+        QTRY_VERIFY(!model.libraryLoading());
         QVERIFY(!model.library()->board(u"bench-board"_s));
         QCOMPARE(model.boardID(), u"iici"_s);
+    }
+
+    // A user's folder that takes the library over its limit leaves out the user's last boards by
+    // file name, never the library's own, and the notice names them.
+    void startOverTheLimitKeepsTheLibrarysBoards()
+    {
+        writeOwnBoards(Library::maxBoards);
+        AppModel model(places());
+        QCOMPARE(model.loadError(), std::nullopt);
+        QVERIFY(model.library());
+        QCOMPARE(model.library()->boards.size(), Library::maxBoards);
+        QVERIFY(model.library()->board(u"iici"_s) && model.library()->board(u"se30"_s));
+        QVERIFY(model.library()->board(u"mine-4997"_s));
+        QVERIFY(!model.library()->board(u"mine-4998"_s));
+        QCOMPARE(model.boardID(), u"iici"_s);
+        QCOMPARE(walkAt(model), u"n1"_s);
+        QCOMPARE(model.notice().value_or(QString()),
+                 u"Ordune loads at most 5000 boards, the library's and your own together, so 2 of your board files "
+                 "were left out, the last by file name: mine-4998.json, mine-4999.json. They stay in "_s
+                     + QDir::toNativeSeparators(AppFiles::userBoards()) + u"."_s);
+    }
+
+    // At the limit a board is refused before anything is written, and the library stays as it was;
+    // removing one of the user's boards makes room again.
+    void addingAtTheLimitIsRefused()
+    {
+        writeOwnBoards(Library::maxBoards - 2);
+        AppModel model(places());
+        QCOMPARE(model.library()->boards.size(), Library::maxBoards);
+        QCOMPARE(model.notice(), std::nullopt);
+        const QStringList files = QDir(AppFiles::userBoards()).entryList(QDir::Files);
+        QCOMPARE(model.addBoard(u"Tester Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::optional<QString>(u"There is no room for another board: Ordune loads at most 5000 boards, the "
+                                        "library's and your own together, and holds that many. Remove one of your "
+                                        "own boards first."_s));
+        QCOMPARE(QDir(AppFiles::userBoards()).entryList(QDir::Files), files);
+        QCOMPARE(model.loadError(), std::nullopt);
+        QCOMPARE(model.boardID(), u"iici"_s);
+
+        model.removeBoard(u"mine-0000"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.library()->board(u"mine-0000"_s), 60000);
+        QCOMPARE(model.addBoard(u"Tester Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(model.boardID(), u"tester-board"_s, 60000);
+        QCOMPARE(model.library()->boards.size(), Library::maxBoards);
+        QCOMPARE(model.loadError(), std::nullopt);
+    }
+
+    // Adding and removing a board read the library again on the thread pool: the window goes on
+    // with the library it has until the new one is published. A reload asked for while one is under
+    // way overtakes it, and the overtaken one is never published.
+    void addingAndRemovingReloadOffTheWindowsThread()
+    {
+        AppModel model(places());
+        QSignalSpy published(&model, &AppModel::libraryChanged);
+        HeldPool held;
+        QCOMPARE(model.addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::nullopt);
+        QVERIFY(!model.library()->board(u"bench-board"_s));
+        QCOMPARE(model.boardID(), u"iici"_s);
+        QCOMPARE(model.addBoard(u"Second Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::nullopt);
+        // A board whose reload has not been published yet is taken all the same.
+        QCOMPARE(model.addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                 std::optional<QString>(u"There is a board called that already (bench-board)."_s));
+        QVERIFY(published.isEmpty());
+
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(model.boardID(), u"second-board"_s, 60000);
+        QCOMPARE(published.size(), 1);
+        QVERIFY(model.library()->board(u"bench-board"_s)->isLocal);
+        QCOMPARE(model.notice().value_or(QString()),
+                 u"Added Second Board. It is kept on this machine; it starts with no chips and no walk."_s);
+
+        // Removing the current board: it stays on show until the library without it is published,
+        // then the library's first board takes its place.
+        model.removeBoard(u"second-board"_s);
+        QCOMPARE(model.boardID(), u"second-board"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(model.boardID(), u"iici"_s, 60000);
+        QCOMPARE(published.size(), 2);
+        QVERIFY(!model.library()->board(u"second-board"_s));
+        QVERIFY(model.library()->board(u"bench-board"_s));
+    }
+
+    // A model that goes while its reload waits for the pool stops the reload and is told nothing
+    // after; the added board's file stays for the next start.
+    void modelDestroyedMidReload()
+    {
+        auto model = std::make_unique<AppModel>(places());
+        bool published = false;
+        connect(model.get(), &AppModel::libraryChanged, model.get(), [&published] { published = true; });
+        {
+            HeldPool held;
+            QCOMPARE(model->addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
+                     std::nullopt);
+            model.reset();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!published);
+        AppModel again(places());
+        QVERIFY(again.library()->board(u"bench-board"_s));
     }
 };
 

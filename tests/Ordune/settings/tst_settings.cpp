@@ -311,6 +311,7 @@ private slots:
     void workChoiceFiltersSidebar()
     {
         QVERIFY(!m_model->addBoard(u"Pinball board"_s, u"1"_s, u"6809"_s, u"2"_s, u"motherboards"_s, u"other"_s));
+        QTRY_VERIFY(!m_model->libraryLoading());
         const QString added = m_model->boardID();
         m_model->setBoardID(u"iici"_s);
         QCOMPARE(m_model->boardID(), u"iici"_s);

@@ -317,6 +317,7 @@ private slots:
         ScreenBench bench;
         RepairView screen(*bench.model);
         QVERIFY(!bench.model->addBoard(u"Bench Board"_s, QString(), u"Z80"_s, u"4"_s, u"motherboards"_s, u"other"_s));
+        QTRY_VERIFY(!bench.model->libraryLoading());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QStringList texts = shownTexts(&screen);
         QVERIFY(texts.contains(u"Repair \u00b7 Bench Board"_s));

@@ -675,7 +675,7 @@ void tst_window::addBoardRefusals()
     QTest::keyClick(fields.at(3), Qt::Key_Return);
     QVERIFY(!sheet.isVisible());
     QCOMPARE(sheet.result(), int(QDialog::Accepted));
-    QCOMPARE(bench.model->boardID(), u"amiga-500-rev-6a"_s);
+    QTRY_COMPARE(bench.model->boardID(), u"amiga-500-rev-6a"_s);
     QCOMPARE(bench.model->notice(),
              u"Added Amiga 500 rev 6A. It is kept on this machine; it starts with no chips and no walk."_s);
 
@@ -695,6 +695,7 @@ void tst_window::addAndRemoveBoard()
     ScreenBench bench;
     Sidebar sidebar(*bench.model, *bench.look);
     QVERIFY(!bench.model->addBoard(u"Bench Board"_s, QString(), u"Z80"_s, u"4"_s, u"motherboards"_s, u"other"_s));
+    QTRY_VERIFY(!bench.model->libraryLoading());
     QCOMPARE(sidebar.findChild<QComboBox *>()->currentText(), u"Bench Board"_s);
     QVERIFY(shownTexts(&sidebar).contains(u"Z80, 4 MHz"_s));
     QPushButton *remove = button(&sidebar, u"Remove"_s);
@@ -711,6 +712,7 @@ void tst_window::addAndRemoveBoard()
     answerNextDialog(u"Remove"_s);
     remove->click();
     QVERIFY(!QFile::exists(bench.home.path() + u"/Ordune/boards/bench-board.json"_s));
+    QTRY_VERIFY(!bench.model->libraryLoading());
     // The first board of the library takes its place.
     QCOMPARE(bench.model->boardID(), bench.model->library()->boards.first().model);
     QVERIFY(!remove->isVisibleTo(&sidebar));

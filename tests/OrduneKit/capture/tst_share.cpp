@@ -5,6 +5,8 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 
 #include "support/FileFixtures.h"
+#include "support/HeifFixture.h"
+#include "support/OtherFormats.h"
 #include "support/SharedForms.h"
 
 #include <QBuffer>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,6 +192,9 @@ private slots:
     void saveNamesEachShareAnew();
     void staleSharesAreCleared();
     void saveLeavesOutPhotosItCannotClean();
+    void heicBesideALogIsSharedUprightWithoutNotes();
+    void photosOfOtherFormatsAreLeftOutForWhatTheyAre_data();
+    void photosOfOtherFormatsAreLeftOutForWhatTheyAre();
     void saveFailureLeavesNothing();
     void nothingPrivateLeavesTheMachine();
     void privateFormsNeverLeave_data();
@@ -761,13 +767,16 @@ void TestShare::photosAreNumberedByPlace()
     const QList<Share::Item> items =
         Share::gather(u"iici"_s, {}, {}, {}, {},
                       {u"/p/a.JPG"_s, u"/p/notes.txt"_s, u"/p/b.png"_s, u"/p/c.heic"_s, u"/p/d.jpeg"_s}, {});
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 4);
     QCOMPARE(items[0].label, u"Photo 1 (a.JPG)"_s);
     QCOMPARE(items[0].file(), u"photos/iici-1.jpg"_s);
     QCOMPARE(items[0].source, u"/p/a.JPG"_s);
     QCOMPARE(items[1].label, u"Photo 3 (b.png)"_s);
     QCOMPARE(items[1].file(), u"photos/iici-3.png"_s);
-    QCOMPARE(items[2].file(), u"photos/iici-5.jpg"_s);
+    // A HEIC picture is shared as a JPEG.
+    QCOMPARE(items[2].label, u"Photo 4 (c.heic)"_s);
+    QCOMPARE(items[2].file(), u"photos/iici-4.jpg"_s);
+    QCOMPARE(items[3].file(), u"photos/iici-5.jpg"_s);
 }
 
 void TestShare::submissionIsWrittenByHand()
@@ -869,6 +878,85 @@ void TestShare::saveLeavesOutPhotosItCannotClean()
     const auto second = Share::save(dir.path(), items, u"iici"_s, {}, u"2025-03-04"_s, u"x"_s);
     QVERIFY(second);
     QVERIFY(!QFileInfo::exists(*second + u"/photos"_s));
+}
+
+// A phone's HEIC picture kept beside a log is offered like any other photo, and shared as a JPEG
+// turned upright, without the camera's notes.
+void TestShare::heicBesideALogIsSharedUprightWithoutNotes()
+{
+    if (const QString why = HeifFixture::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString log = dir.filePath(u"logs/iici-1.json"_s);
+    const QString photos = ShareBoard::photosFolder(log);
+    QVERIFY(QDir().mkpath(photos));
+    // Upright it is wide, red at the top left and blue at the bottom right; it is stored turned a
+    // quarter to the left, marked to be turned back.
+    QImage upright(300, 200, QImage::Format_RGB32);
+    upright.fill(QColor(128, 128, 128));
+    QPainter paint(&upright);
+    paint.fillRect(0, 0, 75, 50, QColor(220, 20, 20));
+    paint.fillRect(225, 150, 75, 50, QColor(20, 20, 220));
+    paint.end();
+    const QByteArray serial = "CAMERA-SERIAL-4417";
+    const QByteArray exif = QByteArray("II*\0\x08\0\0\0\0\0", 10) + serial;
+    const QString heic = photos + u"/2025-03-04-top.heic"_s;
+    QVERIFY(
+        HeifFixture::write(upright.transformed(QTransform().rotate(-90)), heic, heif_orientation_rotate_90_cw, exif));
+    QVERIFY(readAll(heic).contains(serial));
+
+    QList<Share::Item> items = Share::gather(u"iici"_s, {}, {}, {}, {}, ShareBoard::photos({{log, BoardLog()}}), {});
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].label, u"Photo 1 (2025-03-04-top.heic)"_s);
+    QCOMPARE(items[0].file(), u"photos/iici-1.jpg"_s);
+    QVERIFY(items[0].chosen);
+
+    QList<Share::LeftOut> leftOut;
+    const auto saved = Share::save(dir.path(), items, u"iici"_s, {}, u"2025-03-04"_s, u"x"_s, &leftOut);
+    QVERIFY2(saved, qPrintable(saved ? QString() : saved.error()));
+    QVERIFY(leftOut.isEmpty());
+    QVERIFY(items[0].chosen);
+    const QByteArray shared = readAll(*saved + u"/photos/iici-1.jpg"_s);
+    QVERIFY(shared.startsWith("\xff\xd8\xff"));
+    QVERIFY(!shared.contains(serial));
+    QVERIFY(!shared.contains("Exif"));
+    QImage seen;
+    QVERIFY(seen.loadFromData(shared, "JPEG"));
+    QCOMPARE(seen.size(), upright.size());
+    const auto near = [&seen](int x, int y, QColor want) {
+        const QColor got = seen.pixelColor(x, y);
+        return qAbs(got.red() - want.red()) < 40 && qAbs(got.green() - want.green()) < 40
+               && qAbs(got.blue() - want.blue()) < 40;
+    };
+    QVERIFY(near(30, 20, QColor(220, 20, 20)));
+    QVERIFY(near(270, 180, QColor(20, 20, 220)));
+    QVERIFY(near(270, 20, QColor(128, 128, 128)));
+    QVERIFY(readAll(*saved + u"/submission.json"_s).contains("{\"file\": \"photos/iici-1.jpg\"}"));
+}
+
+void TestShare::photosOfOtherFormatsAreLeftOutForWhatTheyAre_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("words");
+    for (const OtherFormats::Format &format : OtherFormats::all())
+        QTest::newRow(format.name) << format.bytes << format.words;
+}
+
+// A photo of another format under a picture's name is left out, and the notice says what it is in
+// the words of every other screen.
+void TestShare::photosOfOtherFormatsAreLeftOutForWhatTheyAre()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    write(dir.filePath(u"top.jpg"_s), bytes);
+    QList<Share::Item> items = Share::gather(u"iici"_s, {}, {}, {}, {}, {dir.filePath(u"top.jpg"_s)}, {});
+    QList<Share::LeftOut> leftOut;
+    const auto saved = Share::save(dir.path(), items, u"iici"_s, {}, u"2025-03-04"_s, u"x"_s, &leftOut);
+    QVERIFY(saved);
+    QCOMPARE(leftOut.size(), 1);
+    QCOMPARE(leftOut[0].reason, QString(words).replace(u"That picture is"_s, u"it is"_s));
+    QVERIFY(!items[0].chosen);
 }
 
 void TestShare::saveFailureLeavesNothing()

@@ -6,6 +6,7 @@
 #include "support/PictureBombs.h"
 #include "support/HeifFixture.h"
 #include "support/FileFixtures.h"
+#include "support/OtherFormats.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -221,7 +222,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         const QString tooLarge = u": it is too large to open: "_s;
-        QTest::newRow("MNG animation") << PictureBombs::mng() << u": it is not a picture Ordune can read."_s;
+        QTest::newRow("MNG animation") << PictureBombs::mng()
+                                       << u": it is an MNG animation; Ordune opens JPEG, PNG and HEIF pictures."_s;
         QTest::newRow("progressive JPEG of 46000 x 46000")
             << PictureBombs::jpegClaiming(46000, 46000) << tooLarge + u"46000 \u00d7 46000 pixels"_s;
         QTest::newRow("progressive JPEG of 65500 x 30000")
@@ -289,6 +291,33 @@ private slots:
             PictureFile::notice(PictureFile::load(path, 100).error(), usual),
             u"That picture would not open: it is too large to open: 50000 \u00d7 50000 pixels (2500.0 megapixels), "
             "and Ordune opens pictures of at most 50 megapixels."_s);
+    }
+
+    // A file of another format is refused for what it is, by its content whatever its name, and every
+    // screen says so in the same words, whatever it says of a picture that would not open otherwise.
+    void refusedForWhatItIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        for (const OtherFormats::Format &format : OtherFormats::all())
+            QTest::newRow(format.name) << format.bytes << format.words;
+        QTest::newRow("text") << QByteArray(
+            "POST 5A\n") << u"That file is not a picture Ordune knows; Ordune opens JPEG, PNG and HEIF pictures."_s;
+    }
+
+    void refusedForWhatItIs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        const QString path = m_dir.filePath(u"photo.jpg"_s);
+        writeFile(path, bytes);
+        const Result<QImage> image = PictureFile::load(path, 1200);
+        QVERIFY(!image);
+        const Result<PictureFile::Header> header = PictureFile::header(path);
+        QVERIFY(!header);
+        QCOMPARE(header.error(), image.error());
+        for (const QString &usual : {u"That picture would not open."_s, u"That picture could not be opened."_s})
+            QCOMPARE(PictureFile::notice(image.error(), usual), words);
     }
 
     void folderIsNoPicture() { QVERIFY(!PictureFile::load(m_dir.path(), 1200)); }

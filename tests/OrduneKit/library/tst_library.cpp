@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,26 +218,32 @@ private slots:
     {
         QTest::addColumn<int>("library");
         QTest::addColumn<int>("mine");
-        QTest::addColumn<QString>("error"); // empty: the library loads
+        QTest::addColumn<QStringList>("broken"); // user's board files that do not decode
+        QTest::addColumn<QString>("error");      // empty: the library loads
+        QTest::addColumn<QStringList>("leftOut");
         const int most = Library::maxBoards;
-        QTest::newRow("at the limit") << most - 2 << 2 << QString();
+        QTest::newRow("at the limit") << most - 2 << 2 << QStringList() << QString() << QStringList();
         QTest::newRow("library folder over the limit")
-            << most + 1 << 0
-            << u"Data holds %1 board files, and Ordune loads at most %2 boards."_s.arg(most + 1).arg(most);
+            << most + 1 << 0 << QStringList()
+            << u"Data holds %1 board files, and Ordune loads at most %2 boards."_s.arg(most + 1).arg(most)
+            << QStringList();
         QTest::newRow("user's boards over the limit")
-            << most - 2 << 3
-            << u"boards holds 3 board files, and with the library's %1 that is more than the %2 boards Ordune loads."_s
-                   .arg(most - 2)
-                   .arg(most);
+            << most - 2 << 4 << QStringList() << QString() << QStringList{u"m2.json"_s, u"m3.json"_s};
+        QTest::newRow("a user's board that does not load gives its place to the next")
+            << most - 2 << 4 << QStringList{u"m1.json"_s} << QString() << QStringList{u"m3.json"_s};
     }
 
-    // Board files are counted before any is read: a library over the limit is refused with the
-    // reason, its files unread (one here would not decode), and one at the limit loads whole.
+    // Board files are counted before any is read: a library folder over the limit is refused with
+    // the reason, its files unread (one here would not decode), and one at the limit loads whole.
+    // The user's boards fill what room the library leaves, in file-name order; those that do not
+    // fit are left out, unread, and named.
     void boardLimit()
     {
         QFETCH(int, library);
         QFETCH(int, mine);
+        QFETCH(QStringList, broken);
         QFETCH(QString, error);
+        QFETCH(QStringList, leftOut);
         QTemporaryDir dir;
         const QString data = dir.filePath(u"Data"_s);
         const QString local = dir.filePath(u"boards"_s);
@@ -245,12 +252,17 @@ private slots:
             write(data, u"b%1.json"_s.arg(i), boardJson(u"b%1"_s.arg(i)));
         for (int i = 0; i < mine; ++i)
             write(local, u"m%1.json"_s.arg(i), boardJson(u"m%1"_s.arg(i)));
+        for (const QString &name : broken)
+            write(local, name, "broken");
         if (!error.isEmpty())
             write(data, u"b0.json"_s, "broken");
         const Result<Library> loaded = Library::load(data, local);
         if (error.isEmpty()) {
             QVERIFY2(loaded, loaded ? "" : qPrintable(loaded.error()));
             QCOMPARE(loaded->boards.size(), Library::maxBoards);
+            QCOMPARE(loaded->leftOut, leftOut);
+            for (const QString &name : leftOut)
+                QVERIFY(!loaded->board(QFileInfo(name).completeBaseName()));
             return;
         }
         QVERIFY(!loaded);
