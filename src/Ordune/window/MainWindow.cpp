@@ -248,6 +248,9 @@ void MainWindow::changeEvent(QEvent *event)
     // The desktop's font, given or changed after the window is made, decides the least width.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitLeastSize();
+    // The desktop's new colours (a dark look, or a platform theme's once the program runs).
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        refreshTint();
     QMainWindow::changeEvent(event);
 }
 
@@ -329,7 +332,10 @@ void MainWindow::showNotice()
 
 void MainWindow::refreshTint()
 {
-    QPalette tinted = palette();
+    // From the desktop's palette as it is now, which the window's own colours are made from.
+    QPalette tinted = QApplication::palette(this);
     tinted.setColor(QPalette::Highlight, focusSafe(Theme::colour(m_look.style().accent()), tinted));
+    // A field's placeholder often says what to type ("Date, YYYY-MM-DD"): it is read like any text.
+    tinted.setColor(QPalette::PlaceholderText, AppStyle::readable(tinted.color(QPalette::PlaceholderText), tinted));
     setPalette(tinted);
 }

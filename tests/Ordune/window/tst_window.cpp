@@ -7,6 +7,7 @@
 #include "window/WorkScreen.h"
 
 #include "Ordune/Accessible.h"
+#include "Ordune/Palettes.h"
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/core/Files.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -162,6 +164,8 @@ private slots:
     void defaultKind_data();
     void defaultKind();
     void addBoardRefusals();
+    void placeholdersFollowTheDesktopsLook_data();
+    void placeholdersFollowTheDesktopsLook();
     void addAndRemoveBoard();
 };
 
@@ -688,6 +692,57 @@ void tst_window::addBoardRefusals()
     QTest::keyClick(&again, Qt::Key_Escape);
     QVERIFY(!again.isVisible());
     QCOMPARE(again.result(), int(QDialog::Rejected));
+}
+
+void tst_window::placeholdersFollowTheDesktopsLook_data()
+{
+    QTest::addColumn<QPalette>("first");
+    QTest::addColumn<QPalette>("then");
+    QTest::newRow("made light, then dark") << Palettes::light() << Palettes::dark();
+    QTest::newRow("made dark, then light") << Palettes::dark() << Palettes::light();
+}
+
+// The desktop's look changing once the window is open (to a dark look, or to a platform theme's
+// colours given once the program runs): the placeholders of the window's fields and of the sheet
+// over it, which often say what to type, still read at 4.5 : 1 on their fields.
+void tst_window::placeholdersFollowTheDesktopsLook()
+{
+    QFETCH(QPalette, first);
+    QFETCH(QPalette, then);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    QApplication::setPalette(first);
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    bench.model->setTab(u"diode"_s);
+    QCoreApplication::processEvents();
+    AddBoardSheet sheet(*bench.model, *bench.look, &window);
+    sheet.show();
+
+    QApplication::setPalette(then);
+    QCoreApplication::processEvents();
+    QStringList faults;
+    QStringList placeholders;
+    // The sheet's fields among them: it is the window's child.
+    for (QLineEdit *field : window.findChildren<QLineEdit *>()) {
+        if (field->placeholderText().isEmpty())
+            continue;
+        placeholders << field->placeholderText();
+        const QColor ground = field->palette().color(QPalette::Active, QPalette::Base);
+        const QColor ink = field->palette().color(QPalette::Active, QPalette::PlaceholderText);
+        const double a = ink.alphaF();
+        const QColor seen = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
+                                             float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                                             float(ink.blueF() * a + ground.blueF() * (1 - a)));
+        const double ratio = AppStyle::contrast(seen, ground);
+        if (ratio < 4.5)
+            faults << u"\"%1\": %2 on %3 is %4 : 1"_s.arg(field->placeholderText(), seen.name(), ground.name())
+                          .arg(ratio, 0, 'f', 2);
+    }
+    // The Diode screen's and the sheet's.
+    QVERIFY(placeholders.contains(u"0.512 or OL"_s) && placeholders.contains(u"Whole MHz, if known"_s));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void tst_window::addAndRemoveBoard()
