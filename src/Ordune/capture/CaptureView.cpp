@@ -370,7 +370,8 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
             keyboardAfterAnswer(i, u"Confirm"_s);
         });
         connect(correct, &QPushButton::clicked, this, [this, i, value = reading.value] {
-            const std::optional<QString> answer = m_panels.askText(u"What is printed?"_s, value);
+            const std::optional<QString> answer =
+                m_panels.askText(CaptureWords::correctTitle, CaptureWords::correctQuestion, value);
             if (!answer || Text::trimSpacesAndTabs(*answer).isEmpty())
                 return;
             work().setStatus(i, u"corrected"_s, *answer);
@@ -488,7 +489,7 @@ void CaptureView::opened()
     }
     QList<Capture::Check> checks =
         Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, shot.whole);
-    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureWords::frameQuestion)) {
+    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureWords::frameTitle, CaptureWords::frameQuestion)) {
         const QString words = Capture::words().value(u"frame"_s);
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }

@@ -279,7 +279,7 @@ bool MainWindow::mayClose()
     const std::optional<QString> reminder = m_view->reminder();
     if (!reminder)
         return true;
-    QMessageBox ask(QMessageBox::Warning, u"Ordune"_s, u"Save this work?"_s, QMessageBox::NoButton, this);
+    QMessageBox ask(QMessageBox::Warning, u"Save Before Closing"_s, u"Save this work?"_s, QMessageBox::NoButton, this);
     ask.setTextFormat(Qt::PlainText);
     ask.setInformativeText(*reminder);
     QPushButton *save = ask.addButton(u"Save…"_s, QMessageBox::AcceptRole);
@@ -305,6 +305,8 @@ void MainWindow::showNotice()
         return;
     }
     if (!m_alert) {
+        // The notice asks nothing, unlike every question, which is titled by what it asks: it is
+        // titled by the program that speaks.
         m_alert = new QMessageBox(QMessageBox::Information, u"Ordune"_s, QString(), QMessageBox::Ok, this);
         m_alert->setObjectName(u"notice"_s);
         m_alert->setTextFormat(Qt::PlainText);

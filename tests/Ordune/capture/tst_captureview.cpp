@@ -181,6 +181,8 @@ void tst_captureview::picturesAreCheckedWhenOpened()
 
     // A whole-board shot the user says is not framed is refused with the frame words.
     bench.addTo(u"top"_s, goodPicture(bench.pictures), false);
+    QCOMPARE(bench.panels.asked.last().message, u"Is the whole board in the picture, taken straight down?"_s);
+    QCOMPARE(bench.panels.asked.last().title, u"Check the Picture"_s);
     QVERIFY(!bench.work().shots().value(u"top"_s).kept);
     QVERIFY2(shownTexts(row(bench.view.get(), u"shot-top"_s))
                  .contains(u"Keep it only if the whole board is in the picture, taken straight down."_s),
@@ -612,6 +614,10 @@ void tst_captureview::answeringMovesTheKeyboardOn()
     QTRY_VERIFY(pressed->hasFocus());
     QTest::keyClick(pressed, Qt::Key_Space);
     QCoreApplication::processEvents();
+    if (button == u"Correct…"_s) {
+        QCOMPARE(bench.panels.asked.last().message, u"What is printed?"_s);
+        QCOMPARE(bench.panels.asked.last().title, u"Correct the Reading"_s);
+    }
 
     QWidget *focused = QApplication::focusWidget();
     QVERIFY2(focused, "nothing has the keyboard");

@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,12 +96,13 @@ struct DialogAnswer
 {
     QString text;
     QString informative;
+    QString title;
 };
 void answerNextDialog(const QString &choice, DialogAnswer *seen = nullptr)
 {
     whenModal<QMessageBox>([choice, seen](QMessageBox *box) {
         if (seen)
-            *seen = {box->text(), box->informativeText()};
+            *seen = {box->text(), box->informativeText(), box->windowTitle()};
         for (QAbstractButton *b : box->buttons()) {
             if (b->text() == choice || (choice == u"Cancel"_s && box->buttonRole(b) == QMessageBox::RejectRole))
                 b->click();
@@ -495,10 +497,24 @@ void tst_window::desktopPanelsAnswer()
 
     DialogAnswer seen;
     answerNextDialog(u"&Yes"_s, &seen);
-    QVERIFY(panels.ask(u"Is the whole board in the picture?"_s));
+    QVERIFY(panels.ask(u"Check the Picture"_s, u"Is the whole board in the picture?"_s));
     QCOMPARE(seen.text, u"Is the whole board in the picture?"_s);
+    QCOMPARE(seen.title, u"Check the Picture"_s);
     answerNextDialog(u"&No"_s);
-    QVERIFY(!panels.ask(u"Is the whole board in the picture?"_s));
+    QVERIFY(!panels.ask(u"Check the Picture"_s, u"Is the whole board in the picture?"_s));
+
+    // A question answered in words: its title, and the line as typed, or nothing when cancelled.
+    QString asked;
+    whenModal<QInputDialog>([&asked](QInputDialog *question) {
+        asked = question->windowTitle() + u": "_s + question->labelText();
+        question->setTextValue(u"F7654321"_s);
+        question->accept();
+    });
+    QCOMPARE(panels.askText(u"Correct the Reading"_s, u"What is printed?"_s, u"F1234567"_s),
+             std::optional<QString>(u"F7654321"_s));
+    QCOMPARE(asked, u"Correct the Reading: What is printed?"_s);
+    whenModal<QInputDialog>([](QInputDialog *question) { question->reject(); });
+    QCOMPARE(panels.askText(u"Correct the Reading"_s, u"What is printed?"_s, u"F1234567"_s), std::nullopt);
 }
 
 // New Window opens a window on the same model, settings and tab; a closed window's size and column
@@ -577,6 +593,7 @@ void tst_window::closeGuardsWork()
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(asked.text, u"Save this work?"_s);
     QCOMPARE(asked.informative, needFile);
+    QCOMPARE(asked.title, u"Save Before Closing"_s);
     QVERIFY(window.isVisible());
 
     // Saving, then cancelling the folder choice, keeps the window open.
@@ -759,6 +776,7 @@ void tst_window::addAndRemoveBoard()
     answerNextDialog(u"Cancel"_s, &seen);
     remove->click();
     QCOMPARE(seen.text, u"Remove Bench Board?"_s);
+    QCOMPARE(seen.title, u"Remove a Board"_s);
     QCOMPARE(seen.informative,
              u"Its board file on this machine goes. Its readings, diode sets and logs stay. This cannot be undone."_s);
     QCOMPARE(bench.model->boardID(), u"bench-board"_s);
