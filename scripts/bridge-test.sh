@@ -30,6 +30,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"/{home,config,data,cache,runtime}
 chmod 700 "$scratch/runtime"
+# A platform theme set for this run is passed on; ORDUNE_QT6CT_CONF names a qt6ct.conf, and the program
+# then runs under the qt6ct platform theme with it.
+theme=()
+if [ -n "${QT_QPA_PLATFORMTHEME:-}" ]; then
+  theme=(QT_QPA_PLATFORMTHEME="$QT_QPA_PLATFORMTHEME")
+fi
+if [ -n "${ORDUNE_QT6CT_CONF:-}" ]; then
+  mkdir -p "$scratch/config/qt6ct"
+  cp "$ORDUNE_QT6CT_CONF" "$scratch/config/qt6ct/qt6ct.conf"
+  theme=(QT_QPA_PLATFORMTHEME=qt6ct)
+  echo "bridge-test: under the qt6ct platform theme, with $ORDUNE_QT6CT_CONF"
+fi
 
 # Everything below runs inside the private display and bus, and ends with them.
 inner=$(cat <<'EOF'
@@ -98,6 +110,6 @@ env -i PATH="$PATH" LANG=C.UTF-8 HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/
   XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
   ORDUNE_ROOT="$root" ORDUNE_PROGRAM="$program" ORDUNE_SCRATCH="$scratch" ORDUNE_SHOTS="$shots" \
   ORDUNE_BRIDGE_LIMIT="${ORDUNE_BRIDGE_LIMIT:-600}" \
-  ${QT_QPA_PLATFORMTHEME:+QT_QPA_PLATFORMTHEME="$QT_QPA_PLATFORMTHEME"} \
+  "${theme[@]}" \
   xvfb-run -a -s '-screen 0 1400x900x24 -nolisten tcp' \
   dbus-run-session -- bash -c "$inner"

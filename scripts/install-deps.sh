@@ -21,7 +21,7 @@ packages=(
   sox ffmpeg
   python3-sexpdata
   clang libclang-rt-14-dev clang-format clang-tidy
-  qt6-qpa-plugins xvfb xauth dbus at-spi2-core python3-pyatspi openbox
+  qt6-qpa-plugins xvfb xauth dbus at-spi2-core python3-pyatspi openbox qt6ct
 )
 
 # One question to dpkg for all of them: the names of those installed.

@@ -23,6 +23,7 @@ public:
         QString proposed; // the proposed name, the text filled in, the folder an open panel starts in,
                           // or the colour a colour panel starts at
         QString filter;   // the file types offered, or the accept button's text
+        QString title;    // a question's title
     };
 
     // Paths for the file and folder panels, in the order they are asked.
@@ -50,34 +51,34 @@ public:
 
     std::optional<QString> openFile(const QString &message, const QString &filter, const QString &folder = {}) override
     {
-        return path({Kind::open, message, folder, filter});
+        return path({Kind::open, message, folder, filter, QString()});
     }
     std::optional<QString> saveFile(const QString &message, const QString &proposedName, const QString &filter) override
     {
-        return path({Kind::save, message, proposedName, filter});
+        return path({Kind::save, message, proposedName, filter, QString()});
     }
     std::optional<QString> chooseFolder(const QString &message, const QString &button) override
     {
-        return path({Kind::folder, message, QString(), button});
+        return path({Kind::folder, message, QString(), button, QString()});
     }
     std::optional<QString> chooseWorkFolder(const QString &title, const QString &button,
                                             const QString &proposedName) override
     {
-        return path({Kind::workFolder, title, proposedName, button});
+        return path({Kind::workFolder, title, proposedName, button, QString()});
     }
     std::optional<QColor> chooseColour(const QColor &colour, const QString &title) override
     {
-        asked.append({Kind::colour, title, colour.name(QColor::HexRgb).toUpper(), QString()});
+        asked.append({Kind::colour, title, colour.name(QColor::HexRgb).toUpper(), QString(), QString()});
         return colours.isEmpty() ? std::nullopt : colours.takeFirst();
     }
-    bool ask(const QString &question) override
+    bool ask(const QString &title, const QString &question) override
     {
-        asked.append({Kind::ask, question, QString(), QString()});
+        asked.append({Kind::ask, question, QString(), QString(), title});
         return !answers.isEmpty() && answers.takeFirst();
     }
-    std::optional<QString> askText(const QString &question, const QString &text) override
+    std::optional<QString> askText(const QString &title, const QString &question, const QString &text) override
     {
-        asked.append({Kind::askText, question, text, QString()});
+        asked.append({Kind::askText, question, text, QString(), title});
         return lines.isEmpty() ? std::nullopt : lines.takeFirst();
     }
 

@@ -65,6 +65,29 @@ QImage refusedThumbnail(const CaptureReader::Grey &grey)
     return whole.scaled(QSize(120, 80), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// The controls under a layout that Tab stops at, in the layout's order: down a column, and along a
+// line from its start.
+void tabStops(const QLayout *layout, QList<QWidget *> &stops)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *control = item->widget()) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                stops << control;
+            if (const QLayout *inside = control->layout())
+                tabStops(inside, stops);
+        } else if (const QLayout *inner = item->layout()) {
+            tabStops(inner, stops);
+        }
+    }
+}
+
+// A reading's answer: it waits for one while its status is new.
+bool waits(const Capture::Reading &reading)
+{
+    return reading.status == u"new"_s;
+}
+
 void clear(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -233,6 +256,8 @@ void CaptureView::rebuild()
     rebuildShots(capture);
     rebuildReadings(capture);
     m_progressRow->setVisible(m_store.reading());
+    // The rows were made after the controls below them.
+    orderTabs();
 }
 
 void CaptureView::rebuildShots(CaptureWork &capture)
@@ -342,24 +367,97 @@ void CaptureView::rebuildReadings(CaptureWork &capture)
         connect(confirm, &QPushButton::clicked, this, [this, i] {
             work().setStatus(i, u"confirmed"_s);
             changed();
+            keyboardAfterAnswer(i, u"Confirm"_s);
         });
         connect(correct, &QPushButton::clicked, this, [this, i, value = reading.value] {
-            const std::optional<QString> answer = m_panels.askText(u"What is printed?"_s, value);
+            const std::optional<QString> answer =
+                m_panels.askText(CaptureWords::correctTitle, CaptureWords::correctQuestion, value);
             if (!answer || Text::trimSpacesAndTabs(*answer).isEmpty())
                 return;
             work().setStatus(i, u"corrected"_s, *answer);
             changed();
+            keyboardAfterAnswer(i, u"Correct…"_s);
         });
         connect(unread, &QPushButton::clicked, this, [this, i] {
             work().setStatus(i, u"unread"_s);
             changed();
+            keyboardAfterAnswer(i, u"Can't read"_s);
         });
         connect(remove, &QPushButton::clicked, this, [this, i] {
             work().remove(i);
             changed();
+            keyboardAfterRemove(i);
         });
         m_readingRows->addWidget(row);
     }
+}
+
+void CaptureView::orderTabs()
+{
+    QList<QWidget *> stops;
+    tabStops(m_keyLine->parentWidget()->layout(), stops);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void CaptureView::giveKeyboard(QWidget *control)
+{
+    // With a ring where the keyboard is in use in the window, as when it came by Tab.
+    const bool keyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+}
+
+bool CaptureView::giveReadingKeyboard(qsizetype position, const QString &words)
+{
+    QWidget *row =
+        m_readings->findChild<QWidget *>(u"reading-"_s + QString::number(position), Qt::FindDirectChildrenOnly);
+    if (!row)
+        return false;
+    // A row just made is shown only once the events queued for it have run; a window that has the
+    // keyboard back before then (a question just answered) would give it to another control.
+    if (m_readings->isVisible())
+        row->show();
+    for (QPushButton *button : row->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->text() == words) {
+            giveKeyboard(button);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CaptureView::keyboardAfterAnswer(qsizetype position, const QString &button)
+{
+    const QList<Capture::Reading> &readings = work().readings();
+    const qsizetype count = readings.size();
+    // The next reading that waits, going on from the top after the last.
+    for (qsizetype step = 1; step < count; ++step) {
+        const qsizetype at = (position + step) % count;
+        if (waits(readings[at])) {
+            giveReadingKeyboard(at, u"Confirm"_s);
+            return;
+        }
+    }
+    giveReadingKeyboard(position, button);
+}
+
+void CaptureView::keyboardAfterRemove(qsizetype position)
+{
+    const QList<Capture::Reading> &readings = work().readings();
+    const qsizetype count = readings.size();
+    if (count == 0) {
+        giveKeyboard(m_typed);
+        return;
+    }
+    // The readings below moved up one place: the first of them that waits, going on from the top.
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype at = (position + step) % count;
+        if (waits(readings[at])) {
+            giveReadingKeyboard(at, u"Confirm"_s);
+            return;
+        }
+    }
+    giveReadingKeyboard(std::min(position, count - 1), u"Remove"_s);
 }
 
 void CaptureView::add(const Capture::Shot &shot)
@@ -391,7 +489,7 @@ void CaptureView::opened()
     }
     QList<Capture::Check> checks =
         Capture::checkPicture(grey->width, grey->height, grey->grey, grey->longSide, shot.whole);
-    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureWords::frameQuestion)) {
+    if (shot.whole && Capture::passed(checks) && !m_panels.ask(CaptureWords::frameTitle, CaptureWords::frameQuestion)) {
         const QString words = Capture::words().value(u"frame"_s);
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }

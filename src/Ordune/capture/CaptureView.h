@@ -74,6 +74,17 @@ private:
     void changed();
     void placeProgress(QBoxLayout *into);
     void showReading(qsizetype position);
+    // Tab follows the screen as it is laid out: down the column, and along each line from its start.
+    void orderTabs();
+    // After an answer to the reading at `position`, the keyboard goes to the next reading that waits
+    // for an answer (its Confirm), or, when none waits, to the answered row's `button`.
+    void keyboardAfterAnswer(qsizetype position, const QString &button);
+    // After the reading at `position` is removed, the keyboard goes to the first reading from there
+    // on that waits, or to the Remove of the reading now in its place (or the last), or to the
+    // typed line when none is left.
+    void keyboardAfterRemove(qsizetype position);
+    bool giveReadingKeyboard(qsizetype position, const QString &words);
+    void giveKeyboard(QWidget *control);
 
     AppModel &m_model;
     Appearance &m_look;

@@ -140,6 +140,27 @@ int AppStyle::spareBeside(const QTabBar &bar) const
 AppStyle::AppStyle(const QString &baseKey)
     : QProxyStyle(baseKey)
 {
+    // A platform theme may give a proxy style of its own over the style that draws (qt6ct does).
+    // A style asks its proxy for the measures it draws by, and each style of such a chain knows only
+    // the proxy just above it: the drawing style would ask the theme's proxy, never this one, and
+    // lay out a tab's title with a space beside it other than the one its tab was measured with.
+    // Every style under this one is made to ask this one, which passes on what it does not decide
+    // itself through the theme's proxy as before. A proxy style makes the style it is given ask it;
+    // each is given to this one for a moment, and handed back to its owner.
+    auto *theme = qobject_cast<QProxyStyle *>(baseStyle());
+    if (!theme)
+        return;
+    QList<QStyle *> under;
+    for (auto *above = theme; above; above = qobject_cast<QProxyStyle *>(above->baseStyle()))
+        under << above->baseStyle();
+    // While this one does not own the theme's proxy, a new base does not delete it.
+    theme->setParent(nullptr);
+    for (QStyle *style : std::as_const(under)) {
+        QObject *owner = style->parent();
+        setBaseStyle(style);
+        style->setParent(owner);
+    }
+    setBaseStyle(theme);
 }
 
 QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const

@@ -9,10 +9,11 @@
 class QFocusFrame;
 class QTabBar;
 
-// The platform's own style, except that with Qt's built-in styles the tool bar and menu bar extension
-// arrows are read from the style's images as PNG directly, when first drawn. Looking them up the usual
-// way asks every image format plugin whether it reads the file, which loads them all (and their
-// libraries) while the window is built.
+// The platform's own style (and the proxy style a platform theme such as qt6ct may put over it,
+// every style of that chain asking this one for its measures), except that with Qt's built-in
+// styles the tool bar and menu bar extension arrows are read from the style's images as PNG
+// directly, when first drawn. Looking them up the usual way asks every image format plugin whether
+// it reads the file, which loads them all (and their libraries) while the window is built.
 //
 // The control that has the keyboard wears a ring just outside its edge, two points wide, in the
 // palette's highlight made to stand at least 3 : 1 against every surface a control stands on. The

@@ -202,17 +202,23 @@ QWidget *SettingsView::playCard()
     auto *row = new QHBoxLayout(playRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    // Whom the work is for: one of two.
-    m_myself = new QRadioButton(u"Myself"_s, playRow);
+    // Whom the work is for: one of two, heard with the card's heading.
+    auto *choices = new QWidget(playRow);
+    choices->setAccessibleName(u"Play"_s);
+    auto *choiceRow = new QHBoxLayout(choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    choiceRow->setSpacing(10);
+    m_myself = new QRadioButton(u"Myself"_s, choices);
     m_myself->setObjectName(u"play:myself"_s);
-    m_others = new QRadioButton(u"Others"_s, playRow);
+    m_others = new QRadioButton(u"Others"_s, choices);
     m_others->setObjectName(u"play"_s);
     auto *whom = new QButtonGroup(playRow);
     whom->addButton(m_myself);
     whom->addButton(m_others);
     m_playCaption = SettingsLook::caption(QString(), playRow);
-    row->addWidget(m_myself, 0, Qt::AlignTop);
-    row->addWidget(m_others, 0, Qt::AlignTop);
+    choiceRow->addWidget(m_myself);
+    choiceRow->addWidget(m_others);
+    row->addWidget(choices, 0, Qt::AlignTop);
     row->addWidget(m_playCaption, 1);
     connect(m_others, &QRadioButton::toggled, this,
             [this](bool on) { m_look.setPlay(on ? OrduneStyle::Play::others : OrduneStyle::Play::myself); });
@@ -275,10 +281,14 @@ QWidget *SettingsView::coloursCard()
     headerRow->addWidget(SettingsLook::headline(u"Icon colours"_s, header));
     headerRow->addStretch();
     auto *modes = new QButtonGroup(header);
-    auto *segments = new QHBoxLayout;
+    // The modes are heard with the card's heading.
+    auto *picker = new QWidget(header);
+    picker->setAccessibleName(u"Icon colours"_s);
+    auto *segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     for (const OrduneStyle::Mode mode : OrduneStyle::allModes()) {
-        auto *segment = Theme::button(OrduneStyle::title(mode), header);
+        auto *segment = Theme::button(OrduneStyle::title(mode), picker);
         segment->setObjectName(u"mode:"_s + OrduneStyle::rawValue(mode));
         Theme::oneOfSeveral(segment);
         modes->addButton(segment);
@@ -286,7 +296,7 @@ QWidget *SettingsView::coloursCard()
         m_modes.append(segment);
         segments->addWidget(segment);
     }
-    headerRow->addLayout(segments);
+    headerRow->addWidget(picker);
     card->add(header);
 
     // The rows keep the standard order, whatever order the tabs are in.
@@ -304,6 +314,8 @@ QWidget *SettingsView::coloursCard()
         auto *swatches = new Swatches(
             QString(), [this, id = screen.id](const QString &hex) { m_look.setSection(id, hex); }, m_panels, rows);
         swatches->setObjectName(u"section:"_s + screen.id);
+        // Each row's colours are heard with the screen's title beside them.
+        swatches->setAccessibleName(screen.title);
         line->addWidget(title);
         line->addWidget(square);
         line->addSpacing(12);
@@ -318,6 +330,8 @@ QWidget *SettingsView::coloursCard()
     m_singleSwatches = new Swatches(
         QString(), [this](const QString &hex) { m_look.setSingle(hex); }, m_panels, card);
     m_singleSwatches->setObjectName(u"single"_s);
+    // The one colour of every screen is heard with the card's heading too.
+    m_singleSwatches->setAccessibleName(u"Icon colours"_s);
     card->add(m_singleSwatches);
     m_rainbowCaption = SettingsLook::caption(u"Every screen its own colour, evenly round the colour wheel."_s, card);
     card->add(m_rainbowCaption);

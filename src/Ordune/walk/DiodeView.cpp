@@ -412,7 +412,8 @@ void DiodeView::confirmDelete()
 {
     if (!m_sheet.shown())
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QString(), m_sheet.deleteTitle(), QMessageBox::Cancel, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, u"Delete a Diode Set"_s, m_sheet.deleteTitle(),
+                                QMessageBox::Cancel, this);
     box->setObjectName(u"confirmDelete"_s);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(u"Its readings go too. This cannot be undone."_s);

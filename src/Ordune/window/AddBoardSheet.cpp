@@ -20,6 +20,8 @@ AddBoardSheet::AddBoardSheet(AppModel &model, Appearance &look, QWidget *parent)
       m_model(model)
 {
     setWindowTitle(u"Add a Board"_s);
+    // The window's colours, its tint and readable placeholders, hold on the sheet over it too.
+    setAttribute(Qt::WA_WindowPropagation);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(460);
     auto *column = new QVBoxLayout(this);

@@ -248,6 +248,9 @@ void MainWindow::changeEvent(QEvent *event)
     // The desktop's font, given or changed after the window is made, decides the least width.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitLeastSize();
+    // The desktop's new colours (a dark look, or a platform theme's once the program runs).
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        refreshTint();
     QMainWindow::changeEvent(event);
 }
 
@@ -276,7 +279,7 @@ bool MainWindow::mayClose()
     const std::optional<QString> reminder = m_view->reminder();
     if (!reminder)
         return true;
-    QMessageBox ask(QMessageBox::Warning, u"Ordune"_s, u"Save this work?"_s, QMessageBox::NoButton, this);
+    QMessageBox ask(QMessageBox::Warning, u"Save Before Closing"_s, u"Save this work?"_s, QMessageBox::NoButton, this);
     ask.setTextFormat(Qt::PlainText);
     ask.setInformativeText(*reminder);
     QPushButton *save = ask.addButton(u"Save…"_s, QMessageBox::AcceptRole);
@@ -302,6 +305,8 @@ void MainWindow::showNotice()
         return;
     }
     if (!m_alert) {
+        // The notice asks nothing, unlike every question, which is titled by what it asks: it is
+        // titled by the program that speaks.
         m_alert = new QMessageBox(QMessageBox::Information, u"Ordune"_s, QString(), QMessageBox::Ok, this);
         m_alert->setObjectName(u"notice"_s);
         m_alert->setTextFormat(Qt::PlainText);
@@ -329,7 +334,10 @@ void MainWindow::showNotice()
 
 void MainWindow::refreshTint()
 {
-    QPalette tinted = palette();
+    // From the desktop's palette as it is now, which the window's own colours are made from.
+    QPalette tinted = QApplication::palette(this);
     tinted.setColor(QPalette::Highlight, focusSafe(Theme::colour(m_look.style().accent()), tinted));
+    // A field's placeholder often says what to type ("Date, YYYY-MM-DD"): it is read like any text.
+    tinted.setColor(QPalette::PlaceholderText, AppStyle::readable(tinted.color(QPalette::PlaceholderText), tinted));
     setPalette(tinted);
 }

@@ -33,8 +33,8 @@ public:
                                                     const QString &proposedName) = 0;
     // A colour panel titled `title`, starting at `colour`.
     virtual std::optional<QColor> chooseColour(const QColor &colour, const QString &title) = 0;
-    // A question answered Yes (true) or No.
-    virtual bool ask(const QString &question) = 0;
-    // A question answered with one line of text, `text` filled in to start with.
-    virtual std::optional<QString> askText(const QString &question, const QString &text) = 0;
+    // A question answered Yes (true) or No, titled by what it asks.
+    virtual bool ask(const QString &title, const QString &question) = 0;
+    // A question answered with one line of text, `text` filled in to start with, titled by what it asks.
+    virtual std::optional<QString> askText(const QString &title, const QString &question, const QString &text) = 0;
 };

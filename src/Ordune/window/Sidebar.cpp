@@ -255,7 +255,7 @@ void Sidebar::refreshCounts()
 void Sidebar::confirmRemove()
 {
     const auto board = m_model.board();
-    QMessageBox ask(QMessageBox::Warning, u"Ordune"_s, QString(), QMessageBox::NoButton, window());
+    QMessageBox ask(QMessageBox::Warning, u"Remove a Board"_s, QString(), QMessageBox::NoButton, window());
     ask.setTextFormat(Qt::PlainText);
     ask.setText(u"Remove "_s + (board ? board->name() : QString()) + u"?"_s);
     ask.setInformativeText(

@@ -101,17 +101,17 @@ std::optional<QColor> WindowPanels::chooseColour(const QColor &colour, const QSt
     return chosen;
 }
 
-bool WindowPanels::ask(const QString &question)
+bool WindowPanels::ask(const QString &title, const QString &question)
 {
-    QMessageBox box(QMessageBox::Question, u"Ordune"_s, question, QMessageBox::Yes | QMessageBox::No, m_window);
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No, m_window);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> WindowPanels::askText(const QString &question, const QString &text)
+std::optional<QString> WindowPanels::askText(const QString &title, const QString &question, const QString &text)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(m_window, u"Ordune"_s, question, QLineEdit::Normal, text, &ok);
+    const QString answer = QInputDialog::getText(m_window, title, question, QLineEdit::Normal, text, &ok);
     if (!ok)
         return std::nullopt;
     return answer;

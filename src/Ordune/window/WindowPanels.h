@@ -21,8 +21,8 @@ public:
     std::optional<QString> chooseWorkFolder(const QString &title, const QString &button,
                                             const QString &proposedName) override;
     std::optional<QColor> chooseColour(const QColor &colour, const QString &title) override;
-    bool ask(const QString &question) override;
-    std::optional<QString> askText(const QString &question, const QString &text) override;
+    bool ask(const QString &title, const QString &question) override;
+    std::optional<QString> askText(const QString &title, const QString &question, const QString &text) override;
 
 private:
     QWidget *m_window;

@@ -82,7 +82,7 @@ QString readingLine(const Capture::Reading &reading)
     const QString kind = Capture::kindWords().value(reading.kind, u"Printing"_s);
     QString line = kind + u": "_s + reading.value;
     if (reading.status == u"corrected"_s && reading.value != reading.text)
-        line += u"  (read as "_s + reading.text + u')';
+        line += u" (read as "_s + reading.text + u')';
     return line;
 }
 

@@ -17,6 +17,9 @@ inline const QString intro = QStringLiteral(
 inline const QString readingBy = QStringLiteral("Reading: Tesseract, on this computer.");
 inline const QString tagSwitch = QStringLiteral("No label to read: give it an Ordune tag (with the owner's yes)");
 inline const QString frameQuestion = QStringLiteral("Is the whole board in the picture, taken straight down?");
+inline const QString frameTitle = QStringLiteral("Check the Picture");
+inline const QString correctQuestion = QStringLiteral("What is printed?");
+inline const QString correctTitle = QStringLiteral("Correct the Reading");
 inline const QString notOpened = QStringLiteral("That picture could not be opened.");
 inline const QString nothingRead =
     QStringLiteral("Nothing could be read in that picture. Take it closer, or type what is printed.");
@@ -35,7 +38,7 @@ QString status(const std::optional<CaptureWork::ShotState> &state);
 QString statusLabel(const QString &status);
 
 // A reading's line: the words of its kind (or "Printing"), ": " and the value, and for a corrected
-// value that differs from what was read, "  (read as …)".
+// value that differs from what was read, " (read as …)".
 QString readingLine(const Capture::Reading &reading);
 
 // "This board's log: " with the key's kind in words and the key, or the line for no key yet.

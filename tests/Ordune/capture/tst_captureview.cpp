@@ -17,14 +17,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -156,6 +159,10 @@ private slots:
     void aReadingGoesOnUntilTheUserCancelsIt();
     void finishShowsTheLog();
     void finishPutsTheKeyboardOnTheNewEntry();
+    void tabFollowsTheScreen();
+    void answeringMovesTheKeyboardOn_data();
+    void answeringMovesTheKeyboardOn();
+    void desktopQuestionGivesTheKeyboardOn();
 };
 
 void tst_captureview::aPictureOfAnotherFormatSaysWhatItIs_data()
@@ -201,6 +208,8 @@ void tst_captureview::picturesAreCheckedWhenOpened()
 
     // A whole-board shot the user says is not framed is refused with the frame words.
     bench.addTo(u"top"_s, goodPicture(bench.pictures), false);
+    QCOMPARE(bench.panels.asked.last().message, u"Is the whole board in the picture, taken straight down?"_s);
+    QCOMPARE(bench.panels.asked.last().title, u"Check the Picture"_s);
     QVERIFY(!bench.work().shots().value(u"top"_s).kept);
     QVERIFY2(shownTexts(row(bench.view.get(), u"shot-top"_s))
                  .contains(u"Keep it only if the whole board is in the picture, taken straight down."_s),
@@ -514,6 +523,174 @@ void tst_captureview::finishPutsTheKeyboardOnTheNewEntry()
         window.view()->tabs()->currentWidget()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(logScreen);
     QTRY_VERIFY(viewportOnScreen(logScreen).contains(text->characterRect(text->cursorPosition())));
+}
+
+// Tab goes down the screen as it is laid out, and along each line from its start, whatever was made
+// last: the tag switch, each shot's buttons, the typed line and Add, each reading's buttons, Finish.
+void tst_captureview::tabFollowsTheScreen()
+{
+    Bench bench;
+    bench.view->resize(820, 560);
+    QApplication::setActiveWindow(bench.view.get());
+    QVERIFY(QTest::qWaitForWindowActive(bench.view.get()));
+    // A kept picture, whose row has Read It as well, and two readings of it.
+    bench.addTo(u"labels"_s, goodPicture(bench.pictures));
+    bench.work().addReading(u"S/N F4201HK7ZX9"_s, u"labels"_s);
+    bench.work().addReading(u"820-0293-A"_s, u"labels"_s);
+    bench.model->captures().captureEdited();
+    QCoreApplication::processEvents();
+
+    auto *tag = bench.view->findChild<QCheckBox *>();
+    tag->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tag->hasFocus());
+    QList<QWidget *> stops{tag};
+    while (stops.size() < 200) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || stops.contains(now))
+            break;
+        stops << now;
+    }
+    const auto said = [](QWidget *w) { return Accessible::name(reader(w)); };
+    QStringList order;
+    for (QWidget *stop : std::as_const(stops))
+        order << said(stop);
+
+    // Each stop is below the one before, or on its line after it.
+    QWidget *page = bench.view->widget();
+    const auto place = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    QStringList faults;
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        const QRect before = place(stops[i - 1]);
+        const QRect now = place(stops[i]);
+        const bool sameLine = now.top() <= before.bottom() && now.bottom() >= before.top();
+        if (sameLine ? now.left() <= before.right() : now.top() <= before.bottom())
+            faults << said(stops[i - 1]) + u" then "_s + said(stops[i]);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s) + u". Tab order: "_s + order.join(u" | "_s)));
+    // And every control of the screen is a stop.
+    for (QWidget *control : bench.view->findChildren<QWidget *>()) {
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
+            && !qobject_cast<QScrollArea *>(control))
+            QVERIFY2(stops.contains(control), qPrintable(said(control)));
+    }
+    QCOMPARE(said(stops.constLast()), u"Finish"_s);
+}
+
+void tst_captureview::answeringMovesTheKeyboardOn_data()
+{
+    QTest::addColumn<QStringList>("statuses"); // of the readings beforehand; "new" waits for an answer
+    QTest::addColumn<int>("position");         // the reading answered
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<std::optional<QString>>("line"); // typed into Correct…'s question; none cancels it
+    // Where the keyboard is afterwards: the row and the button's words, or the typed line's field.
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("then");
+
+    const QStringList three{u"new"_s, u"new"_s, u"new"_s};
+    const std::optional<QString> none;
+    const std::optional<QString> typed = u"F7654321"_s;
+    QTest::newRow("Confirm: the next reading waits")
+        << three << 0 << u"Confirm"_s << none << u"reading-1"_s << u"Confirm"_s;
+    QTest::newRow("Confirm: only one above waits") << QStringList{u"new"_s, u"confirmed"_s, u"new"_s} << 2
+                                                   << u"Confirm"_s << none << u"reading-0"_s << u"Confirm"_s;
+    QTest::newRow("Confirm: none waits") << QStringList{u"corrected"_s, u"new"_s} << 1 << u"Confirm"_s << none
+                                         << u"reading-1"_s << u"Confirm"_s;
+    QTest::newRow("Correct…: the next reading waits")
+        << three << 1 << u"Correct…"_s << typed << u"reading-2"_s << u"Confirm"_s;
+    QTest::newRow("Correct…: none waits")
+        << QStringList{u"unread"_s, u"new"_s} << 1 << u"Correct…"_s << typed << u"reading-1"_s << u"Correct…"_s;
+    QTest::newRow("Correct… cancelled") << three << 0 << u"Correct…"_s << none << u"reading-0"_s << u"Correct…"_s;
+    QTest::newRow("Can't read: the next reading waits")
+        << three << 0 << u"Can't read"_s << none << u"reading-1"_s << u"Confirm"_s;
+    QTest::newRow("Remove: the next reading waits") << QStringList{u"new"_s, u"confirmed"_s, u"new"_s} << 0
+                                                    << u"Remove"_s << none << u"reading-1"_s << u"Confirm"_s;
+    QTest::newRow("Remove: none waits") << QStringList{u"confirmed"_s, u"new"_s} << 1 << u"Remove"_s << none
+                                        << u"reading-0"_s << u"Remove"_s;
+    QTest::newRow("Remove: the last reading") << QStringList{u"new"_s} << 0 << u"Remove"_s << none << QString()
+                                              << u"Type what is printed, one line at a time"_s;
+}
+
+// Answering a reading by the keyboard leaves the keyboard on the screen: on the next reading that
+// waits for an answer, or on the answered row when none waits; never on nothing, or in the sidebar.
+void tst_captureview::answeringMovesTheKeyboardOn()
+{
+    QFETCH(QStringList, statuses);
+    QFETCH(int, position);
+    QFETCH(QString, button);
+    QFETCH(std::optional<QString>, line);
+    QFETCH(QString, row);
+    QFETCH(QString, then);
+
+    Bench bench;
+    QApplication::setActiveWindow(bench.view.get());
+    QVERIFY(QTest::qWaitForWindowActive(bench.view.get()));
+    const QStringList lines{u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s, u"1989"_s};
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        bench.work().addReading(lines[i], u"labels"_s);
+        bench.work().setStatus(i, statuses[i]);
+    }
+    bench.model->captures().captureEdited();
+    QCoreApplication::processEvents();
+    if (line)
+        bench.panels.lines = {line};
+
+    QPushButton *pressed = buttonIn(::row(bench.view.get(), u"reading-"_s + QString::number(position)), button);
+    QVERIFY(pressed);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pressed->hasFocus());
+    QTest::keyClick(pressed, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    if (button == u"Correct…"_s) {
+        QCOMPARE(bench.panels.asked.last().message, u"What is printed?"_s);
+        QCOMPARE(bench.panels.asked.last().title, u"Correct the Reading"_s);
+    }
+
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused, "nothing has the keyboard");
+    if (row.isEmpty()) {
+        QCOMPARE(Accessible::name(reader(focused)), then);
+    } else {
+        QCOMPARE(focused->parentWidget()->objectName(), row);
+        QCOMPARE(qobject_cast<QPushButton *>(focused)->text(), then);
+    }
+}
+
+// The desktop's own question for Correct…, answered by typing and Return: once it is gone and the
+// window has the keyboard again, the next reading that waits has it, not the first control of the
+// window.
+void tst_captureview::desktopQuestionGivesTheKeyboardOn()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CaptureWork &work = bench.model->captures().work(bench.model->boardID());
+    work.addReading(u"S/N F1234567"_s, u"labels"_s);
+    work.addReading(u"820-0293-A"_s, u"labels"_s);
+    bench.model->setTab(u"capture"_s);
+    QCoreApplication::processEvents();
+    QPushButton *correct = buttonIn(::row(&window, u"reading-0"_s), u"Correct…"_s);
+    QVERIFY(correct);
+    correct->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(correct->hasFocus());
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
+        QWidget *field = QApplication::activeModalWidget()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, u"F7654321"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    QTest::keyClick(correct, Qt::Key_Space);
+    QCOMPARE(work.readings()[0].value, u"F7654321"_s);
+    // As the desktop gives the window the keyboard back.
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused, "nothing has the keyboard");
+    QCOMPARE(Accessible::name(reader(focused)), u"Confirm (Board number: 820-0293-A)"_s);
 }
 
 QTEST_MAIN(tst_captureview)

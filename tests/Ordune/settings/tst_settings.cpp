@@ -158,6 +158,43 @@ private slots:
         QCOMPARE(title->rect().width(), std::min(760, m_view->viewport()->width() - 40));
     }
 
+    // Each choice among several is heard with its question: the group round it is named by the
+    // visible heading it stands under, as a screen reader finds the nearest named group.
+    void choicesAreHeardWithTheirHeading_data()
+    {
+        QTest::addColumn<bool>("bySection"); // the colours chosen by section, else one colour
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("Myself") << false << u"Myself"_s << u"Play"_s;
+        QTest::newRow("Others") << false << u"Others"_s << u"Play"_s;
+        QTest::newRow("One colour") << false << u"One colour"_s << u"Icon colours"_s;
+        QTest::newRow("Rainbow") << false << u"Rainbow"_s << u"Icon colours"_s;
+        QTest::newRow("By section") << false << u"By section"_s << u"Icon colours"_s;
+        QTest::newRow("a swatch of the one colour") << false << u"Brass"_s << u"Icon colours"_s;
+        QTest::newRow("any colour, the one colour") << false << u"Any colour"_s << u"Icon colours"_s;
+        QTest::newRow("a swatch of Repair's colour") << true << u"Brass"_s << u"Repair"_s;
+        QTest::newRow("any colour, Repair's") << true << u"Any colour"_s << u"Repair"_s;
+    }
+
+    void choicesAreHeardWithTheirHeading()
+    {
+        QFETCH(bool, bySection);
+        QFETCH(QString, choice);
+        QFETCH(QString, heading);
+        if (bySection)
+            m_look->setMode(OrduneStyle::Mode::sections);
+        m_view->resize(900, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QAccessibleInterface *found = Accessible::find(m_view.get(), choice);
+        QVERIFY(found);
+        QAccessibleInterface *group = found->parent();
+        while (group && Accessible::name(group).isEmpty())
+            group = group->parent();
+        QVERIFY(group);
+        QCOMPARE(Accessible::name(group), heading);
+    }
+
     // Each control changes the published record and "ui.json" at once, and nothing else.
     void controlChangesRecordAndFile_data()
     {

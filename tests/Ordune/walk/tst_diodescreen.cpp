@@ -228,17 +228,20 @@ private slots:
 
         QString title;
         QString message;
+        QString heading;
         QTimer::singleShot(0, [&] {
             auto *box = screen.findChild<QMessageBox *>(u"confirmDelete"_s);
             QVERIFY(box);
             title = box->text();
             message = box->informativeText();
+            heading = box->windowTitle();
             button(box, u"Delete"_s)->click();
         });
         button(&screen, u"Delete This Set"_s)->click();
         QTRY_COMPARE(screen.sheet().sets().size(), 1);
         QCOMPARE(title, u"Delete the set \"Bench\"?"_s);
         QCOMPARE(message, u"Its readings go too. This cannot be undone."_s);
+        QCOMPARE(heading, u"Delete a Diode Set"_s);
         QCOMPARE(bench.model->files().diodeSets(u"iici"_s).size(), 1);
         QCOMPARE(named<QComboBox>(&screen, u"Set"_s)->currentText(), u"Good (known good)"_s);
     }

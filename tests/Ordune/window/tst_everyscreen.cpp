@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -218,8 +219,8 @@ void tst_everyscreen::tabGoesRoundEveryControl()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
-// Every text shown stands at least 4.5 : 1 against what is painted behind it: its colour as the label
-// paints it, the ground as the window is rendered.
+// Every text shown, and every placeholder of an empty field, stands at least 4.5 : 1 against what is
+// painted behind it: its colour as the label or field paints it, the ground as the window is rendered.
 void tst_everyscreen::everyTextStandsOut()
 {
     QFETCH(QString, screen);
@@ -233,17 +234,14 @@ void tst_everyscreen::everyTextStandsOut()
     const qreal scale = shot.devicePixelRatio();
 
     QStringList faults;
-    for (QLabel *label : window.findChildren<QLabel *>()) {
-        if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty()
-            || !label->pixmap().isNull())
-            continue;
-        const QRect seen = label->visibleRegion().boundingRect();
+    // The text of a widget, in its colour over what is rendered where the widget is seen.
+    const auto standsOut = [&](QWidget *shown, const QString &text, QColor ink) {
+        const QRect seen = shown->visibleRegion().boundingRect();
         if (seen.isEmpty())
-            continue;
-        const QRect onWindow(label->mapTo(&window, seen.topLeft()), seen.size());
+            return;
+        const QRect onWindow(shown->mapTo(&window, seen.topLeft()), seen.size());
         const QColor behind =
             ground(shot, QRect((QPointF(onWindow.topLeft()) * scale).toPoint(), onWindow.size() * scale));
-        QColor ink = label->palette().color(QPalette::Active, label->foregroundRole());
         if (ink.alpha() < 255) {
             const double a = ink.alphaF();
             ink = QColor::fromRgbF(float(ink.redF() * a + behind.redF() * (1 - a)),
@@ -252,8 +250,21 @@ void tst_everyscreen::everyTextStandsOut()
         }
         const double ratio = AppStyle::contrast(ink, behind);
         if (ratio < 4.5)
-            faults << u"\"%1\": %2 on %3 is %4 : 1"_s.arg(label->text().left(40), ink.name(), behind.name())
-                          .arg(ratio, 0, 'f', 2);
+            faults
+                << u"\"%1\": %2 on %3 is %4 : 1"_s.arg(text.left(40), ink.name(), behind.name()).arg(ratio, 0, 'f', 2);
+    };
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty()
+            || !label->pixmap().isNull())
+            continue;
+        standsOut(label, label->text(), label->palette().color(QPalette::Active, label->foregroundRole()));
+    }
+    // A field's placeholder, shown while it is empty, often says what to type: it is read too.
+    for (QLineEdit *field : window.findChildren<QLineEdit *>()) {
+        if (!field->isVisible() || !field->isEnabled() || !field->text().isEmpty()
+            || field->placeholderText().isEmpty())
+            continue;
+        standsOut(field, field->placeholderText(), field->palette().color(QPalette::Active, QPalette::PlaceholderText));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }

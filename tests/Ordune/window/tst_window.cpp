@@ -7,6 +7,7 @@
 #include "window/WorkScreen.h"
 
 #include "Ordune/Accessible.h"
+#include "Ordune/Palettes.h"
 #include "Ordune/ScreenBench.h"
 
 #include "OrduneKit/core/Files.h"
@@ -18,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -93,12 +96,13 @@ struct DialogAnswer
 {
     QString text;
     QString informative;
+    QString title;
 };
 void answerNextDialog(const QString &choice, DialogAnswer *seen = nullptr)
 {
     whenModal<QMessageBox>([choice, seen](QMessageBox *box) {
         if (seen)
-            *seen = {box->text(), box->informativeText()};
+            *seen = {box->text(), box->informativeText(), box->windowTitle()};
         for (QAbstractButton *b : box->buttons()) {
             if (b->text() == choice || (choice == u"Cancel"_s && box->buttonRole(b) == QMessageBox::RejectRole))
                 b->click();
@@ -162,6 +166,8 @@ private slots:
     void defaultKind_data();
     void defaultKind();
     void addBoardRefusals();
+    void placeholdersFollowTheDesktopsLook_data();
+    void placeholdersFollowTheDesktopsLook();
     void addAndRemoveBoard();
 };
 
@@ -491,10 +497,24 @@ void tst_window::desktopPanelsAnswer()
 
     DialogAnswer seen;
     answerNextDialog(u"&Yes"_s, &seen);
-    QVERIFY(panels.ask(u"Is the whole board in the picture?"_s));
+    QVERIFY(panels.ask(u"Check the Picture"_s, u"Is the whole board in the picture?"_s));
     QCOMPARE(seen.text, u"Is the whole board in the picture?"_s);
+    QCOMPARE(seen.title, u"Check the Picture"_s);
     answerNextDialog(u"&No"_s);
-    QVERIFY(!panels.ask(u"Is the whole board in the picture?"_s));
+    QVERIFY(!panels.ask(u"Check the Picture"_s, u"Is the whole board in the picture?"_s));
+
+    // A question answered in words: its title, and the line as typed, or nothing when cancelled.
+    QString asked;
+    whenModal<QInputDialog>([&asked](QInputDialog *question) {
+        asked = question->windowTitle() + u": "_s + question->labelText();
+        question->setTextValue(u"F7654321"_s);
+        question->accept();
+    });
+    QCOMPARE(panels.askText(u"Correct the Reading"_s, u"What is printed?"_s, u"F1234567"_s),
+             std::optional<QString>(u"F7654321"_s));
+    QCOMPARE(asked, u"Correct the Reading: What is printed?"_s);
+    whenModal<QInputDialog>([](QInputDialog *question) { question->reject(); });
+    QCOMPARE(panels.askText(u"Correct the Reading"_s, u"What is printed?"_s, u"F1234567"_s), std::nullopt);
 }
 
 // New Window opens a window on the same model, settings and tab; a closed window's size and column
@@ -573,6 +593,7 @@ void tst_window::closeGuardsWork()
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(asked.text, u"Save this work?"_s);
     QCOMPARE(asked.informative, needFile);
+    QCOMPARE(asked.title, u"Save Before Closing"_s);
     QVERIFY(window.isVisible());
 
     // Saving, then cancelling the folder choice, keeps the window open.
@@ -690,6 +711,57 @@ void tst_window::addBoardRefusals()
     QCOMPARE(again.result(), int(QDialog::Rejected));
 }
 
+void tst_window::placeholdersFollowTheDesktopsLook_data()
+{
+    QTest::addColumn<QPalette>("first");
+    QTest::addColumn<QPalette>("then");
+    QTest::newRow("made light, then dark") << Palettes::light() << Palettes::dark();
+    QTest::newRow("made dark, then light") << Palettes::dark() << Palettes::light();
+}
+
+// The desktop's look changing once the window is open (to a dark look, or to a platform theme's
+// colours given once the program runs): the placeholders of the window's fields and of the sheet
+// over it, which often say what to type, still read at 4.5 : 1 on their fields.
+void tst_window::placeholdersFollowTheDesktopsLook()
+{
+    QFETCH(QPalette, first);
+    QFETCH(QPalette, then);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    QApplication::setPalette(first);
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    bench.model->setTab(u"diode"_s);
+    QCoreApplication::processEvents();
+    AddBoardSheet sheet(*bench.model, *bench.look, &window);
+    sheet.show();
+
+    QApplication::setPalette(then);
+    QCoreApplication::processEvents();
+    QStringList faults;
+    QStringList placeholders;
+    // The sheet's fields among them: it is the window's child.
+    for (QLineEdit *field : window.findChildren<QLineEdit *>()) {
+        if (field->placeholderText().isEmpty())
+            continue;
+        placeholders << field->placeholderText();
+        const QColor ground = field->palette().color(QPalette::Active, QPalette::Base);
+        const QColor ink = field->palette().color(QPalette::Active, QPalette::PlaceholderText);
+        const double a = ink.alphaF();
+        const QColor seen = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
+                                             float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                                             float(ink.blueF() * a + ground.blueF() * (1 - a)));
+        const double ratio = AppStyle::contrast(seen, ground);
+        if (ratio < 4.5)
+            faults << u"\"%1\": %2 on %3 is %4 : 1"_s.arg(field->placeholderText(), seen.name(), ground.name())
+                          .arg(ratio, 0, 'f', 2);
+    }
+    // The Diode screen's and the sheet's.
+    QVERIFY(placeholders.contains(u"0.512 or OL"_s) && placeholders.contains(u"Whole MHz, if known"_s));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
 void tst_window::addAndRemoveBoard()
 {
     ScreenBench bench;
@@ -705,6 +777,7 @@ void tst_window::addAndRemoveBoard()
     answerNextDialog(u"Cancel"_s, &seen);
     remove->click();
     QCOMPARE(seen.text, u"Remove Bench Board?"_s);
+    QCOMPARE(seen.title, u"Remove a Board"_s);
     QCOMPARE(seen.informative,
              u"Its board file on this machine goes. Its readings, diode sets and logs stay. This cannot be undone."_s);
     QCOMPARE(bench.model->boardID(), u"bench-board"_s);

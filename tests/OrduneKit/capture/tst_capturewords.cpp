@@ -88,7 +88,7 @@ void TestCaptureWords::texts()
     QCOMPARE(CaptureWords::statusLabel(u"odd"_s), u"odd"_s);
 
     const Capture::Reading corrected{u"820-0O01"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
-    QVERIFY(CaptureWords::readingLine(corrected).endsWith(u": 820-0001  (read as 820-0O01)"_s));
+    QVERIFY(CaptureWords::readingLine(corrected).endsWith(u": 820-0001 (read as 820-0O01)"_s));
     const Capture::Reading same{u"820-0001"_s, u"board"_s, u"820-0001"_s, u"top"_s, u"corrected"_s};
     QVERIFY(CaptureWords::readingLine(same).endsWith(u": 820-0001"_s));
     QVERIFY(CaptureWords::readingLine({u"x"_s, u"nonsense"_s, u"x"_s, u"top"_s, u"new"_s}).startsWith(u"Printing: "_s));
