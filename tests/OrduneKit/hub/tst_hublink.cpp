@@ -151,10 +151,20 @@ private slots:
         FakeHub hub;
         HubLink link;
         Recorder recorder(link);
+        // How many events each turn of the event loop hands over; the receiver spends at least 50 µs
+        // on each, however loaded the machine is.
         int turns = 0;
-        QObject::connect(&link, &HubLink::eventsDelivered, &link, [&] { ++turns; });
+        qsizetype inTurn = 0;
+        qsizetype mostInATurn = 0;
+        QObject::connect(&link, &HubLink::eventReceived, &link, [&] { ++inTurn; });
+        QObject::connect(&link, &HubLink::eventsDelivered, &link, [&] {
+            ++turns;
+            mostInATurn = std::max(mostInATurn, std::exchange(inTurn, 0));
+        });
         slowReceiver(link, 50'000);
         QVERIFY(connectTo(hub, link, recorder));
+        turns = 0;
+        mostInATurn = 0;
 
         constexpr int count = 8000;
         QByteArray burst;
@@ -164,27 +174,16 @@ private slots:
             burst += FakeHub::frame(0x22, text.toUtf8());
             expected.append(HubEvent::CardText{text});
         }
-        // The event loop's longest pause, seen by a timer asking to run every millisecond.
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, &link, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
         hub.write(burst);
         // All of it in the link's socket before the first read, as a flood would be.
         QThread::msleep(200);
-        sinceTick.start();
-        tick.start();
         runUntilEvents(link, recorder, count, 30000);
-        tick.stop();
         QCOMPARE(recorder.events.size(), qsizetype(count));
         QCOMPARE(recorder.events, expected);
         QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
-        // 8,000 frames take the receiver 400 ms; a turn is a few of them.
-        QVERIFY2(longestGap < 150'000'000, qPrintable(QString::number(double(longestGap) / 1e6) + u" ms"_s));
+        // 8,000 frames take the receiver 400 ms; a turn is a few of them, at most 10 ms of the
+        // receiver's time, so the window is never held up long by the flood.
+        QVERIFY2(mostInATurn <= 200, qPrintable(QString::number(mostInATurn) + u" events in one turn"_s));
     }
 
     // A receiver slow enough that the link's own backlog holds up reading for longer than a
