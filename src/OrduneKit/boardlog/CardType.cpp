@@ -17,6 +17,16 @@ int tallest(int Face::*extent)
     return most;
 }
 
+// The advance of a character that no table holds, drawn by another font.
+int untabled(char32_t c)
+{
+    for (const Wide &wide : wider) {
+        if (wide.c == c)
+            return wide.advance;
+    }
+    return unitsPerEm;
+}
+
 } // namespace
 
 qint64 advance(QStringView text)
@@ -27,7 +37,7 @@ qint64 advance(QStringView text)
             continue;
         const int at = slot(c);
         for (std::size_t f = 0; f < units.size(); ++f)
-            units[f] += at < 0 ? unitsPerEm : faces[f].advances[std::size_t(at)];
+            units[f] += at < 0 ? untabled(c) : faces[f].advances[std::size_t(at)];
     }
     return *std::max_element(units.cbegin(), units.cend());
 }

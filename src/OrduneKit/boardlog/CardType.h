@@ -17,7 +17,7 @@ constexpr int unitsPerEm = 2048;
 
 // The characters whose advances are tabled, in the order of the tables: printable ASCII, Latin-1,
 // the Greek capital omega, the dashes, quotes, bullets and ellipsis of U+2010 to U+2027, and the
-// ohm sign. Every other character counts as a whole em.
+// ohm sign. Every other character counts as a whole em, or as `wider` says.
 struct Range
 {
     char32_t first;
@@ -26,6 +26,15 @@ struct Range
 constexpr std::array<Range, 5> tabled = {
     {{0x20, 0x7E}, {0xA0, 0xFF}, {0x3A9, 0x3A9}, {0x2010, 0x2027}, {0x2126, 0x2126}}};
 constexpr int tabledCount = 95 + 96 + 1 + 24 + 1;
+
+// Characters that no face draws and that the font drawing them in its place sets wider than an em,
+// with their advance there: the two-em and three-em dashes are as wide as their names.
+struct Wide
+{
+    char32_t c;
+    int advance;
+};
+constexpr std::array<Wide, 2> wider = {{{0x2E3A, 2 * unitsPerEm}, {0x2E3B, 3 * unitsPerEm}}};
 
 // The place of a character in a face's advances; -1 when it is not tabled.
 constexpr int slot(char32_t c)
