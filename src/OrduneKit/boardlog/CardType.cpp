@@ -17,14 +17,17 @@ int tallest(int Face::*extent)
     return most;
 }
 
-// The advance of a character that no table holds, drawn by another font.
+// The advance of a character that no table holds: an em, or wider where a font sets it wider.
 int untabled(char32_t c)
 {
-    for (const Wide &wide : wider) {
+    const auto before = [](const Wide &wide, char32_t key) { return wide.c < key; };
+    const auto inFaces = std::lower_bound(widerInFaces.begin(), widerInFaces.end(), c, before);
+    int most = inFaces != widerInFaces.end() && inFaces->c == c ? inFaces->advance : unitsPerEm;
+    for (const Wide &wide : widerElsewhere) {
         if (wide.c == c)
-            return wide.advance;
+            most = std::max(most, wide.advance);
     }
-    return unitsPerEm;
+    return most;
 }
 
 } // namespace

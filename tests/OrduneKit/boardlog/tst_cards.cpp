@@ -765,7 +765,8 @@ void TestCards::everyKeyFitsAndEveryCodeReads()
 }
 
 // The tables the labels are laid out with hold each free font installed here: at least its
-// ascent, descent and advances, so that they still do after the tabled characters change.
+// ascent, descent and advances, those of the characters outside the tables too, so that they
+// still do after the tabled characters change.
 void TestCards::typeTablesCoverTheFonts()
 {
     using namespace Cards::Type;
@@ -784,6 +785,12 @@ void TestCards::typeTablesCoverTheFonts()
             QVERIFY2(tabled.advances.at(at) >= measured->advances.at(at),
                      qPrintable(u"%1 in %2"_s.arg(QString::fromUcs4(&c, 1), QLatin1StringView(families.at(f)))));
         }
+        // A character outside the tables is counted at least as wide as the face sets it.
+        for (const Wide &measuredWide : TestTypeFaces::untabledAdvances(families.at(f))) {
+            QVERIFY2(advance(QString::fromUcs4(&measuredWide.c, 1)) >= measuredWide.advance,
+                     qPrintable(u"U+%1 in %2"_s.arg(uint(measuredWide.c), 4, 16, QChar(u'0'))
+                                    .arg(QLatin1StringView(families.at(f)))));
+        }
     }
 }
 
@@ -792,7 +799,7 @@ void TestCards::wideCharactersStayOnTheCard_data()
     QTest::addColumn<BoardLog>("log");
 
     // None of the faces draws the two-em and three-em dashes, so another font does, as wide as
-    // their names say.
+    // their names say; the faces that lack a character leave it to one that has it.
     const QString twoEm(1, QChar(0x2E3A));
     const QString threeEm(1, QChar(0x2E3B));
     QTest::newRow("a note of thirty three-em dashes")
@@ -803,6 +810,10 @@ void TestCards::wideCharactersStayOnTheCard_data()
         << logOf(u"serial"_s, u"C02"_s, {}, {},
                  {entry(u"2024-05-01"_s, u"repair"_s, u"Pads lifted "_s + threeEm.repeated(9) + u" see photo"_s)});
     QTest::newRow("a board number of three-em dashes") << logOf(u"serial"_s, u"C02"_s, threeEm.repeated(12));
+    // Of the faces, only DejaVu Sans draws these, 1.42 and 1.74 em wide.
+    QTest::newRow("a note of capital DZ with caron and per ten thousand signs")
+        << logOf(u"serial"_s, u"C02"_s, {}, {},
+                 {entry(u"2024-05-01"_s, u"note"_s, u"\u01C4"_s.repeated(20) + u"\u2031"_s.repeated(20))});
 }
 
 // A character that the faces lack is drawn by whatever font has it, which may set it wider than an
