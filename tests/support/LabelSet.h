@@ -72,6 +72,103 @@ inline QImage shaken(const QImage &picture, int pixels, bool across)
     return boxPass(picture, pixels, across);
 }
 
+// A picture smeared by `pixels` along a line at `degrees` from the rows (counter-clockwise, as the
+// picture is seen): each pixel becomes the mean of `pixels` points a pixel apart along the line
+// through it, read between pixels by their distance, the edge pixels repeated past the edge. A hand
+// that moves on a slant while the shutter is open smears the picture so.
+inline QImage smeared(const QImage &picture, int pixels, double degrees)
+{
+    if (pixels <= 1)
+        return picture;
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width();
+    const int h = src.height();
+    const double radians = degrees * 3.141592653589793 / 180.0;
+    std::vector<float> sums(size_t(w) * size_t(h) * 3, 0.0f);
+    for (int step = 0; step < pixels; ++step) {
+        const double t = step - (pixels - 1) / 2.0;
+        const double dx = t * std::cos(radians);
+        const double dy = -t * std::sin(radians);
+        const int x0 = int(std::floor(dx));
+        const int y0 = int(std::floor(dy));
+        const auto fx = float(dx - x0);
+        const auto fy = float(dy - y0);
+        const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        for (int y = 0; y < h; ++y) {
+            const QRgb *rows[2] = {reinterpret_cast<const QRgb *>(src.constScanLine(std::clamp(y + y0, 0, h - 1))),
+                                   reinterpret_cast<const QRgb *>(src.constScanLine(std::clamp(y + y0 + 1, 0, h - 1)))};
+            float *out = sums.data() + size_t(y) * size_t(w) * 3;
+            for (int x = 0; x < w; ++x, out += 3) {
+                const int xs[2] = {std::clamp(x + x0, 0, w - 1), std::clamp(x + x0 + 1, 0, w - 1)};
+                for (int k = 0; k < 4; ++k) {
+                    const QRgb c = rows[k / 2][xs[k % 2]];
+                    out[0] += weights[k] * float(qRed(c));
+                    out[1] += weights[k] * float(qGreen(c));
+                    out[2] += weights[k] * float(qBlue(c));
+                }
+            }
+        }
+    }
+    QImage out(src.size(), QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const float *in = sums.data() + size_t(y) * size_t(w) * 3;
+        for (int x = 0; x < w; ++x, in += 3)
+            row[x] = qRgb(int(in[0] / float(pixels) + 0.5f), int(in[1] / float(pixels) + 0.5f),
+                          int(in[2] / float(pixels) + 0.5f));
+    }
+    return out;
+}
+
+// A picture out of focus: each pixel becomes the mean of the pixels within `radius` of it (a disc,
+// as a lens spreads a point it does not focus), the edge pixels repeated past the edge.
+inline QImage defocused(const QImage &picture, int radius)
+{
+    if (radius <= 0)
+        return picture;
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width();
+    const int h = src.height();
+    // Running sums of each row, with the edge pixels repeated `radius` past either end.
+    const int padded = w + 2 * radius + 1;
+    std::vector<qint64> sums(size_t(padded) * size_t(h) * 3, 0);
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        qint64 *line = sums.data() + size_t(y) * size_t(padded) * 3;
+        for (int i = 1; i < padded; ++i) {
+            const QRgb c = row[std::clamp(i - 1 - radius, 0, w - 1)];
+            line[3 * i] = line[3 * (i - 1)] + qRed(c);
+            line[3 * i + 1] = line[3 * (i - 1) + 1] + qGreen(c);
+            line[3 * i + 2] = line[3 * (i - 1) + 2] + qBlue(c);
+        }
+    }
+    std::vector<int> reach(size_t(2 * radius + 1));
+    qint64 count = 0;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        reach[size_t(dy + radius)] = int(std::sqrt(double(radius * radius - dy * dy)));
+        count += 2 * reach[size_t(dy + radius)] + 1;
+    }
+    QImage out(src.size(), QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            qint64 total[3] = {0, 0, 0};
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const qint64 *line = sums.data() + size_t(std::clamp(y + dy, 0, h - 1)) * size_t(padded) * 3;
+                const int r = reach[size_t(dy + radius)];
+                // Pixel x sits at x + radius + 1 of the running sums.
+                const int last = x + radius + 1 + r;
+                const int before = x + radius - r;
+                for (int c = 0; c < 3; ++c)
+                    total[c] += line[3 * last + c] - line[3 * before + c];
+            }
+            row[x] = qRgb(int((total[0] + count / 2) / count), int((total[1] + count / 2) / count),
+                          int((total[2] + count / 2) / count));
+        }
+    }
+    return out;
+}
+
 // A picture softened all round, as an out-of-focus lens does: three box passes each way, of the odd
 // width whose three passes have the variance of a Gaussian of `sigma` pixels.
 inline QImage softened(const QImage &picture, double sigma)
@@ -212,6 +309,8 @@ struct Spoil
     int shake = 0;      // pixels of motion, along the rows or (`across` false) the columns
     bool across = true; //
     double sigma = 0.0; // softening
+    int slant = 0;      // with `shake`: the motion's angle from the rows in degrees, other than 0 and 90
+    int radius = 0;     // out of focus: the radius of the disc a point spreads to
 };
 
 // A picture for the sharpness check, 4000 × 3000 like a phone's: a close shot of a label (print of
@@ -228,9 +327,15 @@ inline Picture sharpnessPicture(int i, bool whole, int points, const Spoil &spoi
     shot.seed = quint32(i + 1);
     QImage image = PhonePhotos::photo(shot);
     QString how = QStringLiteral("sharp");
-    if (spoil.shake > 0) {
+    if (spoil.shake > 0 && spoil.slant != 0) {
+        image = smeared(image, spoil.shake, spoil.slant);
+        how = QStringLiteral("shaken %1 px at %2 degrees").arg(spoil.shake).arg(spoil.slant);
+    } else if (spoil.shake > 0) {
         image = shaken(image, spoil.shake, spoil.across);
         how = QStringLiteral("shaken %1 px %2").arg(spoil.shake).arg(spoil.across ? u"across" : u"down");
+    } else if (spoil.radius > 0) {
+        image = defocused(image, spoil.radius);
+        how = QStringLiteral("out of focus, radius %1").arg(spoil.radius);
     } else if (spoil.sigma > 0) {
         image = softened(image, spoil.sigma);
         how = QStringLiteral("softened sigma %1").arg(spoil.sigma);
@@ -253,6 +358,31 @@ inline QList<Spoil> spoils()
     for (const double sigma : {2.0, 3.0, 4.0, 5.0, 6.0})
         list.append(Spoil{0, true, sigma});
     return list;
+}
+
+// The spoils of the second sharpness set, held apart from choosing the check's threshold: sharp;
+// shaken by 6 and 16 pixels along the rows, 12 along the columns, and 10 to 20 on slants of 30, 45,
+// 120 and 135 degrees; out of focus by a radius of 3, 6 and 10 pixels.
+inline QList<Spoil> slantSpoils()
+{
+    return {Spoil{},
+            Spoil{6, true},
+            Spoil{16, true},
+            Spoil{12, false},
+            Spoil{10, true, 0.0, 30},
+            Spoil{20, true, 0.0, 45},
+            Spoil{14, true, 0.0, 120},
+            Spoil{20, true, 0.0, 135},
+            Spoil{0, true, 0.0, 0, 3},
+            Spoil{0, true, 0.0, 0, 6},
+            Spoil{0, true, 0.0, 0, 10}};
+}
+
+// The print sizes of the second set's labels, one label each.
+inline const QList<int> &slantLabelPoints()
+{
+    static const QList<int> points{26, 30, 34, 38, 44, 50, 56};
+    return points;
 }
 
 } // namespace LabelSet

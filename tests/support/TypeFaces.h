@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 // The printed labels' faces as the fonts installed here measure them, in the units and with the
 // rounding of the tables the labels are laid out with (OrduneKit/boardlog/CardType.h).
@@ -59,6 +60,28 @@ inline std::optional<Face> measured(const char *family)
         }
     }
     return face;
+}
+
+// The characters outside the tables that the family's regular font has, with their advances at
+// 2048 pixels to the em rounded up, in code point order; marks that combine with the character
+// before them are left out, as they take no room of their own. Empty when it is not installed.
+inline std::vector<OrduneKit::Cards::Type::Wide> untabledAdvances(const char *family)
+{
+    using namespace OrduneKit::Cards;
+    std::vector<Type::Wide> out;
+    const std::optional<QRawFont> raw = installed(QString::fromLatin1(family), false);
+    if (!raw)
+        return out;
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if (Type::slot(c) >= 0 || !raw->supportsCharacter(c) || QChar::category(c) == QChar::Mark_NonSpacing
+            || QChar::category(c) == QChar::Mark_Enclosing)
+            continue;
+        const QList<quint32> glyph = raw->glyphIndexesForString(QString::fromUcs4(&c, 1));
+        if (glyph.size() != 1)
+            continue;
+        out.push_back({c, int(std::ceil(raw->advancesForGlyphIndexes(glyph).value(0).x() - 1e-6))});
+    }
+    return out;
 }
 
 } // namespace TestTypeFaces

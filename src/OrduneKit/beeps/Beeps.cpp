@@ -29,10 +29,15 @@ namespace {
 
 constexpr double windowSeconds = 0.01;
 constexpr qint64 shortestRecording = 10; // windows
-constexpr qint64 mergeGap = 3;           // windows of quiet that do not part a beep
-constexpr qint64 shortestBeep = 3;       // a beep is longer than this many windows
-constexpr qint64 burstSilence = 1500;    // ms
-constexpr qint64 groupGap = 250;         // ms
+// A sound is a beep when it lasts 35 ms or more, and two sounds are one beep when 35 ms or less
+// of quiet parts them: halfway between three windows' worth, which is dropped or joins, and four,
+// which is kept or parts. Both are measured on the sound itself, not counted in whole windows, so
+// that a sound's place among the windows does not change the answer.
+constexpr double shortestBeep = 3.5;  // windows
+constexpr double longestJoin = 3.5;   // windows
+constexpr qint64 spanOfShortest = 5;  // the most windows that a sound of shortestBeep touches
+constexpr qint64 burstSilence = 1500; // ms
+constexpr qint64 groupGap = 250;      // ms
 
 // The element at the p-th percentile of n values: index (n - 1) × p / 100, rounded to the nearest
 // index with halves to even. Worked in whole numbers, so 28.5 is exactly a half.
@@ -46,14 +51,62 @@ qsizetype percentileIndex(qsizetype n, qint64 p)
     return qsizetype(index);
 }
 
-// The level that every window of the loudest run of `length` windows reaches: the largest, over
-// all such runs, of the quietest window in the run.
-double loudestStretch(const std::vector<double> &energy, qint64 n, qint64 length)
+// How much of a window a steady sound at `level` fills, from 0 to 1. A window's loudness is the
+// root of its mean squared difference, so a sound filling a share of it lifts the mean square above
+// the quiet floor's by that share of the sound's own. Outside the windows, nothing.
+class Fill
+{
+public:
+    Fill(const std::vector<double> &energy, double floor)
+        : m_energy(energy),
+          m_floor(floor * floor)
+    {
+    }
+
+    double operator()(qint64 k, double level) const
+    {
+        if (k < 0 || k >= qint64(m_energy.size()))
+            return 0.0;
+        const double e = m_energy[size_t(k)];
+        return std::clamp((e * e - m_floor) / (level * level - m_floor), 0.0, 1.0);
+    }
+
+private:
+    const std::vector<double> &m_energy;
+    double m_floor;
+};
+
+// The level that a sound in the windows [from, to) holds through two neighbouring windows: the
+// largest, over the neighbours, of the quieter of the two (the one window's own for one). A sound
+// lasting three windows or more fills two neighbours whole, wherever it falls among them; a
+// shorter one may fill only one.
+double heldLevel(const std::vector<double> &energy, qint64 from, qint64 to)
+{
+    if (to - from == 1)
+        return energy[size_t(from)];
+    double best = 0;
+    for (qint64 k = from; k + 1 < to; ++k)
+        best = std::max(best, std::min(energy[size_t(k)], energy[size_t(k + 1)]));
+    return best;
+}
+
+// The loudest level of a sound as long as the shortest beep: of every five neighbouring windows
+// (the most that such a sound touches), the level held there, where the windows that a sound at
+// that level fills add up to a shortest beep. A shorter sound never does: at the level it holds,
+// what it fills adds up to its length, or to three windows at most where it fills no two
+// neighbours whole.
+double loudestBeep(const std::vector<double> &energy, qint64 n, const Fill &fill, double floor)
 {
     double best = 0;
-    for (qint64 start = 0; start + length <= n; ++start) {
-        const auto from = energy.begin() + start;
-        best = std::max(best, *std::min_element(from, from + length));
+    for (qint64 start = 0; start + spanOfShortest <= n; ++start) {
+        const double level = heldLevel(energy, start, start + spanOfShortest);
+        if (level <= std::max(best, floor))
+            continue;
+        double filled = 0;
+        for (qint64 k = start; k < start + spanOfShortest; ++k)
+            filled += fill(k, level);
+        if (filled >= shortestBeep)
+            best = level;
     }
     return best;
 }
@@ -139,23 +192,28 @@ QList<Beep> Detector::beeps() const
 
     std::vector<double> sorted(energy.begin(), energy.end() - 1);
     const double p20 = nthSmallest(sorted, percentileIndex(qsizetype(n), 20));
+    const Fill fill(energy, p20);
     // The level of the beeps: the 95th percentile, or where beeps fill less than a twentieth of the
-    // recording and so leave that on the quiet floor or on a beep's fading edge, the loudest
-    // unbroken stretch as long as the shortest beep. A sound is then a beep or not by its own length
-    // and loudness, whatever the silence around it.
+    // recording and so leave that on the quiet floor or on a beep's fading edge, the loudest level
+    // of a sound as long as the shortest beep. A sound is then a beep or not by its own length and
+    // loudness, whatever the silence around it.
     const double loud =
-        std::max(nthSmallest(sorted, percentileIndex(qsizetype(n), 95)), loudestStretch(energy, n, shortestBeep + 1));
+        std::max(nthSmallest(sorted, percentileIndex(qsizetype(n), 95)), loudestBeep(energy, n, fill, p20));
     const auto heard = [p20](double level) { return level >= 0.0001 && level >= 4 * p20; };
     if (!heard(loud))
         return {};
     const double threshold = (loud - p20) * 0.35 + p20;
 
-    // Loud runs as [start, end) window indexes; the extra quiet window closes a beep still sounding
-    // at the end of the recording.
+    // Loud runs as [start, end) window indexes, with where the sound in them starts and ends, in
+    // windows: the windows at its edges that it fills in part, at the level it holds, move its
+    // edges from the run's into them. The extra quiet window closes a beep still sounding at the end
+    // of the recording.
     struct Run
     {
         qint64 start;
         qint64 end;
+        double from;
+        double to;
     };
     std::vector<Run> runs;
     qint64 open = -1; // none open
@@ -164,17 +222,22 @@ QList<Beep> Detector::beeps() const
             if (open < 0)
                 open = k;
         } else if (open >= 0) {
-            if (!runs.empty() && open - runs.back().end <= mergeGap)
-                runs.back().end = k;
-            else
-                runs.push_back(Run{open, k});
+            const double level = heldLevel(energy, open, k);
+            const Run run{open, k, double(open + 1) - fill(open, level) - fill(open - 1, level),
+                          double(k - 1) + fill(k - 1, level) + fill(k, level)};
+            if (!runs.empty() && run.from - runs.back().to <= longestJoin) {
+                runs.back().end = run.end;
+                runs.back().to = run.to;
+            } else {
+                runs.push_back(run);
+            }
             open = -1;
         }
     }
 
     QList<Beep> beeps;
     for (const Run &run : runs) {
-        if (run.end - run.start > shortestBeep)
+        if (run.to - run.from >= shortestBeep)
             beeps.append(Beep{windowTime(run.start), windowTime(run.end - run.start)});
     }
     return beeps;

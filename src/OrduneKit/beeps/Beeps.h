@@ -90,11 +90,14 @@ namespace Beeps {
 // The beeps in a mono recording (amplitudes at full scale ±1) at `rate` samples per second, in
 // time order, never overlapping. The recording is cut into 10 ms windows whose loudness is the
 // RMS of the sample-to-sample difference; a window is loud when it stands well above the quiet
-// floor of the recording; loud stretches closer than 40 ms are joined, and stretches of 40 ms or
-// more are beeps. Where loud windows are too rare to stand out among the loudest twentieth, a beep
-// must sound unbroken for 0.1 s, so that a lone beep is heard in a recording of any length and a
-// click is not. Too short a recording (under ten windows), a rate under 200 per second or not a
-// finite positive number, silence and steady noise all give no beeps.
+// floor of the recording, measured against the loudest twentieth of the windows or, where beeps
+// are rarer than that, against the loudest sound as long as the shortest beep, so that a lone beep
+// is heard in a recording of any length. A sound's own start and end are found within the windows
+// at its edges from how much of them it fills; sounds parted by 35 ms of quiet or less are joined,
+// and a sound of 35 ms or more is a beep, a shorter one (a click) is not, wherever they fall among
+// the windows. A beep starts and ends on the windows it sounds in. Too short a recording (under ten
+// windows), a rate under 200 per second or not a finite positive number, silence and steady noise
+// all give no beeps.
 QList<Beep> detect(std::span<const double> samples, double rate);
 
 // The same detection fed a recording a piece at a time, as it is decoded: it keeps one number per

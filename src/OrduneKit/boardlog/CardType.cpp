@@ -17,6 +17,19 @@ int tallest(int Face::*extent)
     return most;
 }
 
+// The advance of a character that no table holds: an em, or wider where a font sets it wider.
+int untabled(char32_t c)
+{
+    const auto before = [](const Wide &wide, char32_t key) { return wide.c < key; };
+    const auto inFaces = std::lower_bound(widerInFaces.begin(), widerInFaces.end(), c, before);
+    int most = inFaces != widerInFaces.end() && inFaces->c == c ? inFaces->advance : unitsPerEm;
+    for (const Wide &wide : widerElsewhere) {
+        if (wide.c == c)
+            most = std::max(most, wide.advance);
+    }
+    return most;
+}
+
 } // namespace
 
 qint64 advance(QStringView text)
@@ -27,7 +40,7 @@ qint64 advance(QStringView text)
             continue;
         const int at = slot(c);
         for (std::size_t f = 0; f < units.size(); ++f)
-            units[f] += at < 0 ? unitsPerEm : faces[f].advances[std::size_t(at)];
+            units[f] += at < 0 ? untabled(c) : faces[f].advances[std::size_t(at)];
     }
     return *std::max_element(units.cbegin(), units.cend());
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // The type of the printed tag and card, measured. Their documents name "Helvetica, Arial,
 // sans-serif", which the machine that opens them resolves to Helvetica, Arial, Liberation Sans,
@@ -17,7 +18,8 @@ constexpr int unitsPerEm = 2048;
 
 // The characters whose advances are tabled, in the order of the tables: printable ASCII, Latin-1,
 // the Greek capital omega, the dashes, quotes, bullets and ellipsis of U+2010 to U+2027, and the
-// ohm sign. Every other character counts as a whole em.
+// ohm sign. Every other character counts as a whole em, or as wide as `widerInFaces` or
+// `widerElsewhere` say.
 struct Range
 {
     char32_t first;
@@ -26,6 +28,19 @@ struct Range
 constexpr std::array<Range, 5> tabled = {
     {{0x20, 0x7E}, {0xA0, 0xFF}, {0x3A9, 0x3A9}, {0x2010, 0x2027}, {0x2126, 0x2126}}};
 constexpr int tabledCount = 95 + 96 + 1 + 24 + 1;
+
+// A character that no table holds and that a font sets wider than an em, with its advance there.
+struct Wide
+{
+    char32_t c;
+    int advance;
+};
+// The characters outside the tables that one of the faces sets wider than an em, with the widest
+// face's advance, in code point order: where a face lacks one, the face that has it draws it.
+extern const std::span<const Wide> widerInFaces;
+// Characters that no face draws and that the font drawing them in their place sets wider than an
+// em: the two-em and three-em dashes, as wide as their names.
+constexpr std::array<Wide, 2> widerElsewhere = {{{0x2E3A, 2 * unitsPerEm}, {0x2E3B, 3 * unitsPerEm}}};
 
 // The place of a character in a face's advances; -1 when it is not tabled.
 constexpr int slot(char32_t c)

@@ -168,14 +168,60 @@ double sharpness(int width, int height, QByteArrayView grey, int sharpTiles)
 
 double steadySharpness(int width, int height, QByteArrayView grey, int sharpTiles)
 {
-    const double across = sharpLevel(
-        tileVariances(width, height, grey, [](const uchar *at, qsizetype) { return qint64(at[1]) - at[-1]; }),
-        sharpTiles);
-    const double down =
-        sharpLevel(tileVariances(width, height, grey,
-                                 [](const uchar *at, qsizetype stride) { return qint64(at[stride]) - at[-stride]; }),
-                   sharpTiles);
-    return std::min(across, down);
+    // Each tile's spread of the neighbours' differences along the rows (x) and the columns (y) and
+    // how they go together: the spread of the difference in any direction follows from the three.
+    struct Spread
+    {
+        double xx;
+        double yy;
+        double xy;
+    };
+    if (width < 65 || height < 65 || grey.size() < qsizetype(width) * height)
+        return 0.0;
+    const uchar *g = bytes(grey);
+    const qsizetype stride = width;
+    const int columns = (width - 1) / 32;
+    const int rows = (height - 1) / 32;
+    std::vector<Spread> tiles;
+    tiles.reserve(size_t(std::max(0, rows - 1)) * size_t(std::max(0, columns - 1)));
+    for (int ty = 1; ty < rows; ++ty) {
+        for (int tx = 1; tx < columns; ++tx) {
+            qint64 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+            for (int dy = 0; dy < 32; dy += 2) {
+                const uchar *at = g + (32 * ty + dy) * stride + 32 * tx;
+                for (int dx = 0; dx < 32; dx += 2, at += 2) {
+                    const qint64 x = qint64(at[1]) - at[-1];
+                    const qint64 y = qint64(at[stride]) - at[-stride];
+                    sx += x;
+                    sy += y;
+                    sxx += x * x;
+                    syy += y * y;
+                    sxy += x * y;
+                }
+            }
+            const double mx = double(sx) / 256.0;
+            const double my = double(sy) / 256.0;
+            tiles.push_back(
+                {double(sxx) / 256.0 - mx * mx, double(syy) / 256.0 - my * my, double(sxy) / 256.0 - mx * my});
+        }
+    }
+    if (tiles.empty())
+        return 0.0;
+    // The sharpest tenth of the tiles, or the sharpest `sharpTiles` when that is fewer: the print.
+    auto used = tiles.size() - size_t(0.9 * double(tiles.size()));
+    if (sharpTiles > 0 && size_t(sharpTiles) < used)
+        used = size_t(sharpTiles);
+    std::nth_element(tiles.begin(), tiles.begin() + std::ptrdiff_t(used - 1), tiles.end(),
+                     [](const Spread &a, const Spread &b) { return a.xx + a.yy > b.xx + b.yy; });
+    Spread mean{0, 0, 0};
+    for (size_t i = 0; i < used; ++i) {
+        mean.xx += tiles[i].xx / double(used);
+        mean.yy += tiles[i].yy / double(used);
+        mean.xy += tiles[i].xy / double(used);
+    }
+    // The least spread over the directions, where the print is softest: the smaller eigenvalue.
+    const double half = (mean.xx - mean.yy) / 2;
+    return std::max(0.0, (mean.xx + mean.yy) / 2 - std::sqrt(half * half + mean.xy * mean.xy));
 }
 
 double glare(QByteArrayView grey)

@@ -25,10 +25,10 @@ inline constexpr int analysisSide = 1280;
 // Least sharpness of a whole-board shot (for a thumbnail of analysisSide).
 inline constexpr double sharpWhole = 1500.0;
 // Least steady sharpness of a close shot (for a thumbnail of analysisSide), and the number of
-// sharpest tiles whose level it is: the print of a close shot often covers only a few tiles of the
+// sharpest tiles it is measured on: the print of a close shot often covers only a few tiles of the
 // picture around it (a short line of small print).
 inline constexpr double sharpClose = 450.0;
-inline constexpr int closeSharpTiles = 8;
+inline constexpr int closeSharpTiles = 16;
 // Greatest share of glare pixels (grey 250 or more).
 inline constexpr double glareMax = 0.04;
 // Least long side, in pixels, of the full-size picture of a whole-board shot and of a close shot.
@@ -113,11 +113,15 @@ QList<Check> checkPicture(const QImage &thumbnail, qint64 originalLongSide, bool
 // pixels or the bytes are fewer than width × height.
 double sharpness(int width, int height, QByteArrayView grey, int sharpTiles = 0);
 
-// Steady sharpness of a grey thumbnail: the sharpness of its weaker direction. Along the rows and
-// along the columns, the per-tile variance of the difference between a sample's two neighbours, on
-// the tiles of sharpness(), reaches a level (as in sharpness()); this is the lesser of the two. A
-// hand that moves while the picture is taken leaves edges across its motion only, so one direction
-// stays soft, while print softened all round by the lens keeps its strokes' edges in both.
+// Steady sharpness of a grey thumbnail: the sharpness of its weakest direction, at any angle. On the
+// samples of sharpness()'s tiles, the difference between a sample's two neighbours is taken along
+// the rows and along the columns, which gives the difference along any direction. On the sharpest
+// tenth of the tiles by those differences (the sharpest `sharpTiles` when that is fewer: the
+// print), the variance of the difference along each direction is averaged over the tiles, and the
+// least of these over all directions is the steady sharpness. A hand that moves while the picture
+// is taken softens the edges across its motion, at whatever slant, while those along it stay sharp;
+// a lens out of focus softens every direction. 0.0 when a side is below 65 pixels or the bytes are
+// fewer than width × height.
 double steadySharpness(int width, int height, QByteArrayView grey, int sharpTiles = 0);
 
 // Share of grey values of 250 or more, from 0 to 1; 0.0 for no values.

@@ -153,6 +153,71 @@ private slots:
         QCOMPARE(Beeps::detect(samples, 8000), played);
     }
 
+    // A sound is a beep or not by its length, wherever it falls in the 10 ms windows: one shorter
+    // than the shortest beep (35 ms, between three windows' worth, which is dropped, and four, which
+    // is kept) is never a beep, a longer one always is. Each sound is played at ten offsets across
+    // a window, alone in 3 s of silence or of faint hiss, and 0.47 s before a burst of one long and
+    // two short beeps, whose pattern a click must not change.
+    void aSoundIsABeepByItsLengthAlone_data()
+    {
+        QTest::addColumn<double>("length"); // ms
+        QTest::addColumn<bool>("beep");
+
+        for (const double length : {20.0, 22.9, 25.0, 25.7, 27.6, 30.0, 33.0})
+            QTest::addRow("%g ms is no beep", length) << length << false;
+        for (const double length : {37.0, 40.0})
+            QTest::addRow("%g ms is a beep", length) << length << true;
+    }
+
+    void aSoundIsABeepByItsLengthAlone()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, beep);
+        const QList<Beep> lss = burst(0, {0.5, 0.2, 0.2}, {0.2, 0.2});
+        for (int step = 0; step < 10; ++step) {
+            const double at = 1.0 + step * 0.001;
+            const Beep click{at, length / 1000};
+            for (const double noise : {0.0, 0.002}) {
+                const QByteArray where =
+                    QByteArray::number(step) + " ms into a window, noise " + QByteArray::number(noise);
+                const QList<Beep> alone = Beeps::detect(tones(44100, 3, {click}, noise), 44100);
+                QVERIFY2(alone.size() == (beep ? 1 : 0), where);
+                if (beep)
+                    continue;
+                QList<Beep> played{click};
+                for (const Beep &b : lss)
+                    played.append(Beep{b.start + at + click.length + 0.47, b.length});
+                QVERIFY2(Beeps::pattern(Beeps::detect(tones(44100, 3, played, noise), 44100))
+                             == (BeepPattern{u"L-S-S"_s, 1}),
+                         where);
+            }
+        }
+    }
+
+    // The same holds for the silence between two sounds: a gap of 30 ms or less joins them, one of
+    // 40 ms or more parts them, halfway between at every offset.
+    void aGapJoinsByItsLengthAlone_data()
+    {
+        QTest::addColumn<double>("gap"); // ms
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("25 ms joins") << 25.0 << 1;
+        QTest::newRow("33 ms joins") << 33.0 << 1;
+        QTest::newRow("37 ms parts") << 37.0 << 2;
+        QTest::newRow("45 ms parts") << 45.0 << 2;
+    }
+
+    void aGapJoinsByItsLengthAlone()
+    {
+        QFETCH(double, gap);
+        QFETCH(int, beeps);
+        for (int step = 0; step < 10; ++step) {
+            const QList<Beep> played = burst(1.0 + step * 0.001, {0.2, 0.2}, {gap / 1000});
+            QVERIFY2(Beeps::detect(tones(44100, 3, played), 44100).size() == beeps,
+                     QByteArray::number(step) + " ms into a window");
+        }
+    }
+
     // Fed a piece at a time, as a file is decoded, detection finds what it finds in the whole,
     // wherever the pieces part the 10 ms windows.
     void inPieces_data()

@@ -307,6 +307,8 @@ private slots:
     void aReaderDecodesThePrintedCode();
     void everyKeyFitsAndEveryCodeReads();
     void typeTablesCoverTheFonts();
+    void wideCharactersStayOnTheCard_data();
+    void wideCharactersStayOnTheCard();
 };
 
 void TestCards::tagIsExactlyTheseBytes()
@@ -763,7 +765,8 @@ void TestCards::everyKeyFitsAndEveryCodeReads()
 }
 
 // The tables the labels are laid out with hold each free font installed here: at least its
-// ascent, descent and advances, so that they still do after the tabled characters change.
+// ascent, descent and advances, those of the characters outside the tables too, so that they
+// still do after the tabled characters change.
 void TestCards::typeTablesCoverTheFonts()
 {
     using namespace Cards::Type;
@@ -781,6 +784,69 @@ void TestCards::typeTablesCoverTheFonts()
             const auto at = std::size_t(slot(c));
             QVERIFY2(tabled.advances.at(at) >= measured->advances.at(at),
                      qPrintable(u"%1 in %2"_s.arg(QString::fromUcs4(&c, 1), QLatin1StringView(families.at(f)))));
+        }
+        // A character outside the tables is counted at least as wide as the face sets it.
+        for (const Wide &measuredWide : TestTypeFaces::untabledAdvances(families.at(f))) {
+            QVERIFY2(advance(QString::fromUcs4(&measuredWide.c, 1)) >= measuredWide.advance,
+                     qPrintable(u"U+%1 in %2"_s.arg(uint(measuredWide.c), 4, 16, QChar(u'0'))
+                                    .arg(QLatin1StringView(families.at(f)))));
+        }
+    }
+}
+
+void TestCards::wideCharactersStayOnTheCard_data()
+{
+    QTest::addColumn<BoardLog>("log");
+
+    // None of the faces draws the two-em and three-em dashes, so another font does, as wide as
+    // their names say; the faces that lack a character leave it to one that has it.
+    const QString twoEm(1, QChar(0x2E3A));
+    const QString threeEm(1, QChar(0x2E3B));
+    QTest::newRow("a note of thirty three-em dashes")
+        << logOf(u"serial"_s, u"C02"_s, {}, {}, {entry(u"2024-05-01"_s, u"note"_s, threeEm.repeated(30))});
+    QTest::newRow("a note of forty two-em dashes")
+        << logOf(u"serial"_s, u"C02"_s, {}, {}, {entry(u"2024-05-01"_s, u"note"_s, twoEm.repeated(40))});
+    QTest::newRow("words between dashes")
+        << logOf(u"serial"_s, u"C02"_s, {}, {},
+                 {entry(u"2024-05-01"_s, u"repair"_s, u"Pads lifted "_s + threeEm.repeated(9) + u" see photo"_s)});
+    QTest::newRow("a board number of three-em dashes") << logOf(u"serial"_s, u"C02"_s, threeEm.repeated(12));
+    // Of the faces, only DejaVu Sans draws these, 1.42 and 1.74 em wide.
+    QTest::newRow("a note of capital DZ with caron and per ten thousand signs")
+        << logOf(u"serial"_s, u"C02"_s, {}, {},
+                 {entry(u"2024-05-01"_s, u"note"_s, u"\u01C4"_s.repeated(20) + u"\u2031"_s.repeated(20))});
+}
+
+// A character that the faces lack is drawn by whatever font has it, which may set it wider than an
+// em: each line still ends inside its room (beside the code, or the card less its margins), its
+// width measured in each face installed here with the dashes at their own width.
+void TestCards::wideCharactersStayOnTheCard()
+{
+    QFETCH(BoardLog, log);
+    QList<QString> faces;
+    for (const char *family : Cards::Type::families) {
+        if (TestTypeFaces::installed(QString::fromLatin1(family), false))
+            faces.append(QString::fromLatin1(family));
+    }
+    if (faces.isEmpty())
+        QSKIP("None of Liberation Sans, Nimbus Sans and DejaVu Sans is installed; scripts/install-deps.sh installs "
+              "them.");
+    for (const Drawn &drawn : drawnTexts(Cards::cardSVG(log))) {
+        QString rest = drawn.text;
+        const qsizetype ems = 2 * rest.count(QChar(0x2E3A)) + 3 * rest.count(QChar(0x2E3B));
+        rest.remove(QChar(0x2E3A)).remove(QChar(0x2E3B));
+        const int end = drawn.y < 250 ? 580 : 810;
+        for (const QString &family : std::as_const(faces)) {
+            QFont font;
+            font.setFamilies({family});
+            font.setBold(drawn.bold);
+            font.setPixelSize(Cards::Type::unitsPerEm);
+            const qreal width = (QFontMetricsF(font).horizontalAdvance(rest) + qreal(ems) * Cards::Type::unitsPerEm)
+                                * drawn.size / Cards::Type::unitsPerEm;
+            QVERIFY2(drawn.x + width <= end, qPrintable(u"\"%1\" at size %2 ends at %3 in %4, past %5"_s.arg(drawn.text)
+                                                            .arg(drawn.size)
+                                                            .arg(drawn.x + width)
+                                                            .arg(family)
+                                                            .arg(end)));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/capture/Capture.h"
 
+#include "support/LabelSet.h"
+
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -221,6 +223,44 @@ private slots:
         };
         QCOMPARE(checks, expected);
         QCOMPARE(Capture::passed(checks), pixelsOk && sharpOk && glareOk);
+    }
+
+    // A close shot is judged in its weakest direction, whatever the angle of the hand's motion, and
+    // softened all round it fails too. The print is sharp grey noise on a sticker of flat grey in the
+    // middle of a 640 × 480 thumbnail; a shake of 6 pixels, or a lens out of focus by a radius of 3,
+    // leaves too little of it, one of 2 pixels or a radius of 1 enough.
+    void closeShotInEveryDirection_data()
+    {
+        QTest::addColumn<int>("shake");
+        QTest::addColumn<int>("slant"); // degrees from the rows
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<bool>("sharpOk");
+
+        QTest::newRow("sharp") << 0 << 0 << 0 << true;
+        QTest::newRow("shaken 2 px at 45 degrees") << 2 << 45 << 0 << true;
+        QTest::newRow("out of focus, radius 1") << 0 << 0 << 1 << true;
+        for (const int slant : {0, 30, 45, 90, 120, 135})
+            QTest::addRow("shaken 6 px at %d degrees", slant) << 6 << slant << 0 << false;
+        QTest::newRow("out of focus, radius 3") << 0 << 0 << 3 << false;
+    }
+    void closeShotInEveryDirection()
+    {
+        QFETCH(int, shake);
+        QFETCH(int, slant);
+        QFETCH(int, radius);
+        QFETCH(bool, sharpOk);
+
+        QImage picture(640, 480, QImage::Format_Grayscale8);
+        picture.fill(180);
+        const QImage print = noise(320, 192, 200);
+        for (int y = 0; y < print.height(); ++y)
+            std::copy_n(print.constScanLine(y), print.width(), picture.scanLine(144 + y) + 160);
+        QImage spoilt = picture.convertToFormat(QImage::Format_RGB32);
+        if (shake > 0)
+            spoilt = slant == 0 || slant == 90 ? LabelSet::shaken(spoilt, shake, slant == 0)
+                                               : LabelSet::smeared(spoilt, shake, slant);
+        spoilt = LabelSet::defocused(spoilt, radius).convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(Capture::checkPicture(spoilt, 2000, false).at(1).ok, sharpOk);
     }
 
     void exactSharpness()
