@@ -236,11 +236,14 @@ public:
     bool save() { return m_work->save(); }
     bool saveTo(const QString &folder) { return m_work->saveTo(folder); }
     bool writing() const { return m_work->writing(); }
+    // Whether the work of the current board is being written, or waits to be.
+    bool writingCurrent() const { return m_work->writingCurrent(); }
     // Writes the work folder when the work is unsaved, there is a work folder and autosave is on.
     void autosaveNow() { m_work->autosaveNow(); }
-    // Starts writing the work into the folder for the board (the current board for none): its
-    // photos, "work.json" and the pointer, then the backup (BoardWork::writeWork). False when the
-    // folder belongs to another board; a write that fails says why in the notice.
+    // Asks for the work to be written into the folder for the board (the current board for none):
+    // its photos, "work.json" and the pointer, then the backup, in the order asked
+    // (BoardWork::writeWork). False when the folder belongs to another board; a write that fails
+    // says why in the notice.
     bool writeWork(const QString &folder, const std::optional<QString> &board = std::nullopt)
     {
         return m_work->writeWork(folder, board);
