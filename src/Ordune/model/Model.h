@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Background.h"
 #include "model/BoardLibrary.h"
 #include "model/BoardWork.h"
 #include "model/HubSession.h"
@@ -212,11 +213,11 @@ public:
     // typed before (whatever photo it belonged to); the notice tells the outcome, and a layout that
     // could not be written is never announced as found. Does nothing when no photo is on show, its
     // file is missing or it cannot be read; a photo too large to open says so in the notice. The
-    // photo is decoded and searched on the thread pool; the layout is saved back on this thread,
-    // unless the board or the photo on show changed meanwhile.
+    // photo is decoded and searched on a worker, a newer search overtaking it; the layout is saved
+    // back on this thread, unless the board or the photo on show changed meanwhile.
     void findOutline();
     // Whether a search started by findOutline() is still under way.
-    bool findingOutline() const { return m_outlineAsked != m_outlineDone; }
+    bool findingOutline() const { return m_outline.busy(); }
 
     // The board log whose lines the Board screen shows beside the parts: the open log of the
     // capture store (CaptureStore::openLog); no history without one or when it belongs to another
@@ -280,8 +281,6 @@ private:
     std::optional<QString> m_notice;
     QString m_tab;
     std::optional<QString> m_selectedPart;
-    quint64 m_outlineAsked = 0; // searches for the outline started
-    quint64 m_outlineDone = 0;  // the last of them finished
 
     BoardLibrary *m_library;
     HubSession *m_hub;
@@ -289,4 +288,6 @@ private:
     BoardWork *m_work;
     BoardFiles *m_files;
     CaptureStore *m_captures;
+    // The search for the board's outline; last, so that it goes first, stopping its worker.
+    Background::Lane m_outline;
 };
