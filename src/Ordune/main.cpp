@@ -69,8 +69,7 @@ int main(int argc, char *argv[])
     // library, rather than when the first text is laid out.
     Background::pool().start([] { QFontDatabase::families(); });
     // Temporaries a killed save left behind, cleared off the window's thread.
-    Background::pool().start(
-        [pointer = BoardWork::pointerFile()] { OrduneKit::Temporaries::removeStale(pointer); });
+    Background::pool().start([pointer = BoardWork::pointerFile()] { OrduneKit::Temporaries::removeStale(pointer); });
 
     Appearance look;
     // The window opens before the library is read, and shows it the moment it is (see below).

@@ -60,7 +60,8 @@ void finishCapture(const QString &root, CaptureWork &capture, int version)
         const QString picked = root + u"/picked/finish.jpg"_s;
         QByteArray bytes = SaveVersions::picture(capturePicture, version);
         const quint64 stamp = QRandomGenerator::global()->generate64();
-        bytes.replace(0, qsizetype(sizeof stamp), QByteArrayView(reinterpret_cast<const char *>(&stamp), qsizetype(sizeof stamp)));
+        bytes.replace(0, qsizetype(sizeof stamp),
+                      QByteArrayView(reinterpret_cast<const char *>(&stamp), qsizetype(sizeof stamp)));
         check(Files::writeAtomically(picked, bytes));
         if (!capture.putPicture(shot, picked, {}))
             stop(u"the capture's picture to finish was not kept"_s);

@@ -182,11 +182,10 @@ void ListenView::openFile(const QString &path)
     m_progress->show();
     m_reading.start(
         [path](const Background::Job &job) -> std::optional<Decoded> {
-            Result<HeardRecording> heard =
-                AudioModule::hear(path, AudioFile::longestRecording, [&job](double done) {
-                    job.progress(qint64(done * 100), 100);
-                    return !job.cancelled();
-                });
+            Result<HeardRecording> heard = AudioModule::hear(path, AudioFile::longestRecording, [&job](double done) {
+                job.progress(qint64(done * 100), 100);
+                return !job.cancelled();
+            });
             // A recording read to its end is shown, however late a Cancel came.
             if (heard)
                 return Decoded{std::move(heard.value()), QString()};

@@ -172,7 +172,8 @@ public:
     void add(Work work, Done done, std::function<void(qint64, qint64)> progress = {})
     {
         const std::shared_ptr<Job::State> state = newState(std::move(progress));
-        enqueue(state, [work = std::move(work), state]() mutable { return work(Job(state)); }, std::move(done));
+        enqueue(
+            state, [work = std::move(work), state]() mutable { return work(Job(state)); }, std::move(done));
     }
 
     // Adds a job in two parts. `prepare` (const Job & → P) starts on the pool at once, before the

@@ -280,7 +280,8 @@ bool BoardWork::keepBoard(const QString &old)
 bool BoardWork::writingCurrent() const
 {
     const QString current = boardID();
-    return std::any_of(m_asked.cbegin(), m_asked.cend(), [&current](const auto &asked) { return asked.second == current; });
+    return std::any_of(m_asked.cbegin(), m_asked.cend(),
+                       [&current](const auto &asked) { return asked.second == current; });
 }
 
 bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &board)

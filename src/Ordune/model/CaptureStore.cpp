@@ -63,9 +63,8 @@ Result<void> CaptureStore::addEntry(const QString &date, const QString &kind, co
 
 Result<void> CaptureStore::newOwner(const QString &date, const QString &note)
 {
-    return written(m_writes.run([&] {
-        return BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.newOwner(date, note); });
-    }));
+    return written(m_writes.run(
+        [&] { return BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.newOwner(date, note); }); }));
 }
 
 Result<BoardLogWords::Started> CaptureStore::start(const QString &keyKind, const QString &keyText, const QString &model)

@@ -278,7 +278,10 @@ void TestBackground::preparedJobKeepsItsPlace()
         QThread::msleep(50);
         first.open.release();
     });
-    queue.run([&] { note(u"run"_s); return 0; });
+    queue.run([&] {
+        note(u"run"_s);
+        return 0;
+    });
     QCOMPARE(order, (QStringList{u"first"_s, u"merged what was read"_s, u"run"_s}));
     QTRY_COMPARE(told, (QStringList{u"first"_s, u"prepared"_s}));
 }

@@ -169,7 +169,8 @@ private slots:
         QTest::addColumn<QStringList>("notes");
         QTest::addColumn<QString>("told");
         QTest::newRow("the import merges")
-            << true << QStringList{u"Cleaned."_s, u"Recapped."_s, u"C3 by hand: 5 V. Pass."_s} << u"Imported: 1 new entry."_s;
+            << true << QStringList{u"Cleaned."_s, u"Recapped."_s, u"C3 by hand: 5 V. Pass."_s}
+            << u"Imported: 1 new entry."_s;
         QTest::newRow("the import fails") << false << QStringList{u"Cleaned."_s, u"C3 by hand: 5 V. Pass."_s}
                                           << u"Not imported. This is not an Ordune board log."_s;
     }

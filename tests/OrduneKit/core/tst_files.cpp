@@ -156,9 +156,9 @@ private slots:
     // name or one of its numbered names is the one kept; another file of those names is not.
     void keepsAFileOnce_data()
     {
-        QTest::addColumn<QStringList>("there");   // names beside, each holding "other" or the same bytes
-        QTest::addColumn<QString>("sameUnder");   // the name holding the same bytes, or none
-        QTest::addColumn<QString>("kept");        // the file given
+        QTest::addColumn<QStringList>("there"); // names beside, each holding "other" or the same bytes
+        QTest::addColumn<QString>("sameUnder"); // the name holding the same bytes, or none
+        QTest::addColumn<QString>("kept");      // the file given
         QTest::newRow("nothing there") << QStringList{} << QString() << u"top.jpg"_s;
         QTest::newRow("the same bytes under the name") << QStringList{u"top.jpg"_s} << u"top.jpg"_s << u"top.jpg"_s;
         QTest::newRow("the same bytes under a numbered name")

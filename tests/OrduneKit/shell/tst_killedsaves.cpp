@@ -114,7 +114,7 @@ private:
                 continue;
             QFile picture(file.filePath());
             const std::pair<qint64, QByteArray> mark{file.size(), picture.open(QIODevice::ReadOnly) ? picture.read(16)
-                                                                                                     : QByteArray()};
+                                                                                                    : QByteArray()};
             if (seen.contains(mark))
                 ++twice;
             else
