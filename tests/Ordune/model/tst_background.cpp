@@ -367,6 +367,7 @@ void TestBackground::jobsLeaveQtsOwnThreadsFree()
     QThreadPool &pool = Background::pool();
     QSemaphore go;
     std::vector<QFuture<void>> held;
+    held.reserve(std::size_t(pool.maxThreadCount()));
     for (int i = 0; i < pool.maxThreadCount(); ++i)
         held.push_back(QtConcurrent::run(&pool, [&go] { go.acquire(); }));
     auto converted = std::async(std::launch::async, [] {
