@@ -1,5 +1,6 @@
 #include "look/AppStyle.h"
 #include "model/Appearance.h"
+#include "model/Background.h"
 #include "window/FirstPaint.h"
 #include "window/MainWindow.h"
 #include "model/Model.h"
@@ -66,10 +67,9 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new AppStyle(QApplication::style()->name()));
     // Reading the system's font configuration takes a while: start it now, beside reading the board
     // library, rather than when the first text is laid out.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    Background::pool().start([] { QFontDatabase::families(); });
     // Temporaries a killed save left behind, cleared off the window's thread.
-    QThreadPool::globalInstance()->start(
-        [pointer = BoardWork::pointerFile()] { OrduneKit::Temporaries::removeStale(pointer); });
+    Background::pool().start([pointer = BoardWork::pointerFile()] { OrduneKit::Temporaries::removeStale(pointer); });
 
     Appearance look;
     // The window opens before the library is read, and shows it the moment it is (see below).

@@ -51,11 +51,21 @@ QString pickedPicture(const QString &root, const QString &name, int version)
 
 // Finishes the second board's capture into its log with its picture kept, as Finish does. A capture
 // that a kill left open after its entry was written is finished again here, without a second entry.
+// Each capture's picture is one of a kind (its first bytes stamped at random), so that two alike
+// beside the log are one picture kept twice.
 void finishCapture(const QString &root, CaptureWork &capture, int version)
 {
     using namespace SaveVersions;
-    if (capture.keptCount() == 0 && !capture.putPicture(shot, pickedPicture(root, capturePicture, version), {}))
-        stop(u"the capture's picture to finish was not kept"_s);
+    if (capture.keptCount() == 0) {
+        const QString picked = root + u"/picked/finish.jpg"_s;
+        QByteArray bytes = SaveVersions::picture(capturePicture, version);
+        const quint64 stamp = QRandomGenerator::global()->generate64();
+        bytes.replace(0, qsizetype(sizeof stamp),
+                      QByteArrayView(reinterpret_cast<const char *>(&stamp), qsizetype(sizeof stamp)));
+        check(Files::writeAtomically(picked, bytes));
+        if (!capture.putPicture(shot, picked, {}))
+            stop(u"the capture's picture to finish was not kept"_s);
+    }
     BoardLog log(u"serial"_s, finishKey, QString(), finishBoard);
     if (QFileInfo::exists(finishLogFile())) {
         Result<BoardLog> loaded = BoardLog::load(finishLogFile());
@@ -109,7 +119,9 @@ QString picked(const QString &root, const QString &name, int version)
 // Runs the steps on the second board's capture as restored from its folder, as the program does
 // after a start. "setup" keeps the first version of the picture and a confirmed reading; "finish"
 // finishes the capture into its log, a picture that cannot be kept beside the log staying in the
-// capture; "finish-dies" is killed right after that finish wrote the log; "read" adds and confirms
+// capture; "finish-dies" is killed right after that finish wrote the log; "copied" copies each
+// picture of the capture beside the log as a finish does, as a kill right after that copy leaves
+// it; "read" adds and confirms
 // the second reading; "picture" keeps the second version of the picture for the same shot;
 // "another" keeps a picture for a second shot; "block" puts a file where the log's photos folder
 // goes, so no picture can be kept beside the log, and "unblock" takes it away; "die" is killed.
@@ -136,6 +148,17 @@ int runSteps(const QString &root, const QStringList &steps)
             });
             if (!done)
                 stop(done.error());
+        } else if (step == u"copied") {
+            QDir().mkpath(finishPhotos());
+            for (const CaptureWork::ShotState &state : capture.shots()) {
+                if (state.kept && state.file) {
+                    const QString picture = finishFolder() + u'/' + *state.file;
+                    if (const Result<QString> copy =
+                            Files::copyToFreeName(picture, finishPhotos(), u"2026-03-02-"_s + *state.file);
+                        !copy)
+                        stop(copy.error());
+                }
+            }
         } else if (step == u"read") {
             capture.addReading(secondLine, shot);
             capture.setStatus(capture.readings().size() - 1, u"confirmed"_s);

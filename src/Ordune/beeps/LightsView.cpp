@@ -12,8 +12,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -315,25 +313,23 @@ void LightsView::open()
 
 void LightsView::load(const QString &path)
 {
-    // Decoded on the thread pool; a later picture asked for wins over one still decoding.
-    const quint64 ticket = ++m_loads;
-    auto *watcher = new QFutureWatcher<Result<QImage>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
-        watcher->deleteLater();
-        if (ticket == m_loads)
-            loaded(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([path] { return PictureFile::load(path, LightsWords::pictureSide); }));
+    m_loading.start(
+        [path](const Background::Job &) -> std::optional<Result<QImage>> {
+            return PictureFile::load(path, LightsWords::pictureSide);
+        },
+        [this](std::optional<Result<QImage>> thumbnail) {
+            if (thumbnail)
+                loaded(std::move(*thumbnail));
+        });
 }
 
 bool LightsView::loading() const
 {
-    return m_loads != m_loaded;
+    return m_loading.busy();
 }
 
 void LightsView::loaded(Result<QImage> thumbnail)
 {
-    m_loaded = m_loads;
     if (!thumbnail) {
         m_model.setNotice(PictureFile::notice(thumbnail.error(), LightsWords::wouldNotOpen));
         return;

@@ -4,6 +4,7 @@
 #include "OrduneKit/beeps/LightsWords.h"
 #include "OrduneKit/core/Result.h"
 #include "look/KeyboardBox.h"
+#include "model/Background.h"
 
 #include <QImage>
 #include <QList>
@@ -75,8 +76,9 @@ public:
     // Opens the picture the user chooses.
     void open();
     // Opens a picture file as a thumbnail of at most 1200 pixels a side, decoded off the window's
-    // thread; once it is decoded the boxes and the result go. A file that does not open leaves
-    // everything as it was and says so in the notice (a picture too large to open, with its size).
+    // thread; a picture asked for meanwhile overtakes it. Once it is decoded the boxes and the result
+    // go. A file that does not open leaves everything as it was and says so in the notice (a picture
+    // too large to open, with its size).
     void load(const QString &path);
     // Whether a picture asked for is still being decoded.
     bool loading() const;
@@ -111,8 +113,6 @@ private:
     QString m_mark = QStringLiteral("display2");
     QString m_looked;
     QImage m_image;
-    quint64 m_loads = 0;  // pictures asked for
-    quint64 m_loaded = 0; // the last of them decoded or refused
     std::optional<OrduneKit::LightPicture> m_picture;
     QList<OrduneKit::LightsWords::Box> m_boxes;
     std::optional<OrduneKit::LightsWords::Result> m_result;
@@ -127,4 +127,6 @@ private:
     QWidget *m_resultBox;
     QPointer<QPushButton> m_keep; // in the result box, while there is a result
     QVBoxLayout *m_resultLines;
+    // The picture being decoded; last, so that it goes first, waiting for its worker.
+    Background::Lane m_loading;
 };

@@ -21,11 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPromise>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -106,15 +104,13 @@ ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &
     connect(m_listen, &QPushButton::clicked, this, &ListenView::listen);
     connect(m_open, &QPushButton::clicked, this, &ListenView::open);
     // Cancel takes hold the moment it is pressed: a screen reader's press clicks a tenth of a second
-    // later, and a reading that finished meanwhile must not show.
+    // later, when the reading may have ended and another begun.
     connect(m_cancel, &QPushButton::pressed, this, &ListenView::cancelReading);
     connect(lookUpButton, &QPushButton::clicked, this, &ListenView::lookUp);
     connect(m_typed, &QLineEdit::returnPressed, this, &ListenView::lookUp);
     connect(m_maker, &QComboBox::currentIndexChanged, this, &ListenView::refresh);
     connect(m_recorder, &BeepRecorder::busyChanged, this, &ListenView::refreshButtons);
     connect(m_recorder, &BeepRecorder::secondsLeftChanged, this, &ListenView::refreshButtons);
-    connect(&m_watcher, &QFutureWatcher<Decoded>::progressValueChanged, m_progress, &QProgressBar::setValue);
-    connect(&m_watcher, &QFutureWatcher<Decoded>::finished, this, &ListenView::fileRead);
     connect(&m_model, &AppModel::boardIDChanged, this, &ListenView::refresh);
     connect(&m_model, &AppModel::libraryChanged, this, &ListenView::refresh);
 
@@ -122,15 +118,8 @@ ListenView::ListenView(AppModel &model, Panels &panels, SoundInput::Microphone &
     refresh();
 }
 
-ListenView::~ListenView()
-{
-    // A recording still being read is given up; its worker stops at its next step.
-    if (m_reading) {
-        m_watcher.disconnect(this);
-        m_watcher.cancel();
-        m_watcher.waitForFinished();
-    }
-}
+// A recording still being read is given up; its worker stops at its next step.
+ListenView::~ListenView() = default;
 
 void ListenView::showEvent(QShowEvent *event)
 {
@@ -189,50 +178,48 @@ void ListenView::open()
 
 void ListenView::openFile(const QString &path)
 {
-    if (m_reading)
-        return;
-    m_reading = true;
-    m_cancelled = false;
     m_progress->setValue(0);
     m_progress->show();
+    m_reading.start(
+        [path](const Background::Job &job) -> std::optional<Decoded> {
+            Result<HeardRecording> heard = AudioModule::hear(path, AudioFile::longestRecording, [&job](double done) {
+                job.progress(qint64(done * 100), 100);
+                return !job.cancelled();
+            });
+            // A recording read to its end is shown, however late a Cancel came.
+            if (heard)
+                return Decoded{std::move(heard.value()), QString()};
+            if (job.cancelled())
+                return std::nullopt;
+            return Decoded{std::nullopt, heard.error()};
+        },
+        [this](const std::optional<Decoded> &decoded) { fileRead(decoded); },
+        [this](qint64 done, qint64) { m_progress->setValue(int(done)); });
     refreshButtons();
-    m_watcher.setFuture(QtConcurrent::run([path](QPromise<Decoded> &promise) {
-        promise.setProgressRange(0, 100);
-        Result<HeardRecording> heard = AudioModule::hear(path, AudioFile::longestRecording, [&promise](double done) {
-            promise.setProgressValue(int(done * 100));
-            return !promise.isCanceled();
-        });
-        promise.addResult(heard ? Decoded{std::move(heard.value()), QString()} : Decoded{std::nullopt, heard.error()});
-    }));
 }
 
-void ListenView::fileRead()
+void ListenView::fileRead(const std::optional<Decoded> &decoded)
 {
-    m_reading = false;
     m_progress->hide();
     refreshButtons();
-    if (m_cancelled || m_watcher.isCanceled() || m_watcher.future().resultCount() == 0)
+    if (!decoded)
         return;
-    const Decoded decoded = m_watcher.result();
-    if (!decoded.recording) {
-        clearResult(ListenWords::wouldNotOpen + decoded.error);
+    if (!decoded->recording) {
+        clearResult(ListenWords::wouldNotOpen + decoded->error);
         return;
     }
     // A recording with channels but not one frame gives nothing to listen to: the screen stays as
     // it was. One without channels is silence, and says that no beeps were heard.
-    if (decoded.recording->channels > 0 && decoded.recording->frames == 0)
+    if (decoded->recording->channels > 0 && decoded->recording->frames == 0)
         return;
-    show(Beeps::pattern(decoded.recording->beeps), QString());
+    show(Beeps::pattern(decoded->recording->beeps), QString());
 }
 
 void ListenView::cancelReading()
 {
-    // The worker stops at its next step; what it read is dropped when it reaches the window, even
-    // when the worker had finished already and its result was on its way.
-    if (m_reading) {
-        m_cancelled = true;
-        m_watcher.cancel();
-    }
+    // The worker stops at its next step, and nothing of it is shown; one that had read the whole
+    // recording shows it all the same.
+    m_reading.cancel();
 }
 
 void ListenView::lookUp()
@@ -286,8 +273,7 @@ void ListenView::refreshButtons()
     m_listen->setText(ListenWords::listenText(left));
     m_listen->setAccessibleName(m_listen->text());
     m_listen->setEnabled(!m_recorder->busy());
-    m_open->setEnabled(!m_reading);
-    m_cancel->setVisible(m_reading);
+    m_cancel->setVisible(m_reading.busy());
 }
 
 void ListenView::refresh()

@@ -2,9 +2,9 @@
 
 #include "OrduneKit/beeps/AudioFile.h"
 #include "OrduneKit/beeps/Beeps.h"
+#include "model/Background.h"
 #include "model/SoundInput.h"
 
-#include <QFutureWatcher>
 #include <QScrollArea>
 
 #include <optional>
@@ -38,10 +38,12 @@ public:
     void listen();
     // Asks for a recording and reads it.
     void open();
-    // Reads the recording at `path` on a worker thread, with its progress and a Cancel button shown.
-    // A recording that holds not one frame of sound leaves the screen as it was.
+    // Reads the recording at `path` on a worker thread, with its progress and a Cancel button shown;
+    // a recording opened meanwhile overtakes it. A recording that holds not one frame of sound
+    // leaves the screen as it was.
     void openFile(const QString &path);
-    // Gives up the recording being read; the screen stays as it was before.
+    // Asks the reading under way to stop; the screen stays as it was before. A reading that had
+    // ended before it looked shows what it heard.
     void cancelReading();
     // Looks up the typed pattern.
     void lookUp();
@@ -52,7 +54,7 @@ public:
 
     BeepRecorder &recorder() { return *m_recorder; }
     // True from opening a recording until what it holds is on show.
-    bool reading() const { return m_reading; }
+    bool reading() const { return m_reading.busy(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,16 +71,13 @@ private:
     void fillMakers();
     void refresh();
     void refreshButtons();
-    void fileRead();
+    // Takes in what a reading gave; none when it stopped.
+    void fileRead(const std::optional<Decoded> &decoded);
     std::optional<QString> chosenFamily() const;
 
     AppModel &m_model;
     BeepRecorder *m_recorder;
     Panels &m_panels;
-    QFutureWatcher<Decoded> m_watcher;
-    bool m_reading = false;
-    // Cancel was pressed for the reading under way: nothing of it is shown.
-    bool m_cancelled = false;
 
     std::optional<QString> m_code;
     int m_repeats = 0;
@@ -94,4 +93,6 @@ private:
     QProgressBar *m_progress;
     QWidget *m_resultHolder;
     Card *m_card = nullptr;
+    // The recording being read; last, so that it goes first, stopping its worker.
+    Background::Lane m_reading;
 };

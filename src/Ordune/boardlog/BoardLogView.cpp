@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -309,7 +310,6 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, Panels &panels,
     connect(m_picker, &QComboBox::activated, this,
             [this](int index) { m_store.setLogURL(m_picker->itemData(index).toString()); });
     connect(importButton, &QPushButton::clicked, this, &BoardLogView::importLog);
-    connect(&m_import, &QFutureWatcherBase::finished, this, &BoardLogView::imported);
     connect(m_export, &QPushButton::clicked, this, &BoardLogView::exportLog);
     connect(m_saveTag, &QPushButton::clicked, this, [this] { saveLabel(false); });
     connect(m_saveCard, &QPushButton::clicked, this, [this] { saveLabel(true); });
@@ -323,12 +323,8 @@ BoardLogView::BoardLogView(AppModel &model, CaptureStore &store, Panels &panels,
     refresh();
 }
 
-BoardLogView::~BoardLogView()
-{
-    // An import still being read finishes its write; its notice is not given.
-    m_import.disconnect(this);
-    m_import.waitForFinished();
-}
+// An import still under way is the store's: it finishes its write; its notice is not given.
+BoardLogView::~BoardLogView() = default;
 
 // A change of the log in use and a write of a log usually come together: draw once for both.
 void BoardLogView::scheduleRefresh()
@@ -436,14 +432,12 @@ void BoardLogView::notify(const QString &text)
 
 void BoardLogView::addEntry()
 {
-    settleImport();
     written(m_store.addEntry(OrduneKit::Text::trimSpacesAndTabs(m_date->text()), m_kind->currentData().toString(),
                              m_note->text(), Page::partIds(m_parts->text())));
 }
 
 void BoardLogView::newOwner()
 {
-    settleImport();
     written(m_store.newOwner(OrduneKit::Text::trimSpacesAndTabs(m_date->text()), m_note->text()));
 }
 
@@ -459,7 +453,6 @@ void BoardLogView::written(const OrduneKit::Result<void> &entry)
 
 void BoardLogView::start()
 {
-    settleImport();
     const OrduneKit::Result<Page::Started> started =
         m_store.start(m_keyKind->currentData().toString(), m_keyText->text(), m_model.boardID());
     if (!started) {
@@ -478,28 +471,18 @@ void BoardLogView::importLog()
     const std::optional<QString> file = m_panels.openFile(u"Import a board's log"_s, logFiles, documents());
     if (!file || file->isEmpty())
         return;
-    // A log may be large: it is read, checked and merged on the thread pool while the window goes on.
+    // A log may be large: the store reads and checks it off the window's thread, then merges it in
+    // its turn among the writes of the logs.
     m_importing = true;
     m_importButton->setEnabled(false);
-    m_import.setFuture(m_store.importLater(*file));
-}
-
-void BoardLogView::imported()
-{
-    if (!m_importing)
-        return;
-    m_importing = false;
-    m_importButton->setEnabled(true);
-    const OrduneKit::Result<QString> sentence = m_store.imported(m_import.result());
-    notify(sentence ? *sentence : sentence.error());
-}
-
-void BoardLogView::settleImport()
-{
-    if (!m_importing)
-        return;
-    m_import.waitForFinished();
-    imported();
+    QPointer<BoardLogView> self(this);
+    m_store.importLog(*file, [self](const OrduneKit::Result<QString> &sentence) {
+        if (!self)
+            return;
+        self->m_importing = false;
+        self->m_importButton->setEnabled(true);
+        self->notify(sentence ? *sentence : sentence.error());
+    });
 }
 
 void BoardLogView::exportLog()

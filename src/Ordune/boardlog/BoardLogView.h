@@ -3,7 +3,6 @@
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/boardlog/BoardLogWords.h"
 
-#include <QFutureWatcher>
 #include <QScrollArea>
 #include <QString>
 
@@ -48,9 +47,6 @@ private:
     void written(const OrduneKit::Result<void> &entry);
     void start();
     void importLog();
-    void imported();
-    // Waits for an import still being read, so that a change of a log never crosses its write.
-    void settleImport();
     void exportLog();
     void saveLabel(bool card);
     // The log on show now, read afresh from the logs folder.
@@ -62,8 +58,7 @@ private:
     Panels &m_panels;
     bool m_refreshPending = false;
     bool m_stale = true;
-    // The import being read and merged on the thread pool, if any.
-    QFutureWatcher<OrduneKit::Result<OrduneKit::BoardLogWords::Imported>> m_import;
+    // An import this screen asked for is under way: Import waits for it.
     bool m_importing = false;
     QPushButton *m_importButton = nullptr;
 

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -163,7 +162,7 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     connect(addButton, &QPushButton::clicked, this, &CaptureView::addTyped);
     connect(m_typed, &QLineEdit::returnPressed, this, &CaptureView::addTyped);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_reading.isRunning())
+        if (m_reading.busy())
             m_cancelledByUser = true;
         cancelReading();
     });
@@ -173,35 +172,6 @@ CaptureView::CaptureView(AppModel &model, Appearance &look, CaptureStore &store,
     connect(&m_model, &AppModel::libraryChanged, this, &CaptureView::rebuild);
     // A reading of the board left behind goes on; its lines go to that board's capture.
     connect(&m_model, &AppModel::boardIDChanged, this, &CaptureView::rebuild);
-    connect(&m_reading, &QFutureWatcher<QStringList>::progressValueChanged, m_progress, &QProgressBar::setValue);
-    connect(&m_opening, &QFutureWatcherBase::finished, this, &CaptureView::opened);
-    connect(&m_reading, &QFutureWatcher<QStringList>::finished, this, [this] {
-        const bool done = !m_reading.isCanceled() && m_reading.future().resultCount() > 0;
-        const QStringList lines = done ? m_reading.result() : QStringList();
-        std::optional<qsizetype> firstNew;
-        if (done) {
-            // The lines go to the capture the store holds for that board now, so edits made while
-            // the picture was read are kept.
-            CaptureWork &target = m_store.work(m_readingBoard);
-            const qsizetype before = target.readings().size();
-            for (const QString &line : lines)
-                target.addReading(line, m_readingShot);
-            if (lines.isEmpty())
-                m_model.setNotice(CaptureWords::nothingRead);
-            else if (m_readingBoard != m_model.boardID())
-                m_model.setNotice(CaptureWords::readFor(m_readingBoard));
-            else if (target.readings().size() > before)
-                firstNew = before;
-        } else if (m_cancelledByUser) {
-            m_model.setNotice(CaptureWords::readingCancelled);
-        }
-        m_cancelledByUser = false;
-        m_store.setReading(false);
-        m_store.captureEdited();
-        // The rows just made are shown and laid out once the events queued for them have run.
-        if (firstNew)
-            QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
-    });
     rebuild();
 }
 
@@ -218,13 +188,41 @@ void CaptureView::showReading(qsizetype position)
         text->setFocus(Qt::OtherFocusReason);
 }
 
+// The reading that runs is asked to stop and waited for; none of its lines are added.
 CaptureView::~CaptureView()
 {
-    if (m_reading.isRunning()) {
-        m_reading.cancel();
-        m_reading.waitForFinished();
+    if (m_reading.busy())
         m_store.setReading(false);
+}
+
+void CaptureView::readingDone(const std::optional<QStringList> &lines)
+{
+    const bool stopAsked = std::exchange(m_stopAsked, false);
+    const bool byUser = std::exchange(m_cancelledByUser, false);
+    std::optional<qsizetype> firstNew;
+    if (lines) {
+        // The lines go to the capture the store holds for that board now, so edits made while
+        // the picture was read are kept.
+        CaptureWork &target = m_store.work(m_readingBoard);
+        const qsizetype before = target.readings().size();
+        for (const QString &line : *lines)
+            target.addReading(line, m_readingShot);
+        if (lines->isEmpty())
+            m_model.setNotice(CaptureWords::nothingRead);
+        else if (stopAsked)
+            m_model.setNotice(CaptureWords::readingEndedFirst);
+        else if (m_readingBoard != m_model.boardID())
+            m_model.setNotice(CaptureWords::readFor(m_readingBoard));
+        else if (target.readings().size() > before)
+            firstNew = before;
+    } else if (byUser) {
+        m_model.setNotice(CaptureWords::readingCancelled);
     }
+    m_store.setReading(false);
+    m_store.captureEdited();
+    // The rows just made are shown and laid out once the events queued for them have run.
+    if (firstNew)
+        QTimer::singleShot(0, this, [this, at = *firstNew] { showReading(at); });
 }
 
 QString CaptureView::typed() const
@@ -469,20 +467,19 @@ void CaptureView::add(const Capture::Shot &shot)
                           u"Pictures (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)"_s);
     if (!file || file->isEmpty())
         return;
-    m_openingFile = *file;
-    m_openingBoard = m_model.boardID();
-    m_openingShot = shot;
-    m_opening.setFuture(QtConcurrent::run(&CaptureReader::loadGrey, *file));
+    m_opening.start(
+        [file = *file](const Background::Job &) -> std::optional<Result<CaptureReader::Grey>> {
+            return CaptureReader::loadGrey(file);
+        },
+        [this, shot, file = *file, board = m_model.boardID()](const std::optional<Result<CaptureReader::Grey>> &grey) {
+            if (grey)
+                opened(shot, file, board, *grey);
+        });
 }
 
-void CaptureView::opened()
+void CaptureView::opened(const Capture::Shot &shot, const QString &file, const QString &board,
+                         const Result<CaptureReader::Grey> &grey)
 {
-    const std::optional<Capture::Shot> opening = std::exchange(m_openingShot, std::nullopt);
-    if (!opening || m_opening.future().resultCount() == 0)
-        return;
-    const Capture::Shot &shot = *opening;
-    const QString file = m_openingFile;
-    const Result<CaptureReader::Grey> grey = m_opening.result();
     if (!grey) {
         m_model.setNotice(PictureFile::notice(grey.error(), CaptureWords::notOpened));
         return;
@@ -494,7 +491,7 @@ void CaptureView::opened()
         checks.append({u"frame"_s, false, words.isEmpty() ? std::nullopt : std::optional(words)});
     }
     // The picture belongs to the capture of the board it was asked for, whatever board is on show.
-    CaptureWork &capture = m_store.work(m_openingBoard);
+    CaptureWork &capture = m_store.work(board);
     const QString key = capture.model() + u'/' + shot.id;
     if (capture.putPicture(shot.id, file, checks))
         m_refused.remove(key);
@@ -508,19 +505,29 @@ void CaptureView::read(const QString &shot)
 {
     CaptureWork &capture = work();
     const auto state = capture.shots().constFind(shot);
-    if (state == capture.shots().cend() || !state->file || m_reading.isRunning())
+    if (state == capture.shots().cend() || !state->file || m_reading.busy())
         return;
     m_readingBoard = capture.model();
     m_readingShot = shot;
+    m_stopAsked = false;
+    m_cancelledByUser = false;
     m_progress->setValue(0);
     m_store.setReading(true);
-    m_reading.setFuture(CaptureReader::readTextLater(capture.folder() + u'/' + *state->file));
+    m_reading.start(
+        [path = capture.folder() + u'/' + *state->file](const Background::Job &job) {
+            return CaptureReader::readText(
+                path, [&job](int percent) { job.progress(percent, 100); }, [&job] { return job.cancelled(); });
+        },
+        [this](const std::optional<QStringList> &lines) { readingDone(lines); },
+        [this](qint64 done, qint64) { m_progress->setValue(int(done)); });
 }
 
 void CaptureView::cancelReading()
 {
-    if (m_reading.isRunning())
-        m_reading.cancel();
+    if (!m_reading.busy())
+        return;
+    m_stopAsked = true;
+    m_reading.cancel();
 }
 
 void CaptureView::addTyped()
@@ -542,7 +549,7 @@ void CaptureView::finish()
         return;
     }
     // A refused finish leaves a reading running; a finished capture has no place for its lines.
-    const bool stops = m_reading.isRunning() && m_readingBoard == board;
+    const bool stops = m_reading.busy() && m_readingBoard == board;
     m_model.setNotice(stops ? *finished + CaptureWords::readingStopped : *finished);
     if (stops)
         cancelReading();

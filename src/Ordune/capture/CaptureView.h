@@ -1,10 +1,11 @@
 #pragma once
 
+#include "model/Background.h"
+
 #include "OrduneKit/capture/Capture.h"
 #include "OrduneKit/capture/CaptureReader.h"
 #include "OrduneKit/core/Result.h"
 
-#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -55,11 +56,12 @@ public:
     void add(const OrduneKit::Capture::Shot &shot);
     // Whether a picture that add() asked for is still being opened: from the panel's answer until
     // the picture is in the capture or refused.
-    bool addingPicture() const { return m_openingShot.has_value(); }
+    bool addingPicture() const { return m_opening.busy(); }
     // Reads the text of the shot's kept picture into readings, off the window's thread.
     void read(const QString &shot);
-    // Stops a reading that runs; none of its lines are added. A reading goes on through a board
-    // switch and a refused finish.
+    // Asks a reading that runs to stop; none of its lines are added. A reading that had ended
+    // before it looked is not undone: its lines are added and the notice says so. A reading goes on
+    // through a board switch and a refused finish.
     void cancelReading();
     // Adds the typed line as a reading.
     void addTyped();
@@ -110,17 +112,21 @@ private:
     // sees what the words are about. Lives as long as the screen.
     QHash<QString, QImage> m_refused;
 
-    // The picture being opened for add(): its file, and the board and shot it was asked for.
-    void opened();
-    QFutureWatcher<OrduneKit::Result<OrduneKit::CaptureReader::Grey>> m_opening;
-    QString m_openingFile;
-    QString m_openingBoard;
-    std::optional<OrduneKit::Capture::Shot> m_openingShot;
+    // Takes in a picture opened for the shot of the board it was asked for.
+    void opened(const OrduneKit::Capture::Shot &shot, const QString &file, const QString &board,
+                const OrduneKit::Result<OrduneKit::CaptureReader::Grey> &grey);
+    // Takes in what a reading gave: its lines, or none when it stopped.
+    void readingDone(const std::optional<QStringList> &lines);
 
-    // The reading that runs: its future, and the board and shot its lines belong to.
-    QFutureWatcher<QStringList> m_reading;
+    // The board and shot the reading that runs belongs to.
     QString m_readingBoard;
     QString m_readingShot;
-    // The user cancelled the reading that runs.
+    // A stop was asked of the reading that runs: by the user's Cancel, or by a finish.
+    bool m_stopAsked = false;
     bool m_cancelledByUser = false;
+
+    // The picture being opened for add(), and the reading; last, so that they go first, waiting
+    // for their workers while everything their handlers touch is still here.
+    Background::Lane m_opening;
+    Background::Lane m_reading;
 };

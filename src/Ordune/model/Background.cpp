@@ -7,9 +7,16 @@
 
 namespace Background {
 
+namespace {
+
+// Made on first use; its threads end once idle for a while.
+Q_GLOBAL_STATIC(QThreadPool, jobs)
+
+} // namespace
+
 QThreadPool &pool()
 {
-    return *QThreadPool::globalInstance();
+    return *jobs();
 }
 
 bool forEach(const Job &job, qsizetype count, const std::function<void(qsizetype)> &body, int threads)
@@ -118,10 +125,12 @@ Queue::~Queue()
     wait();
 }
 
-bool Queue::running() const
+std::shared_ptr<Job::State> Queue::newState(std::function<void(qint64, qint64)> progress) const
 {
-    const QMutexLocker locked(&m_lock);
-    return m_draining || !m_tasks.empty();
+    auto state = std::make_shared<Job::State>();
+    state->receiver = m_receiver.get();
+    state->onProgress = std::move(progress);
+    return state;
 }
 
 void Queue::push(std::function<void()> task)

@@ -23,8 +23,11 @@
 // 1. One pool. Every job runs on Background::pool(). A job that spreads its own work over threads
 //    does so through Background::forEach, on that same pool: the calling worker takes part and only
 //    threads that are free at the time join it, so it never waits on a busy pool. Nothing starts a
-//    pool of its own or waits on the pool from a worker otherwise, so the threads of all jobs
-//    together stay within the pool's count.
+//    pool of its own or waits on the pool from a worker otherwise (but for a queued job waiting for
+//    its own preparation, which it runs itself when no thread has taken it yet), so the threads of
+//    all jobs together stay within the pool's count. The pool is not Qt's global one: Qt draws
+//    large areas and converts pictures on the window's thread with threads of that pool and waits
+//    for them, so jobs that held them all would hold the window.
 // 2. A Lane holds one job at a time: a newer job overtakes an older one. The older one is asked to
 //    stop (Job::cancelled() turns true on its worker) and its outcome is never handed back, whether
 //    it stops at once or runs to its end. The newer one starts at once.
@@ -35,7 +38,9 @@
 //    Cancel that lands after the work ended never hides that work, on every screen.
 // 4. A Queue runs its jobs one after another, in the order they were added, each to its end: a job
 //    queued behind one that fails still runs, and every job's handler is called, in that order.
-//    Writes of the same files go through one queue, so that no write overtakes another.
+//    Writes of the same files go through one queue, so that no write overtakes another. A queued
+//    job may have a preparation (long reading that writes nothing), which starts at once, before
+//    its turn; the job keeps its place in the order all the same.
 // 5. Handlers (outcome and progress) run on the thread that made the Lane or Queue (the owner's),
 //    from its event loop; never after the Lane or Queue is destroyed, never for an overtaken job.
 //    Progress is coalesced: the handler is told the latest figures, not every step.
@@ -47,7 +52,8 @@
 // what it needs and gives back a value, which the handler takes in.
 namespace Background {
 
-// The one pool every job runs on (Qt's global pool).
+// The one pool every job runs on: as many threads as the machine runs at once; not Qt's global pool
+// (rule 1).
 QThreadPool &pool();
 
 // What a job's work sees of its job, on its worker.
@@ -165,37 +171,40 @@ public:
     template<typename Work, typename Done>
     void add(Work work, Done done, std::function<void(qint64, qint64)> progress = {})
     {
-        using Value = std::invoke_result_t<Work &, const Job &>;
-        auto state = std::make_shared<Job::State>();
-        state->receiver = m_receiver.get();
-        state->onProgress = std::move(progress);
-        ++m_waiting;
-        push([this, state, work = std::move(work), done = std::move(done)]() mutable {
-            Value value = work(Job(state));
-            QMetaObject::invokeMethod(
-                state->receiver,
-                [this, value = std::move(value), done = std::move(done)]() mutable {
-                    --m_waiting;
-                    done(std::move(value));
-                },
-                Qt::QueuedConnection);
-        });
+        const std::shared_ptr<Job::State> state = newState(std::move(progress));
+        enqueue(
+            state, [work = std::move(work), state]() mutable { return work(Job(state)); }, std::move(done));
     }
 
-    // Runs `work` (no arguments → T) after every job added before it, and waits for it on this
-    // thread: for a short write that the caller needs done before it goes on, and that must not
-    // overtake a queued one. With nothing queued it runs at once on this thread. The handlers of the
-    // jobs before it may still be waiting to be called.
+    // Adds a job in two parts. `prepare` (const Job & → P) starts on the pool at once, before the
+    // job's turn: long reading and checking that writes nothing. `work` (const Job &, P → T) runs in
+    // the job's place in the order, after every job added before it and once `prepare` has ended;
+    // `done` (T) is called with its value as for any job.
+    template<typename Prepare, typename Work, typename Done>
+    void addPrepared(Prepare prepare, Work work, Done done, std::function<void(qint64, qint64)> progress = {})
+    {
+        using Prepared = std::invoke_result_t<Prepare &, const Job &>;
+        const std::shared_ptr<Job::State> state = newState(std::move(progress));
+        QFuture<Prepared> ready = QtConcurrent::run(
+            &pool(), [state, prepare = std::move(prepare)]() mutable -> Prepared { return prepare(Job(state)); });
+        enqueue(
+            state,
+            [work = std::move(work), state, ready]() mutable {
+                // Its own preparation, run here when no thread of the pool has taken it yet.
+                return work(Job(state), ready.takeResult());
+            },
+            std::move(done));
+    }
+
+    // Runs `work` (no arguments → T) on this thread once every job added before it has run, and
+    // gives its value: for a short write that the caller needs done before it goes on, and that
+    // must not overtake a queued one. The handlers of the jobs before it may still be waiting to be
+    // called.
     template<typename Work>
     auto run(Work work) -> std::invoke_result_t<Work &>
     {
-        using Value = std::invoke_result_t<Work &>;
-        if (!running())
-            return work();
-        std::optional<Value> value;
-        push([&value, &work] { value.emplace(work()); });
         wait();
-        return std::move(*value);
+        return work();
     }
 
     // True while a job added has not had its handler called.
@@ -205,8 +214,24 @@ public:
     void wait();
 
 private:
-    // True while a worker runs the jobs added, or some wait to run.
-    bool running() const;
+    std::shared_ptr<Job::State> newState(std::function<void(qint64, qint64)> progress) const;
+    // Queues `run` (no arguments → T), whose value goes to `done` on the owner's thread.
+    template<typename Run, typename Done>
+    void enqueue(const std::shared_ptr<Job::State> &state, Run run, Done done)
+    {
+        using Value = std::invoke_result_t<Run &>;
+        ++m_waiting;
+        push([this, state, run = std::move(run), done = std::move(done)]() mutable {
+            Value value = run();
+            QMetaObject::invokeMethod(
+                state->receiver,
+                [this, value = std::move(value), done = std::move(done)]() mutable {
+                    --m_waiting;
+                    done(std::move(value));
+                },
+                Qt::QueuedConnection);
+        });
+    }
     void push(std::function<void()> task);
     void drain();
 

@@ -9,11 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QMutexLocker>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 using namespace OrduneKit;
@@ -39,6 +37,16 @@ bool sameWork(LocalAreas a, LocalAreas b)
     return a == b;
 }
 
+// Whether the board's backup on disk holds this work, whether or not its folder is behind.
+bool backupHolds(const QString &board, const LocalAreas &areas)
+{
+    QFile file(backupFile(board));
+    if (!Files::isPlainFileName(board) || !file.open(QIODevice::ReadOnly))
+        return false;
+    const Result<LocalAreas> backup = WorkFolder::decodeBackup(file.readAll());
+    return backup && sameWork(*backup, areas);
+}
+
 } // namespace
 
 QString BoardWork::pointerFile()
@@ -50,14 +58,9 @@ BoardWork::BoardWork(Context context, QObject *parent)
     : QObject(parent),
       m_context(std::move(context))
 {
-    connect(&m_writer, &QFutureWatcherBase::progressValueChanged, this, &BoardWork::tellProgress);
-    connect(&m_writer, &QFutureWatcherBase::finished, this, &BoardWork::written);
 }
 
-BoardWork::~BoardWork()
-{
-    m_writer.waitForFinished();
-}
+BoardWork::~BoardWork() = default;
 
 void BoardWork::setPhotoName(const std::optional<QString> &name)
 {
@@ -237,6 +240,7 @@ bool BoardWork::writeBackup(const QString &id)
     const Result<std::optional<QString>> stored = storeBackup(id, m_localAreas);
     if (!stored)
         return failed(stored.error());
+    ++m_backups[id];
     if (stored.value())
         emit noticed(*stored.value());
     m_backupOK = true;
@@ -273,6 +277,13 @@ bool BoardWork::keepBoard(const QString &old)
     return true;
 }
 
+bool BoardWork::writingCurrent() const
+{
+    const QString current = boardID();
+    return std::any_of(m_asked.cbegin(), m_asked.cend(),
+                       [&current](const auto &asked) { return asked.second == current; });
+}
+
 bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &board)
 {
     const QString current = boardID();
@@ -283,63 +294,69 @@ bool BoardWork::writeWork(const QString &folder, const std::optional<QString> &b
         m_localAreas.showing = m_photoName;
         emit localAreasChanged();
     }
-    const Write write{folder, target, m_localAreas};
-    // A write asked for meanwhile (by an autosave, a board switch or the user) is folded into one
-    // more pass, with the work as it is now.
-    if (m_writing) {
-        m_writeNext = write;
-        return true;
+    Write write{folder, target, m_localAreas, m_backups.value(target)};
+    // A write asked for (by an autosave, a board switch or the user) while one of the same folder
+    // and board waits to begin is folded into it, with the work as it is now.
+    if (m_waiting) {
+        const QMutexLocker locked(&m_waiting->lock);
+        if (m_waiting->write && m_waiting->write->folder == folder && m_waiting->write->board == target) {
+            m_waiting->write = std::move(write);
+            return true;
+        }
     }
-    m_writeClock.start();
-    m_lastTold = 0;
-    m_told = false;
-    startWrite(write);
+    if (!writing()) {
+        m_writeClock.start();
+        m_lastTold = 0;
+        m_told = false;
+    }
+    // Thousands of photos take seconds to copy: the folder is written on a worker while the window
+    // goes on working, and a save that runs long tells how far it is, about four times a second.
+    // The worker keeps the order of the writes, so a kill at any moment is as safe as before.
+    auto waiting = std::make_shared<Waiting>();
+    waiting->write = std::move(write);
+    m_waiting = waiting;
+    m_asked.append({folder, target});
+    const WorkFolder::Places places{photosFolder(), pointerFile()};
+    m_writes.add(
+        [waiting, places](const Background::Job &job) {
+            Write taken;
+            {
+                const QMutexLocker locked(&waiting->lock);
+                taken = *std::exchange(waiting->write, std::nullopt);
+            }
+            Saved saved = WorkFolder::save(taken.folder, taken.areas, taken.board, places,
+                                           [&job](qsizetype done, qsizetype total) { job.progress(done, total); });
+            return Written{std::move(taken), std::move(saved)};
+        },
+        [this](const Written &done) { written(done.write, done.saved); },
+        [this](qint64 done, qint64 total) { tellProgress(done, total); });
     emit workStateChanged();
     return true;
 }
 
-void BoardWork::startWrite(const Write &write)
-{
-    // Thousands of photos take seconds to copy: the folder is written on the thread pool while the
-    // window goes on working, and a save that runs long tells how far it is, about four times a
-    // second. The worker keeps the order of the writes, so a kill at any moment is as safe as before.
-    m_writing = write;
-    const WorkFolder::Places places{photosFolder(), pointerFile()};
-    m_writer.setFuture(QtConcurrent::run([write, places](QPromise<Saved> &promise) {
-        const WorkFolder::Progress progress = [&promise](qsizetype done, qsizetype total) {
-            promise.setProgressRange(0, int(std::min<qsizetype>(total, std::numeric_limits<int>::max())));
-            promise.setProgressValue(int(std::min<qsizetype>(done, std::numeric_limits<int>::max())));
-        };
-        promise.addResult(WorkFolder::save(write.folder, write.areas, write.board, places, progress));
-    }));
-}
-
-void BoardWork::tellProgress(int done)
+void BoardWork::tellProgress(qint64 done, qint64 total)
 {
     const qint64 now = m_writeClock.elapsed();
-    if (!m_writing || now - m_lastTold < 250)
+    if (now - m_lastTold < 250)
         return;
     m_lastTold = now;
     m_told = true;
-    emit noticed(u"Saving the work: "_s + QString::number(done) + u" of "_s
-                 + QString::number(m_writer.progressMaximum()) + u" photos copied…"_s);
+    emit noticed(u"Saving the work: "_s + QString::number(done) + u" of "_s + QString::number(total)
+                 + u" photos copied…"_s);
 }
 
-void BoardWork::written()
+void BoardWork::written(const Write &done, const Saved &saved)
 {
-    const Write done = *std::exchange(m_writing, std::nullopt);
-    const Saved saved = m_writer.future().resultCount() > 0 ? m_writer.result() : Saved(fail(u"it was stopped."_s));
-    if (saved && m_writeNext) {
-        startWrite(*std::exchange(m_writeNext, std::nullopt));
-        return;
-    }
-    m_writeNext.reset();
+    m_asked.removeFirst();
+    // A later write of this board is asked for already: it brings the folder up to date itself.
+    const bool more = std::any_of(m_asked.cbegin(), m_asked.cend(),
+                                  [&done](const auto &asked) { return asked.second == done.board; });
     if (!saved) {
         emit workStateChanged();
         emit noticed(u"The file could not be saved: "_s + saved.error());
         return;
     }
-    if (m_told && !saved.value())
+    if (m_told && m_asked.isEmpty() && !saved.value())
         emit noticed(u"The work is saved."_s);
     if (saved.value())
         emit noticed(*saved.value());
@@ -347,11 +364,15 @@ void BoardWork::written()
     LocalAreas kept = done.areas;
     kept.fileBehind = false;
     if (done.board != boardID()) {
-        // The board changed while its folder was written: its backup keeps what the folder holds.
-        if (const Result<std::optional<QString>> stored = storeBackup(done.board, kept); !stored)
-            emit noticed(u"The backup could not be written: "_s + stored.error());
-        else if (stored.value())
-            emit noticed(*stored.value());
+        // The board changed while its folder was written: its backup keeps what the folder holds,
+        // unless other work of it was backed up since the write was asked for. That newer backup
+        // stays, still behind its folder, for the board's next write.
+        if (m_backups.value(done.board) == done.backups || backupHolds(done.board, done.areas)) {
+            if (const Result<std::optional<QString>> stored = storeBackup(done.board, kept); !stored)
+                emit noticed(u"The backup could not be written: "_s + stored.error());
+            else if (stored.value())
+                emit noticed(*stored.value());
+        }
         emit workStateChanged();
         return;
     }
@@ -370,7 +391,7 @@ void BoardWork::written()
         if (caughtUp) {
             m_dirty = false;
             emit workStateChanged();
-        } else {
+        } else if (!more) {
             autosaveNow();
         }
         return;
@@ -387,7 +408,15 @@ bool BoardWork::save()
         emit noticed(u"There is nothing to save."_s);
         return false;
     }
-    return hasFile() && writeWork(*m_workFile);
+    if (hasFile())
+        return writeWork(*m_workFile);
+    // A first save under way: the work as it is now follows it into the same folder.
+    const QString current = boardID();
+    for (auto asked = m_asked.crbegin(); asked != m_asked.crend(); ++asked) {
+        if (asked->second == current)
+            return writeWork(asked->first);
+    }
+    return false;
 }
 
 bool BoardWork::saveTo(const QString &folder)

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "model/Background.h"
+
 #include "OrduneKit/core/Result.h"
 #include "OrduneKit/library/Boards.h"
 #include "OrduneKit/photos/LocalAreas.h"
 #include "OrduneKit/photos/PhotoAdjust.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 // The user's work on the current board: their photos, part boxes and photo adjustments, the photo
 // on show, the backup in the application folder, the work folder with its pointer, and autosave.
@@ -34,7 +40,8 @@ public:
     };
 
     explicit BoardWork(Context context, QObject *parent = nullptr);
-    // Waits for a work folder being written, so that it is whole on disk.
+    // Waits for every work folder asked for to be written, so that each is whole on disk; the
+    // backups after them are not written then, so each stays marked as behind its folder.
     ~BoardWork() override;
 
     // The file of the work pointer, which names the work folder and its board. Any thread.
@@ -72,25 +79,30 @@ public:
     // After every change of `localAreas`: marks the work unsaved, writes the backup, autosaves.
     void saveAreas();
     // Whether the user's Save needs a work folder chosen first (saveTo): there is work, but no work
-    // folder of this board.
-    bool needsFolder() const { return hasWork() && !hasFile(); }
-    // The user's Save into the work folder the work has. Without work the notice says there is
-    // nothing to save; without a work folder nothing happens (see needsFolder). True when the write
-    // began (or joins the one under way).
+    // folder of this board, and none is being written for it.
+    bool needsFolder() const { return hasWork() && !hasFile() && !writingCurrent(); }
+    // The user's Save into the work folder the work has, or the one being written for it. Without
+    // work the notice says there is nothing to save; without a work folder nothing happens (see
+    // needsFolder). True when the write was asked for.
     bool save();
     // The user's Save into the folder they chose (an existing folder, or one to make). A file of that
     // name is refused with a notice. True when the write began (or joins the one under way).
     bool saveTo(const QString &folder);
     // Writes the work folder when the work is unsaved, there is a work folder and autosave is on.
     void autosaveNow();
-    // Starts writing the work into the folder for the board (the current board for none): its photos,
-    // "work.json" and the pointer on the thread pool, then the backup back on this thread, unless
-    // the work changed meanwhile. A write asked for while one runs is written after it, once, with
-    // the work as it is when asked; the later of several wins. False when the folder belongs to
-    // another board; a write that fails says why in the notice.
+    // Asks for the work to be written into the folder for the board (the current board for none):
+    // its photos, "work.json" and the pointer on the background queue, in the order asked, then the
+    // board's backup back on this thread. A write asked for while one of the same folder and board
+    // waits to begin joins it, with the work as it is now; every other is written in turn, each to
+    // its end, and each failure is told. When the write ends the board's backup takes the work
+    // written, unless the board is on show and its work changed meanwhile, or it was left and a
+    // newer backup of it was written since the write was asked for: a backup is never replaced by
+    // older work. False when the folder belongs to another board.
     bool writeWork(const QString &folder, const std::optional<QString> &board = std::nullopt);
-    // Whether a work folder is being written; workStateChanged tells when that changes.
-    bool writing() const { return m_writing.has_value(); }
+    // Whether a work folder is being written or waits to be; workStateChanged tells when that changes.
+    bool writing() const { return m_writes.busy(); }
+    // Whether the work of the board on show is among the writes under way or waiting.
+    bool writingCurrent() const;
     // Before the board changes away from `old`: writes its backup (and starts writing its work
     // folder when autosave applies). False when the backup could not be written; the notice says why.
     bool keepBoard(const QString &old);
@@ -102,20 +114,34 @@ signals:
     void noticed(const QString &text);
 
 private:
-    // One write of a work folder: where, for which board, and the work as it was when asked.
+    // One write of a work folder: where, for which board, the work as it was when asked, and how many
+    // backups of the board had been written then.
     struct Write
     {
         QString folder;
         QString board;
         OrduneKit::LocalAreas areas;
+        quint64 backups = 0;
     };
     using Saved = OrduneKit::Result<std::optional<QString>>;
+    // A write added to the queue, until its worker takes it; a later write of the same folder and
+    // board replaces it meanwhile.
+    struct Waiting
+    {
+        QMutex lock;
+        std::optional<Write> write; // under lock; none once taken
+    };
+    // What a worker wrote, and how that went.
+    struct Written
+    {
+        Write write;
+        Saved saved;
+    };
 
     bool writeBackup(const QString &id);
     OrduneKit::Result<std::optional<QString>> storeBackup(const QString &id, const OrduneKit::LocalAreas &areas) const;
-    void startWrite(const Write &write);
-    void tellProgress(int done);
-    void written();
+    void tellProgress(qint64 done, qint64 total);
+    void written(const Write &done, const Saved &saved);
     void loadPointer();
     QString boardID() const { return m_context.boardID(); }
 
@@ -126,12 +152,16 @@ private:
     bool m_dirty = false;
     std::optional<QString> m_workFile;
     std::optional<QString> m_workBoard;
-    // The work folder being written on the thread pool, and the write asked for meanwhile.
-    QFutureWatcher<Saved> m_writer;
-    std::optional<Write> m_writing;
-    std::optional<Write> m_writeNext;
+    // The backups of each board written so far, to tell a newer backup from the one a write began with.
+    QHash<QString, quint64> m_backups;
+    // The folder and board of every write asked for whose outcome has not been taken in, in order.
+    QList<std::pair<QString, QString>> m_asked;
+    // The last write added, while it waits to begin.
+    std::shared_ptr<Waiting> m_waiting;
     // How long the writes run; when their progress was last told, and whether it was.
     QElapsedTimer m_writeClock;
     qint64 m_lastTold = 0;
     bool m_told = false;
+    // Last: it goes first, waiting for the writes, which touch nothing of the rest.
+    Background::Queue m_writes;
 };

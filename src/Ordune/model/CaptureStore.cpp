@@ -6,8 +6,6 @@
 #include "OrduneKit/shell/CaptureFolders.h"
 #include "OrduneKit/walk/Measure.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 using namespace OrduneKit;
 
 CaptureStore::CaptureStore(QObject *parent)
@@ -58,17 +56,21 @@ Result<void> CaptureStore::written(const Result<void> &done)
 Result<void> CaptureStore::addEntry(const QString &date, const QString &kind, const QString &note,
                                     const QStringList &parts)
 {
-    return written(BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.add(date, kind, note, parts); }));
+    return written(m_writes.run([&] {
+        return BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.add(date, kind, note, parts); });
+    }));
 }
 
 Result<void> CaptureStore::newOwner(const QString &date, const QString &note)
 {
-    return written(BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.newOwner(date, note); }));
+    return written(m_writes.run(
+        [&] { return BoardLogWords::change(openPath(), [&](BoardLog &log) { return log.newOwner(date, note); }); }));
 }
 
 Result<BoardLogWords::Started> CaptureStore::start(const QString &keyKind, const QString &keyText, const QString &model)
 {
-    Result<BoardLogWords::Started> started = BoardLogWords::start(CaptureFolders::logs(), keyKind, keyText, model);
+    Result<BoardLogWords::Started> started =
+        m_writes.run([&] { return BoardLogWords::start(CaptureFolders::logs(), keyKind, keyText, model); });
     if (started) {
         setLogURL(started->path);
         emit logChanged();
@@ -76,9 +78,19 @@ Result<BoardLogWords::Started> CaptureStore::start(const QString &keyKind, const
     return started;
 }
 
-QFuture<Result<BoardLogWords::Imported>> CaptureStore::importLater(const QString &file) const
+void CaptureStore::importLog(const QString &file, Told told)
 {
-    return QtConcurrent::run(&BoardLogWords::importLog, CaptureFolders::logs(), file);
+    // A log may be large: reading and checking it writes nothing and runs at once; the merge reads
+    // the log kept here again in its turn, so that it takes in every write made meanwhile.
+    m_writes.addPrepared([file](const Background::Job &) { return BoardLogWords::readImport(file); },
+                         [logs = CaptureFolders::logs()](const Background::Job &, const Result<BoardLog> &incoming) {
+                             return BoardLogWords::mergeImport(logs, incoming);
+                         },
+                         [this, told = std::move(told)](const Result<BoardLogWords::Imported> &outcome) {
+                             const Result<QString> sentence = imported(outcome);
+                             if (told)
+                                 told(sentence);
+                         });
 }
 
 Result<QString> CaptureStore::imported(const Result<BoardLogWords::Imported> &outcome)
@@ -93,8 +105,9 @@ Result<QString> CaptureStore::imported(const Result<BoardLogWords::Imported> &ou
 Result<QString> CaptureStore::finishCapture(const QString &model, const std::optional<Capture::KindValue> &key,
                                             bool tagChosen, bool keepPhotos)
 {
-    const CaptureWords::Finished finished =
-        CaptureWords::finish(work(model), key, tagChosen, keepPhotos, Text::today(), CaptureFolders::logs());
+    const CaptureWords::Finished finished = m_writes.run([&] {
+        return CaptureWords::finish(work(model), key, tagChosen, keepPhotos, Text::today(), CaptureFolders::logs());
+    });
     if (!finished.logFile)
         return fail(finished.notice);
     release();
@@ -107,7 +120,7 @@ Result<QString> CaptureStore::finishCapture(const QString &model, const std::opt
 
 Result<bool> CaptureStore::addMeasurement(const QString &boardID, const QString &text, const QStringList &parts)
 {
-    const Result<bool> added = Measure::addToLog(m_logURL, boardID, text, parts);
+    const Result<bool> added = m_writes.run([&] { return Measure::addToLog(m_logURL, boardID, text, parts); });
     if (added && *added)
         emit logChanged();
     return added;

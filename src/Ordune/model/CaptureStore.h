@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/Background.h"
+
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/boardlog/BoardLogWords.h"
 #include "OrduneKit/capture/Capture.h"
 #include "OrduneKit/core/Result.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,11 @@ class CaptureWork;
 // The owner of the board logs and of the capture in progress: which board log is open, the one
 // rule that picks it, every write of a log (an entry, a new owner, a log started or imported, a
 // capture finished, a measurement), the capture of the board in hand, and a flag while the
-// capture's text reading runs. The store tells every screen that shows them (logChanged,
-// captureChanged) after each change, so nobody re-reads on a guess. The application model makes
-// one; a test makes its own. Main thread only, but for the reading part of an import and the
-// function listingLater() gives.
+// capture's text reading runs. Every write of a log goes through the store's one queue of writes,
+// in the order asked, so that none crosses another; an import is read and checked before its turn
+// and merged in it. The store tells every screen that shows them (logChanged, captureChanged) after
+// each change, so nobody re-reads on a guess. The application model makes one; a test makes its
+// own. Main thread only, but for the function listingLater() gives.
 class CaptureStore : public QObject
 {
     Q_OBJECT
@@ -58,7 +60,9 @@ public:
 
     // Adds an entry to the open log (see BoardLog::add), or a "received" entry for the next hand
     // (BoardLog::newOwner). The error is "Choose a board's log first, or start one." without a log
-    // that loads, otherwise the log's or the save's own sentence; the file is then as it was.
+    // that loads, otherwise the log's or the save's own sentence; the file is then as it was. Like
+    // every write below, it waits for the writes asked before it (an import's merge) and is made
+    // before the call returns.
     OrduneKit::Result<void> addEntry(const QString &date, const QString &kind, const QString &note,
                                      const QStringList &parts);
     OrduneKit::Result<void> newOwner(const QString &date, const QString &note);
@@ -66,12 +70,13 @@ public:
     // makes it the chosen log.
     OrduneKit::Result<OrduneKit::BoardLogWords::Started> start(const QString &keyKind, const QString &keyText,
                                                                const QString &model);
-    // Reads, checks and merges a log file into the logs folder on the thread pool
-    // (BoardLogWords::importLog); hand the outcome to imported() on the main thread.
-    QFuture<OrduneKit::Result<OrduneKit::BoardLogWords::Imported>> importLater(const QString &file) const;
-    // Takes in the outcome of importLater: the log kept becomes the chosen one. Gives the merge's
-    // sentence, or why nothing was imported.
-    OrduneKit::Result<QString> imported(const OrduneKit::Result<OrduneKit::BoardLogWords::Imported> &outcome);
+    // Imports a log file (BoardLogWords::importLog) without holding up the window: the file is read
+    // and checked on a worker at once, then merged into the logs folder in its turn among the writes,
+    // with the log kept here as it stands then. The log kept becomes the chosen one, and `told` is
+    // called with the merge's sentence or why nothing was imported. A store destroyed meanwhile
+    // finishes the import first, telling nobody.
+    using Told = std::function<void(const OrduneKit::Result<QString> &)>;
+    void importLog(const QString &file, Told told);
     // Finishes the capture of the board model into its log (CaptureWords::finish, dated today): the
     // log becomes the chosen one and is to be revealed, and the capture is let go. Gives the notice,
     // or why the capture stays as it was.
@@ -113,9 +118,13 @@ signals:
 private:
     // Tells the observers after a log was written.
     OrduneKit::Result<void> written(const OrduneKit::Result<void> &done);
+    // Takes in an import's outcome: the log kept becomes the chosen one.
+    OrduneKit::Result<QString> imported(const OrduneKit::Result<OrduneKit::BoardLogWords::Imported> &outcome);
 
     std::optional<QString> m_logURL;
     bool m_reading = false;
     bool m_revealLog = false;
     OrduneKit::CaptureWork *m_work = nullptr;
+    // Every write of a log, in the order asked. Last: it goes first, finishing the writes asked for.
+    Background::Queue m_writes;
 };

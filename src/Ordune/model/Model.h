@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Background.h"
 #include "model/BoardLibrary.h"
 #include "model/BoardWork.h"
 #include "model/HubSession.h"
@@ -222,11 +223,11 @@ public:
     // typed before (whatever photo it belonged to); the notice tells the outcome, and a layout that
     // could not be written is never announced as found. Does nothing when no photo is on show, its
     // file is missing or it cannot be read; a photo too large to open says so in the notice. The
-    // photo is decoded and searched on the thread pool; the layout is saved back on this thread,
-    // unless the board or the photo on show changed meanwhile.
+    // photo is decoded and searched on a worker, a newer search overtaking it; the layout is saved
+    // back on this thread, unless the board or the photo on show changed meanwhile.
     void findOutline();
     // Whether a search started by findOutline() is still under way.
-    bool findingOutline() const { return m_outlineAsked != m_outlineDone; }
+    bool findingOutline() const { return m_outline.busy(); }
 
     // The board log whose lines the Board screen shows beside the parts: the open log of the
     // capture store (CaptureStore::openLog); no history without one or when it belongs to another
@@ -246,11 +247,14 @@ public:
     bool save() { return m_work->save(); }
     bool saveTo(const QString &folder) { return m_work->saveTo(folder); }
     bool writing() const { return m_work->writing(); }
+    // Whether the work of the current board is being written, or waits to be.
+    bool writingCurrent() const { return m_work->writingCurrent(); }
     // Writes the work folder when the work is unsaved, there is a work folder and autosave is on.
     void autosaveNow() { m_work->autosaveNow(); }
-    // Starts writing the work into the folder for the board (the current board for none): its
-    // photos, "work.json" and the pointer, then the backup (BoardWork::writeWork). False when the
-    // folder belongs to another board; a write that fails says why in the notice.
+    // Asks for the work to be written into the folder for the board (the current board for none):
+    // its photos, "work.json" and the pointer, then the backup, in the order asked
+    // (BoardWork::writeWork). False when the folder belongs to another board; a write that fails
+    // says why in the notice.
     bool writeWork(const QString &folder, const std::optional<QString> &board = std::nullopt)
     {
         return m_work->writeWork(folder, board);
@@ -300,8 +304,6 @@ private:
     QSet<QString> m_added;
     // The user's board files the library last left out, as the notice told them.
     QStringList m_leftOutTold;
-    quint64 m_outlineAsked = 0; // searches for the outline started
-    quint64 m_outlineDone = 0;  // the last of them finished
 
     BoardLibrary *m_library;
     HubSession *m_hub;
@@ -309,4 +311,6 @@ private:
     BoardWork *m_work;
     BoardFiles *m_files;
     CaptureStore *m_captures;
+    // The search for the board's outline; last, so that it goes first, stopping its worker.
+    Background::Lane m_outline;
 };

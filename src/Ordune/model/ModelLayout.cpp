@@ -8,9 +8,6 @@
 #include "OrduneKit/photos/BoardLayout.h"
 #include "OrduneKit/photos/PhotoFile.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
 
@@ -44,23 +41,15 @@ void AppModel::findOutline()
     const std::optional<QString> file = imageURL(*photoName());
     if (!file)
         return;
-    const quint64 ticket = ++m_outlineAsked;
-    auto *watcher = new QFutureWatcher<Search>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, ticket, board = boardID(), photo = *photoName()] {
-                watcher->deleteLater();
-                if (ticket != m_outlineAsked)
-                    return;
-                m_outlineDone = ticket;
-                if (board != boardID() || photoName() != photo)
-                    return;
-                const Search found = watcher->result();
-                if (!found.error)
-                    outlineFound(found.outline, found.upright);
-                else if (const std::optional<QString> reason = PictureFile::tooLargeReason(*found.error))
-                    setNotice(u"The photo would not open: "_s + *reason);
-            });
-    watcher->setFuture(QtConcurrent::run(&search, *file));
+    m_outline.start([file = *file](const Background::Job &) -> std::optional<Search> { return search(file); },
+                    [this, board = boardID(), photo = *photoName()](const std::optional<Search> &found) {
+                        if (!found || board != boardID() || photoName() != photo)
+                            return;
+                        if (!found->error)
+                            outlineFound(found->outline, found->upright);
+                        else if (const std::optional<QString> reason = PictureFile::tooLargeReason(*found->error))
+                            setNotice(u"The photo would not open: "_s + *reason);
+                    });
 }
 
 void AppModel::outlineFound(const std::optional<BoardLayout::Outline> &outline, QSize upright)

@@ -128,6 +128,7 @@ std::optional<QString> MainView::reminder() const
     reminder.backupOK = m_model.backupOK();
     reminder.autosave = m_look.style().autosave;
     reminder.dirty = m_model.dirty();
+    reminder.writing = m_model.writingCurrent();
     return reminder.text();
 }
 

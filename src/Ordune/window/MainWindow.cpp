@@ -109,12 +109,14 @@ void MainWindow::quitAll()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!mayClose()) {
+    // While the work on show is being written nothing is asked: that write is the save the question
+    // would offer.
+    if (!m_model.writingCurrent() && !mayClose()) {
         event->ignore();
         return;
     }
-    // The work folder being written is finished first; the window closes (or the quit goes on)
-    // once it is, unless the work is still at risk then.
+    // The work folders being written are finished first; the window closes (or the quit goes on)
+    // once they are, unless the work is still at risk then.
     if (m_model.writing()) {
         m_closeAfterWrite = s_quitting ? AfterWrite::quit : AfterWrite::close;
         event->ignore();

@@ -18,7 +18,8 @@ class QMessageBox;
 // Window (further windows of the same model and settings, each with its own close guard), the
 // alert that shows the model's notice, the window's tint from the settings record, and the guard
 // that asks "Save this work?" before the window closes (by its close button, Close or Quit) while
-// the work is at risk; a window asked to close while the work folder is written closes once it is.
+// the work is at risk; a window asked to close while a work folder is written asks nothing of the
+// work being written, and closes once the writes are done and the work is safe.
 // The window hands its panels to every screen it shows and asks through them for its own commands.
 // Its size, place and column widths are kept in the user's settings when it closes and come back
 // with it.

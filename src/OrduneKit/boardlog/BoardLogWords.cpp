@@ -123,11 +123,22 @@ Result<Started> start(const QString &logsFolder, const QString &keyKind, const Q
 
 Result<Imported> importLog(const QString &logsFolder, const QString &file)
 {
-    const QString notImported = u"Not imported. "_s;
-    const Result<BoardLog> incoming = BoardLog::load(file);
-    if (!incoming)
-        return Failure{notImported + incoming.error()};
+    return mergeImport(logsFolder, readImport(file));
+}
 
+Result<BoardLog> readImport(const QString &file)
+{
+    Result<BoardLog> incoming = BoardLog::load(file);
+    if (!incoming)
+        return Failure{u"Not imported. "_s + incoming.error()};
+    return incoming;
+}
+
+Result<Imported> mergeImport(const QString &logsFolder, const Result<BoardLog> &incoming)
+{
+    if (!incoming)
+        return Failure{incoming.error()};
+    const QString notImported = u"Not imported. "_s;
     const QString path = QDir(logsFolder).filePath(incoming->fileName());
     std::optional<BoardLog> local;
     if (QFileInfo::exists(path)) {

@@ -83,10 +83,17 @@ struct Imported
     QString sentence;
 };
 
-// Imports a log file into the logs folder, merged with the log kept here under the same file name.
-// Fails with "Not imported. " and the reason (the file is not a log, fails its checks, the two logs
-// part ways, the log kept here does not load, or the write fails); then no file is changed.
+// Imports a log file into the logs folder, merged with the log kept here under the same file name:
+// mergeImport(readImport()). Fails with "Not imported. " and the reason (the file is not a log,
+// fails its checks, the two logs part ways, the log kept here does not load, or the write fails);
+// then no file is changed.
 Result<Imported> importLog(const QString &logsFolder, const QString &file);
+// The first half of an import, which writes nothing: the log file read and checked, or why it is
+// not imported. Any thread.
+Result<BoardLog> readImport(const QString &file);
+// The second half: the log read merged with the log kept in the logs folder under its file name,
+// as that log stands now, and written there. Any thread; one write of a log at a time.
+Result<Imported> mergeImport(const QString &logsFolder, const Result<BoardLog> &incoming);
 
 // The proposed file names of the export, the tag and the card of a log.
 QString exportName(const BoardLog &log);

@@ -6,9 +6,7 @@
 #include "OrduneKit/photos/PhotoFile.h"
 
 #include <QImageReader>
-#include <QPromise>
 #include <QTransform>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <tesseract/capi.h>
 
@@ -291,20 +289,6 @@ std::optional<QStringList> readText(const QString &path, const std::function<voi
     if (!picture || picture->isNull())
         return QStringList();
     return readImage(*picture, progress, cancelled);
-}
-
-QFuture<QStringList> readTextLater(const QString &path)
-{
-    return QtConcurrent::run(
-        [](QPromise<QStringList> &promise, const QString &file) {
-            promise.setProgressRange(0, 100);
-            const auto lines = readText(
-                file, [&promise](int percent) { promise.setProgressValue(percent); },
-                [&promise] { return promise.isCanceled(); });
-            if (lines && !promise.isCanceled())
-                promise.addResult(*lines);
-        },
-        path);
 }
 
 } // namespace OrduneKit::CaptureReader

@@ -3,7 +3,6 @@
 #include "OrduneKit/core/Result.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -100,9 +99,5 @@ std::optional<QStringList> readImage(const QImage &upright, const std::function<
 // the file cannot be read as a picture. Blocks: run it off the window's thread.
 std::optional<QStringList> readText(const QString &path, const std::function<void(int)> &progress = {},
                                     const std::function<bool()> &cancelled = {});
-
-// readText() on a worker thread of the global pool: the future reports progress (0 to 100) and
-// can be cancelled; a cancelled or failed reading finishes without a result.
-QFuture<QStringList> readTextLater(const QString &path);
 
 } // namespace OrduneKit::CaptureReader

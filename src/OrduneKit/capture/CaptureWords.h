@@ -26,6 +26,9 @@ inline const QString nothingRead =
 inline const QString readingCancelled = QStringLiteral("Reading cancelled. None of its lines were added.");
 inline const QString readingStopped =
     QStringLiteral(" The reading under way was stopped; none of its lines were added.");
+// A reading asked to stop (by Cancel or by a finish) that had ended before it looked.
+inline const QString readingEndedFirst =
+    QStringLiteral("The reading had ended before it could be stopped, so its lines were added to the capture.");
 
 // After a board switch, where the lines of a reading started for `board` went.
 QString readFor(const QString &board);

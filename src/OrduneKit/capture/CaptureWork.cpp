@@ -454,10 +454,11 @@ Result<CaptureWork::Finished> CaptureWork::finish(BoardLog &log, const QString &
             for (const QString &name : std::as_const(pictures)) {
                 if (!dir.exists(name))
                     continue;
-                // The picture goes only once its copy is whole beside the log.
+                // The picture goes only once its copy is whole beside the log; a copy a kill left
+                // there before the picture went is that copy.
                 const QString picture = dir.filePath(name);
                 const Result<QString> copy =
-                    made ? Files::copyToFreeName(picture, photosFolder, date + u'-' + name)
+                    made ? Files::keepOnce(picture, photosFolder, date + u'-' + name)
                          : Result<QString>(
                              fail(u"the folder "_s + QDir::toNativeSeparators(photosFolder) + u" could not be made"_s));
                 if (!copy) {

@@ -124,11 +124,12 @@ public:
     // summary or the labels would name) goes into a second entry that says so, which never changes
     // the first. Only then, with `keepPhotos`, copies each picture the log counts into `photosFolder`
     // as the date, "-" and its name (the next free name when that is taken, never over a file already
-    // there), and deletes it once its copy is whole on the disk. A picture that could not be copied
-    // stays in the capture, with the readings, so a later finish keeps it without a second entry; when
-    // none is left the capture folder goes with all that is in it and the capture is empty, with a new
-    // id. When the log refuses the entry or cannot be saved, the error comes back and the log, the
-    // capture and its folder stay as they were.
+    // there), and deletes it once its copy is whole on the disk; a copy of the same bytes already
+    // there under that name, left by a finish cut short after the copy, is that copy. A picture
+    // that could not be copied stays in the capture, with the readings, so a later finish keeps it
+    // without a second entry; when none is left the capture folder goes with all that is in it and
+    // the capture is empty, with a new id. When the log refuses the entry or cannot be saved, the
+    // error comes back and the log, the capture and its folder stay as they were.
     Result<Finished> finish(BoardLog &log, const QString &date, bool keepPhotos, const QString &photosFolder,
                             const LogSaver &saveLog);
 

@@ -121,6 +121,23 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile one(a);
+    QFile other(b);
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly) || one.size() != other.size())
+        return false;
+    // Small pieces: two pictures that differ mostly differ early.
+    constexpr qint64 chunk = 64 * 1024;
+    while (!one.atEnd()) {
+        const QByteArray mine = one.read(chunk);
+        if (mine.isEmpty() || mine != other.read(chunk))
+            return false;
+    }
+    return other.atEnd();
+}
+
 } // namespace
 
 QString appFolder()
@@ -243,6 +260,22 @@ Result<QString> copyToFreeName(const QString &from, const QString &folder, const
     const QString reason = qt_error_string(errno);
     QFile::remove(file.fileName());
     return fail(reason);
+}
+
+Result<QString> keepOnce(const QString &from, const QString &folder, const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QRegularExpression numbered(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(stem) + u"( \\([0-9]+\\))?"_s + QRegularExpression::escape(extension)));
+    const QFileInfo source(from);
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (file.size() == source.size() && numbered.match(file.fileName()).hasMatch()
+            && sameBytes(from, file.filePath()))
+            return file.filePath();
+    }
+    return copyToFreeName(from, folder, name);
 }
 
 bool isTemporaryName(const QString &fileName)

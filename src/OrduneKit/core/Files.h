@@ -52,6 +52,11 @@ bool sameFile(const QString &a, const QString &b);
 // source's. Gives the copy's path; on failure the reason alone, and nothing is left in the folder.
 Result<QString> copyToFreeName(const QString &from, const QString &folder, const QString &name);
 
+// Keeps the file `from` in the existing `folder` once: when the file of `name`, or of one of the
+// numbered names copyToFreeName gives, already holds the same bytes (a copy made before a kill cut
+// short what came after), gives that file and copies nothing; otherwise copyToFreeName.
+Result<QString> keepOnce(const QString &from, const QString &folder, const QString &name);
+
 // True when a file name is one of the temporaries the writes above make: the target's name,
 // ".ordune-tmp-" and six letters or digits.
 bool isTemporaryName(const QString &fileName);

@@ -6,6 +6,8 @@ std::optional<QString> WorkReminder::text() const
 {
     if (!hasWork)
         return std::nullopt;
+    if (writing)
+        return saving;
     if (!hasFile)
         return backupOK ? needFile : urgent;
     if (!dirty)

@@ -6,7 +6,7 @@
 
 namespace OrduneKit {
 
-// Decides from five facts about the work on the current board whether that work is at risk, and
+// Decides from six facts about the work on the current board whether that work is at risk, and
 // which sentence says so. Rebuilt whenever one of the facts changes.
 struct WorkReminder
 {
@@ -15,13 +15,17 @@ struct WorkReminder
     bool backupOK = false;
     bool autosave = true;
     bool dirty = false;
+    // The work is being written into its folder, or waits to be.
+    bool writing = false;
 
     bool operator==(const WorkReminder &) const = default;
 
-    // The reminder's sentence (one of urgent, needFile, autosaveOff, fileFailed), or nothing when
-    // the work is safe.
+    // The reminder's sentence (one of saving, urgent, needFile, autosaveOff, fileFailed), or nothing
+    // when the work is safe. While the work is written it says so, whatever the other facts: the
+    // write under way is the save they ask for.
     std::optional<QString> text() const;
 
+    static inline const QString saving = QStringLiteral("Saving the work…");
     static inline const QString urgent =
         QStringLiteral("This work has no file and no backup. Save it before you close the window.");
     static inline const QString needFile = QStringLiteral(

@@ -4,7 +4,9 @@
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "model/Background.h"
 #include "model/BoardFiles.h"
+#include "support/HeldPool.h"
 #include "support/BoardPhotos.h"
 
 #include "OrduneKit/walk/Readings.h"
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -265,8 +268,6 @@ private slots:
         QVERIFY(!view.image().isNull());
     }
 
-    // Without a mouse: the keys box the display, a screen reader's press reads it, and the result
-    // comes into view with the keyboard on its button, which says what was read.
     // A picture of a format Ordune does not open is named for what it is, and nothing else changes.
     void pictureOfAnotherFormatSaysWhatItIs_data()
     {
@@ -290,6 +291,35 @@ private slots:
         QVERIFY(view.image().isNull());
     }
 
+    // A picture asked for while another is decoded overtakes it: nothing of the older one is said or
+    // shown. A screen that goes while a picture is decoded waits for it and says nothing.
+    void aNewerPictureOvertakesAnOlder()
+    {
+        auto b = bench();
+        LightsView view(*b->model, b->panels);
+        {
+            HeldPool pool(Background::pool());
+            view.load(m_folder.filePath(u"broken.jpg"_s));
+            view.load(m_folder.filePath(u"second.jpg"_s));
+            QVERIFY(view.loading());
+        }
+        QTRY_VERIFY(!view.loading());
+        QCoreApplication::processEvents();
+        QCOMPARE(b->model->notice(), std::nullopt);
+        QCOMPARE(view.image().size(), QSize(1200, 825));
+
+        {
+            HeldPool pool(Background::pool());
+            auto gone = std::make_unique<LightsView>(*b->model, b->panels);
+            gone->load(m_folder.filePath(u"broken.jpg"_s));
+            gone.reset();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(b->model->notice(), std::nullopt);
+    }
+
+    // Without a mouse: the keys box the display, a screen reader's press reads it, and the result
+    // comes into view with the keyboard on its button, which says what was read.
     void boxAndReadByKeyboard()
     {
         auto b = bench();

@@ -3,6 +3,8 @@
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "model/Background.h"
+#include "support/HeldPool.h"
 #include "model/BoardFiles.h"
 #include "support/FakeMicrophone.h"
 #include "support/Wav.h"
@@ -281,7 +283,7 @@ private slots:
     }
 
     // A long recording can be given up while it is read: the screen says nothing of it and can
-    // open another at once.
+    // open another at once; one opened while it is read overtakes it.
     void cancelReading()
     {
         ScreenBench bench;
@@ -315,27 +317,30 @@ private slots:
         QVERIFY(!accessibleButton(screen, ListenWords::cancelButton));
         QVERIFY(button(&view, ListenWords::openButton)->isEnabled());
 
-        // Cancel pressed after the worker finished but before its result reached the window: the
-        // window is held until the worker is done, so its result waits in the event queue. (The
-        // screen reader's press above lets go of the button a tenth of a second after it.)
-        QPushButton *cancelButton = nullptr;
-        for (QPushButton *b : view.findChildren<QPushButton *>()) {
-            if (b->text() == ListenWords::cancelButton)
-                cancelButton = b;
-        }
-        QVERIFY(cancelButton);
-        QTRY_VERIFY(!cancelButton->isDown());
+        // A recording opened while another is read overtakes it: only the newer one's beeps show.
         const QString shortPath = bench.home.filePath(u"short.wav"_s);
         QVERIFY(writeFile(shortPath, TestWav::wav(22050, {TestWav::longShortShort(22050)})));
+        {
+            HeldPool pool(Background::pool());
+            view.openFile(path);
+            view.openFile(shortPath);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
+        QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
+
+        // Cancel pressed after the worker finished but before its result reached the window (the
+        // window is held until the worker is done, so its result waits in the event queue) comes
+        // too late to stop anything: what was read shows.
+        type(view, u"3"_s);
+        QVERIFY(!shownTexts(&view).contains(lssHeard));
         view.openFile(shortPath);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QVERIFY(Background::pool().waitForDone(60000));
         cancel = accessibleButton(screen, ListenWords::cancelButton);
         QVERIFY(cancel);
         cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(QTest::qWaitFor([&] { return !view.reading(); }, 20000));
-        QVERIFY2(!button(&view, ListenWords::keepButton), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QVERIFY2(!shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
-        QVERIFY(!accessibleButton(screen, ListenWords::cancelButton));
+        QVERIFY2(shownTexts(&view).contains(lssHeard), qPrintable(shownTexts(&view).join(u" | "_s)));
+        QTRY_VERIFY(!accessibleButton(screen, ListenWords::cancelButton));
 
         // Read to its end, the same file gives its beeps.
         view.openFile(path);

@@ -3,6 +3,8 @@
 
 #include "Ordune/Accessible.h"
 #include "Ordune/ScreenBench.h"
+#include "model/Background.h"
+#include "support/HeldPool.h"
 
 #include "OrduneKit/boardlog/Cards.h"
 #include "OrduneKit/core/Files.h"
@@ -127,6 +129,7 @@ private slots:
     void startByTagNumber();
     void startWhoseSaveFails();
     void importLog();
+    void importOutlivesTheScreen();
     void exportAndLabels();
 };
 
@@ -402,6 +405,27 @@ void TestBoardLogView::importLog()
         b.notice(),
         u"Not imported. The file is larger than 256 MB, more than any board's log holds, so it was not read."_s);
     QVERIFY(!b.store().logURL());
+}
+
+// A screen that goes while its import is under way leaves the import to the store: the log is
+// merged all the same, and nothing is said of it.
+void TestBoardLogView::importOutlivesTheScreen()
+{
+    LogBench b;
+    const QString elsewhere = b.bench.home.filePath(u"from the seller.json"_s);
+    BoardLog incoming(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s);
+    QVERIFY(incoming.add(u"2024-05-01"_s, u"received"_s, {}, {}));
+    QVERIFY(incoming.save(elsewhere));
+    {
+        HeldPool pool(Background::pool());
+        b.panels.paths = {elsewhere};
+        b.click(u"Import…"_s);
+        b.view.reset();
+    }
+    const QString local = QDir(CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s);
+    QTRY_COMPARE(b.store().logURL(), std::optional<QString>(local));
+    QCOMPARE(BoardLog::load(local)->entries.size(), 1);
+    QCOMPARE(b.notice(), QString());
 }
 
 void TestBoardLogView::exportAndLabels()

@@ -6,7 +6,9 @@
 #include "Ordune/ScreenBench.h"
 #include "support/OtherFormats.h"
 #include "support/PhonePhotos.h"
+#include "model/Background.h"
 #include "model/CaptureStore.h"
+#include "support/HeldPool.h"
 
 #include "OrduneKit/boardlog/BoardLog.h"
 #include "OrduneKit/capture/CaptureWords.h"
@@ -157,6 +159,8 @@ private slots:
     void readingShowsItsProgressAndEndsAtTheFirstNewReading();
     void aRefusedPictureIsShownBesideItsWords();
     void aReadingGoesOnUntilTheUserCancelsIt();
+    void aPictureReachesTheBoardItWasAskedFor();
+    void aStopThatComesTooLateKeepsTheLines();
     void finishShowsTheLog();
     void finishPutsTheKeyboardOnTheNewEntry();
     void tabFollowsTheScreen();
@@ -361,6 +365,49 @@ void tst_captureview::aReadingGoesOnUntilTheUserCancelsIt()
     QVERIFY(readingEnds());
     QCOMPARE(bench.model->notice(), CaptureWords::readingCancelled);
     QCOMPARE(bench.work().readings().size(), 0);
+}
+
+// A picture still being opened when the user moves to another board goes to the capture of the
+// board it was asked for.
+void tst_captureview::aPictureReachesTheBoardItWasAskedFor()
+{
+    Bench bench;
+    const QString picture = goodPicture(bench.pictures);
+    {
+        HeldPool pool(Background::pool());
+        bench.panels.paths = {picture};
+        bench.panels.answers = {true};
+        buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Add a Picture…"_s)->click();
+        QVERIFY(bench.view->addingPicture());
+        bench.model->setBoardID(u"se30"_s);
+    }
+    QTRY_VERIFY(!bench.view->addingPicture());
+    QVERIFY(bench.model->captures().work(u"iici"_s).shots().value(u"labels"_s).kept);
+    QCOMPARE(bench.model->captures().work(u"se30"_s).keptCount(), 0);
+}
+
+// A Cancel, or a Finish, that reaches a reading after it ended hides nothing: its lines are added
+// and the notice says so. A screen that goes while it reads adds none and clears the flag.
+void tst_captureview::aStopThatComesTooLateKeepsTheLines()
+{
+    Bench bench;
+    bench.addTo(u"labels"_s, labelPicture(bench.pictures, {u"S/N F4201HK7ZX9"_s, u"820-0293-A"_s}));
+    buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s)->click();
+    QVERIFY(bench.model->captures().reading());
+    // The reading is done; what it read waits in the event queue.
+    QVERIFY(Background::pool().waitForDone(kReadingLimit));
+    bench.view->cancelReading();
+    QVERIFY(QTest::qWaitFor([&bench] { return !bench.model->captures().reading(); }, kReadingLimit));
+    QCOMPARE(bench.model->notice(), CaptureWords::readingEndedFirst);
+    QVERIFY(bench.work().readings().size() >= 2);
+
+    const qsizetype before = bench.work().readings().size();
+    buttonIn(row(bench.view.get(), u"shot-labels"_s), u"Read It"_s)->click();
+    QVERIFY(bench.model->captures().reading());
+    bench.view.reset();
+    QVERIFY(!bench.model->captures().reading());
+    QCoreApplication::processEvents();
+    QCOMPARE(bench.work().readings().size(), before);
 }
 
 void tst_captureview::readingShowsItsProgressAndEndsAtTheFirstNewReading()

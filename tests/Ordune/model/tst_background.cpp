@@ -7,10 +7,13 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QImage>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,8 +61,10 @@ private slots:
     void queueRunsEveryJobInOrderAfterAFailure();
     void queueDestroyedRunsEveryJobAdded();
     void queueRunWaitsForTheJobsBeforeIt();
+    void preparedJobKeepsItsPlace();
     void progressIsToldBeforeTheOutcome();
     void nestedWorkOnTheOnePoolEnds();
+    void jobsLeaveQtsOwnThreadsFree();
 };
 
 void TestBackground::newerJobOvertakesOlder()
@@ -73,11 +78,11 @@ void TestBackground::newerJobOvertakesOlder()
                 return std::nullopt;
             return u"first"_s;
         },
-        [&told](std::optional<QString> outcome) { told << outcome.value_or(u"stopped"_s); });
+        [&told](const std::optional<QString> &outcome) { told << outcome.value_or(u"stopped"_s); });
     QVERIFY(first.entered.tryAcquire(1, 10000));
 
     lane.start([](const Job &) -> std::optional<QString> { return u"second"_s; },
-               [&told](std::optional<QString> outcome) { told << outcome.value_or(u"stopped"_s); });
+               [&told](const std::optional<QString> &outcome) { told << outcome.value_or(u"stopped"_s); });
     QVERIFY(lane.busy());
     QTRY_COMPARE(told, QStringList{u"second"_s});
     // The overtaken job was asked to stop on its worker, and its outcome is never handed back.
@@ -157,7 +162,7 @@ void TestBackground::queueRunsEveryJobInOrderAfterAFailure()
     QStringList ran;
     QStringList told;
     QMutex ranLock;
-    const auto job = [&ran, &ranLock](QString name, bool fails) {
+    const auto job = [&ran, &ranLock](const QString &name, bool fails) {
         return [&ran, &ranLock, name, fails](const Job &) -> Result<QString> {
             {
                 const QMutexLocker locked(&ranLock);
@@ -235,6 +240,52 @@ void TestBackground::queueRunWaitsForTheJobsBeforeIt()
     QTRY_VERIFY(!queue.busy());
 }
 
+void TestBackground::preparedJobKeepsItsPlace()
+{
+    Background::Queue queue;
+    Gate first;
+    QStringList order;
+    QMutex orderLock;
+    const auto note = [&order, &orderLock](const QString &what) {
+        const QMutexLocker locked(&orderLock);
+        order << what;
+    };
+    QStringList told;
+    queue.add(
+        [&](const Job &) {
+            first.entered.release();
+            first.open.acquire();
+            note(u"first"_s);
+            return u"first"_s;
+        },
+        [&told](const QString &name) { told << name; });
+    QVERIFY(first.entered.tryAcquire(1, 10000));
+    std::atomic<bool> prepared{false};
+    queue.addPrepared(
+        [&](const Job &) {
+            prepared = true;
+            return u"read"_s;
+        },
+        [&](const Job &, const QString &read) {
+            note(u"merged what was "_s + read);
+            return u"prepared"_s;
+        },
+        [&told](const QString &name) { told << name; });
+    // The preparation runs before its turn, while the job ahead of it still runs.
+    QTRY_VERIFY(prepared.load());
+    QCOMPARE(order, QStringList());
+    QThreadPool::globalInstance()->start([&first] {
+        QThread::msleep(50);
+        first.open.release();
+    });
+    queue.run([&] {
+        note(u"run"_s);
+        return 0;
+    });
+    QCOMPARE(order, (QStringList{u"first"_s, u"merged what was read"_s, u"run"_s}));
+    QTRY_COMPARE(told, (QStringList{u"first"_s, u"prepared"_s}));
+}
+
 void TestBackground::progressIsToldBeforeTheOutcome()
 {
     Background::Lane lane;
@@ -307,6 +358,29 @@ void TestBackground::nestedWorkOnTheOnePoolEnds()
     QTRY_VERIFY(whole.has_value());
     QCOMPARE(*whole, false);
     QCOMPARE(made.load(), qsizetype(0));
+}
+
+void TestBackground::jobsLeaveQtsOwnThreadsFree()
+{
+    // Every thread of the jobs' pool taken; Qt converts a large picture with threads of its own
+    // pool and waits for them, as it does on the window's thread when it draws.
+    QThreadPool &pool = Background::pool();
+    QSemaphore go;
+    std::vector<QFuture<void>> held;
+    held.reserve(std::size_t(pool.maxThreadCount()));
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        held.push_back(QtConcurrent::run(&pool, [&go] { go.acquire(); }));
+    auto converted = std::async(std::launch::async, [] {
+        QImage picture(3000, 3000, QImage::Format_ARGB32);
+        picture.fill(Qt::darkGreen);
+        return picture.convertToFormat(QImage::Format_RGB888).size();
+    });
+    const bool done = converted.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    go.release(int(held.size()));
+    for (QFuture<void> &job : held)
+        job.waitForFinished();
+    QVERIFY(done);
+    QCOMPARE(converted.get(), QSize(3000, 3000));
 }
 
 QTEST_GUILESS_MAIN(TestBackground)

@@ -6,9 +6,11 @@
 #include "support/TiltedBoard.h"
 #include "support/FileFixtures.h"
 #include "support/AppFiles.h"
+#include "support/HeldPool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +131,32 @@ private slots:
         QVERIFY2(m_model->notice()->startsWith(u"The board was found, but its layout could not be saved: "
                                                "layout-iici.json could not be written"_s),
                  qPrintable(*m_model->notice()));
+    }
+
+    // Of searches asked one after another, only the last is taken in; a model that goes while it
+    // searches writes no layout.
+    void aNewerSearchOvertakesAnOlder()
+    {
+        writeFile(photo(u"iici-top.jpg"_s), boardPhoto());
+        QSignalSpy told(m_model.get(), &AppModel::noticeChanged);
+        {
+            HeldPool pool(Background::pool());
+            m_model->setPhotoName(u"iici-top.jpg"_s);
+            m_model->findOutline();
+            m_model->findOutline();
+            QVERIFY(m_model->findingOutline());
+        }
+        QTRY_VERIFY(!m_model->findingOutline());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(m_model->notice(), std::optional<QString>(found));
+
+        QVERIFY(QFile::remove(AppFiles::layout(m_model->boardID())));
+        {
+            HeldPool pool(Background::pool());
+            m_model->findOutline();
+            m_model.reset();
+        }
+        QVERIFY(!QFileInfo::exists(AppFiles::layout(u"iici"_s)));
     }
 
     void silentWithoutAPicture_data()

@@ -9,6 +9,8 @@
 #include "support/OtherFormats.h"
 #include "support/PictureBytes.h"
 #include "support/AppFiles.h"
+#include "model/Background.h"
+#include "support/HeldPool.h"
 
 #include <QDir>
 #include <QHash>
@@ -22,6 +24,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <utility>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -70,6 +73,11 @@ QJsonObject workAreas(const QString &folder)
     return QJsonDocument::fromJson(readFile(folder + u"/work.json"_s)).object().value(u"areas"_s).toObject();
 }
 
+QJsonObject backupOf(const QString &board)
+{
+    return QJsonDocument::fromJson(readFile(AppFiles::areasBackup(board))).object();
+}
+
 } // namespace
 
 class TestBoardWork : public QObject
@@ -95,6 +103,14 @@ private:
         writeFile(path(u"a.jpg"_s), PictureBytes::tinyPng(1));
         m_work->addPhoto(path(u"a.jpg"_s));
         return m_work->saveTo(path(u"work"_s)) && written() && m_work->hasFile();
+    }
+
+    // Chooses another board as the model does: the old board's work is kept, then the new one's loaded.
+    void switchTo(const QString &board)
+    {
+        const QString old = std::exchange(m_fake->boardID, board);
+        QVERIFY(m_work->keepBoard(old));
+        m_work->loadAreas();
     }
 
     // Marks a part's area on the photo, as the user does, and lets the work keep the change.
@@ -222,7 +238,7 @@ private slots:
     void changesDuringAWrite()
     {
         QVERIFY(savedWork());
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool *pool = &Background::pool();
         const int threads = pool->maxThreadCount();
         const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
         pool->setMaxThreadCount(1);
@@ -247,6 +263,54 @@ private slots:
         go.release();
         QVERIFY(written());
         QCOMPARE(workAreas(path(u"work"_s)).keys(), (QStringList{u"cpu"_s, u"fpu"_s, u"gpu"_s, u"mmu"_s}));
+        QVERIFY(!m_work->dirty());
+    }
+
+    // A write that ends after its board was left never puts its older areas over a backup written
+    // since: the backup keeps the newer work, still behind its folder, and the board opens with it.
+    void aLongSaveKeepsNewerEdits()
+    {
+        QVERIFY(savedWork());
+        m_fake->autosave = false;
+        HeldPool pool(Background::pool());
+        markArea(u"cpu"_s, 0.1);
+        QVERIFY(m_work->save());
+        switchTo(u"other"_s);
+        switchTo(u"bench"_s);
+        markArea(u"fpu"_s, 0.2);
+        switchTo(u"other"_s);
+        pool.release();
+        QVERIFY(written());
+
+        QCOMPARE(backupOf(u"bench"_s).value(u"areas"_s).toObject().keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
+        QVERIFY(backupOf(u"bench"_s).value(u"fileBehind"_s).toBool());
+        QCOMPARE(workAreas(path(u"work"_s)).keys(), QStringList{u"cpu"_s});
+        switchTo(u"bench"_s);
+        QCOMPARE(m_work->localAreas().areas.keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
+        QVERIFY(m_work->dirty());
+    }
+
+    // A save asked for while another fails is written all the same, and the failure is told.
+    void aSaveBehindAFailingOneIsWritten()
+    {
+        writeFile(path(u"a.jpg"_s), PictureBytes::tinyPng(1));
+        m_work->addPhoto(path(u"a.jpg"_s));
+        writeFile(path(u"blocked"_s), "a file where the folder's parent should be");
+        QSignalSpy noticed(m_work.get(), &BoardWork::noticed);
+        {
+            HeldPool pool(Background::pool());
+            QVERIFY(m_work->saveTo(path(u"blocked/work"_s)));
+            QVERIFY(m_work->saveTo(path(u"work"_s)));
+            pool.release();
+            QVERIFY(written());
+        }
+        QStringList told;
+        for (const QList<QVariant> &notice : noticed)
+            told << notice.first().toString();
+        QVERIFY2(told.filter(u"The file could not be saved: "_s).size() == 1, qPrintable(told.join(u" | "_s)));
+        QVERIFY(QFileInfo::exists(path(u"work/work.json"_s)));
+        QVERIFY(m_work->hasFile());
+        QCOMPARE(m_work->workFile(), std::optional<QString>(path(u"work"_s)));
         QVERIFY(!m_work->dirty());
     }
 

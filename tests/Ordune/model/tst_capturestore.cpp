@@ -1,6 +1,7 @@
 #include "model/CaptureStore.h"
 
 #include "OrduneKit/capture/CaptureWork.h"
+#include "OrduneKit/core/Files.h"
 #include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/CaptureFolders.h"
 
@@ -11,6 +12,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <QThreadPool>
+
+#include "model/Background.h"
+#include "support/HeldPool.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,19 +142,98 @@ private slots:
         QCOMPARE(changed.count(), 4);
         QCOMPARE(entries(), 3);
 
-        // An import is read on the thread pool and taken in on this one.
+        // An import is read on a worker and taken in on this thread.
         const QString exported = home.filePath(u"exported.json"_s);
         QVERIFY(store.openLog()->second.save(exported));
         store.setLogURL(std::nullopt);
-        auto import = store.importLater(exported);
-        import.waitForFinished();
-        QVERIFY(store.imported(import.result()));
+        std::optional<OrduneKit::Result<QString>> told;
+        const auto tell = [&told](const OrduneKit::Result<QString> &sentence) { told = sentence; };
+        store.importLog(exported, tell);
+        QTRY_VERIFY(told);
+        QVERIFY(*told);
         QCOMPARE(QFileInfo(store.logURL().value_or(QString())).fileName(), u"serial-C02X1Y.json"_s);
         QCOMPARE(changed.count(), 5);
-        import = store.importLater(home.filePath(u"missing.json"_s));
-        import.waitForFinished();
-        QVERIFY(!store.imported(import.result()));
+        told.reset();
+        store.importLog(home.filePath(u"missing.json"_s), tell);
+        QTRY_VERIFY(told);
+        QVERIFY(!*told);
         QCOMPARE(changed.count(), 5);
+    }
+
+    // Every write of a log goes through the store in the order asked: a measurement kept while an
+    // import waits to merge into the same log is written after the merge, and both are kept; one
+    // behind an import that fails is written all the same.
+    void writesFollowTheImportInOrder_data()
+    {
+        QTest::addColumn<bool>("incomingIsALog");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the import merges")
+            << true << QStringList{u"Cleaned."_s, u"Recapped."_s, u"C3 by hand: 5 V. Pass."_s}
+            << u"Imported: 1 new entry."_s;
+        QTest::newRow("the import fails") << false << QStringList{u"Cleaned."_s, u"C3 by hand: 5 V. Pass."_s}
+                                          << u"Not imported. This is not an Ordune board log."_s;
+    }
+    void writesFollowTheImportInOrder()
+    {
+        QFETCH(bool, incomingIsALog);
+        QFETCH(QStringList, notes);
+        QFETCH(QString, told);
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        CaptureStore store;
+        const QString today = OrduneKit::Text::today();
+        QVERIFY(store.start(u"serial"_s, u"C02X1Y"_s, u"iici"_s));
+        QVERIFY(store.addEntry(today, u"note"_s, u"Cleaned."_s, {}));
+        // The same log as it came back from another bench, one entry longer.
+        OrduneKit::BoardLog elsewhere = store.openLog()->second;
+        QVERIFY(elsewhere.add(today, u"note"_s, u"Recapped."_s, {}));
+        const QString incoming = home.filePath(u"incoming.json"_s);
+        if (incomingIsALog)
+            QVERIFY(elsewhere.save(incoming));
+        else
+            QVERIFY(OrduneKit::Files::writeAtomically(incoming, "[1, 2]"));
+
+        QString heard;
+        {
+            HeldPool pool(Background::pool());
+            store.importLog(incoming, [&heard](const OrduneKit::Result<QString> &sentence) {
+                heard = sentence ? *sentence : sentence.error();
+            });
+            QCOMPARE(store.addMeasurement(u"iici"_s, u"C3 by hand: 5 V. Pass."_s, {}).value(), true);
+        }
+        QTRY_COMPARE(heard, told);
+        const auto open = store.openLog();
+        QVERIFY(open);
+        QStringList kept;
+        for (const OrduneKit::BoardLog::Entry &entry : open->second.entries)
+            kept << entry.text;
+        QCOMPARE(kept, notes);
+    }
+
+    // A store that goes while an import waits for its turn merges it first, and tells nobody.
+    void storeDestroyedMidImportFinishesIt()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        const QString today = OrduneKit::Text::today();
+        OrduneKit::BoardLog elsewhere(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s);
+        QVERIFY(elsewhere.add(today, u"received"_s, {}, {}));
+        const QString incoming = home.filePath(u"incoming.json"_s);
+        QVERIFY(elsewhere.save(incoming));
+        bool told = false;
+        {
+            HeldPool pool(Background::pool());
+            auto store = std::make_unique<CaptureStore>();
+            store->importLog(incoming, [&told](const OrduneKit::Result<QString> &) { told = true; });
+            store.reset();
+        }
+        const auto kept =
+            OrduneKit::BoardLog::load(QDir(OrduneKit::CaptureFolders::logs()).filePath(u"serial-C02X1Y.json"_s));
+        QVERIFY(kept);
+        QCOMPARE(kept->entries.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!told);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "support/FileFixtures.h"
 #include "support/PictureBytes.h"
 #include "support/AppFiles.h"
+#include "model/Background.h"
+#include "support/HeldPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,32 +81,6 @@ void writeOwnBoards(int count)
                       .replace("%1", id.toUtf8()));
     }
 }
-
-// Holds the thread pool's only thread until the guard goes, so that no background job can start.
-struct HeldPool
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    int threads = pool->maxThreadCount();
-    QSemaphore go;
-    bool released = false;
-
-    HeldPool()
-    {
-        pool->setMaxThreadCount(1);
-        pool->start([this] { go.acquire(); });
-    }
-    void release()
-    {
-        if (!std::exchange(released, true))
-            go.release();
-    }
-    ~HeldPool()
-    {
-        release();
-        pool->waitForDone();
-        pool->setMaxThreadCount(threads);
-    }
-};
 
 // Waits for the work folder being written, if any; false when that takes over a minute.
 bool written(const AppModel &model)
@@ -259,7 +235,7 @@ private slots:
         writeFile(library() + u"/zz.json"_s, "{");
         model.loadLibraryLater();
         // The reading (of the broken library) is done; its result waits in the event queue.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QVERIFY(Background::pool().waitForDone(60000));
         QFile::remove(library() + u"/zz.json"_s);
         model.loadLibrary();
         QCOMPARE(published.size(), 1);
@@ -305,7 +281,7 @@ private slots:
                        " 'chips': {}, 'known_faults': [], 'connections': {}, 'fault_tree': []}"));
         model.loadLibrary();
         model.loadLibrary();
-        QThreadPool::globalInstance()->waitForDone();
+        Background::pool().waitForDone();
         QCOMPARE(model.library()->board(u"se30"_s)->name(), u"SE/30 again"_s);
         QCOMPARE(before->name(), u"Macintosh SE/30"_s);
         QCOMPARE(model.library()->boards.size(), 2);
@@ -842,7 +818,7 @@ private slots:
         const QString folder = path(u"saved/work"_s);
         auto model = savedWork();
         // The write waits behind a task holding the pool's only thread until the board has switched.
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool *pool = &Background::pool();
         const int threads = pool->maxThreadCount();
         const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
         pool->setMaxThreadCount(1);
@@ -872,6 +848,46 @@ private slots:
         QVERIFY(!model->hasWork());
         QVERIFY(!model->hasFile());
         QVERIFY(!QFileInfo::exists(AppFiles::areasBackup(u"se30"_s)));
+    }
+
+    // The same through the model, on two boards of the bundled library: a save that runs long while
+    // the user switches away and back, marks another part and switches away again never puts its
+    // older areas over the backup, and the board opens with both parts.
+    void aLongSaveKeepsNewerEditsAcrossBoards()
+    {
+        AppModel model(AppModel::Places{QStringList{QStringLiteral(ORDUNE_SOURCE_DATA)}});
+        Appearance look;
+        look.setAutosave(false);
+        model.setLook(&look);
+        QVERIFY(model.board() && model.library()->board(u"se30"_s));
+        writeFile(path(u"my board.jpg"_s), PictureBytes::tinyPng(1));
+        model.addPhoto(path(u"my board.jpg"_s));
+        QVERIFY(model.saveTo(path(u"saved/work"_s)));
+        QVERIFY(written(model));
+        const auto mark = [&model](const QString &part) {
+            LocalAreas areas = model.localAreas();
+            areas.areas.insert(part, PartArea{u"iici-my-board.jpg"_s, 0.5, 0.5, 0.1, 0.1, std::nullopt});
+            model.setLocalAreas(areas);
+            model.saveAreas();
+        };
+
+        HeldPool pool(Background::pool());
+        mark(u"cpu"_s);
+        QVERIFY(model.save());
+        model.setBoardID(u"se30"_s);
+        model.setBoardID(u"iici"_s);
+        mark(u"fpu"_s);
+        model.setBoardID(u"se30"_s);
+        pool.release();
+        QVERIFY(written(model));
+
+        const QJsonObject backup = readObject(AppFiles::areasBackup(u"iici"_s));
+        QCOMPARE(backup.value(u"areas"_s).toObject().keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
+        QVERIFY(backup.value(u"fileBehind"_s).toBool());
+        model.setBoardID(u"iici"_s);
+        QCOMPARE(model.localAreas().areas.keys(), (QStringList{u"cpu"_s, u"fpu"_s}));
+        QVERIFY(model.dirty());
+        QCOMPARE(reminderText(model), WorkReminder::autosaveOff);
     }
 
     void addAndRemoveBoards()
@@ -950,7 +966,7 @@ private slots:
     {
         AppModel model(places());
         QSignalSpy published(&model, &AppModel::libraryChanged);
-        HeldPool held;
+        HeldPool held(Background::pool());
         QCOMPARE(model.addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
                  std::nullopt);
         QVERIFY(!model.library()->board(u"bench-board"_s));
@@ -987,7 +1003,7 @@ private slots:
         bool published = false;
         connect(model.get(), &AppModel::libraryChanged, model.get(), [&published] { published = true; });
         {
-            HeldPool held;
+            HeldPool held(Background::pool());
             QCOMPARE(model->addBoard(u"Bench Board"_s, QString(), QString(), QString(), u"motherboards"_s, u"x86"_s),
                      std::nullopt);
             model.reset();

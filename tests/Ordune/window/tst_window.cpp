@@ -9,6 +9,8 @@
 #include "Ordune/Accessible.h"
 #include "Ordune/Palettes.h"
 #include "Ordune/ScreenBench.h"
+#include "model/Background.h"
+#include "support/HeldPool.h"
 
 #include "OrduneKit/core/Files.h"
 #include "OrduneKit/shell/OrduneStyle.h"
@@ -163,6 +165,7 @@ private slots:
     void furtherWindowsShareTheModel();
     void closeWithoutWorkAsksNothing();
     void closeGuardsWork();
+    void aSaveUnderWayIsNoFailure();
     void defaultKind_data();
     void defaultKind();
     void addBoardRefusals();
@@ -626,6 +629,66 @@ void tst_window::closeGuardsWork()
     QFile written(folder + u"/work.json"_s);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(!written.readAll().contains("iici-bottom.jpg"));
+}
+
+// While the work is written the banner says so, in place of a failure or of "not in a file yet";
+// Quit asks nothing then, and the window closes once the work is written.
+void tst_window::aSaveUnderWayIsNoFailure()
+{
+    ScreenBench bench;
+    MainWindow window(*bench.model, *bench.look);
+    window.show();
+    QWidget *banner = window.findChild<QWidget *>(u"saveReminder"_s);
+    const QString saving = u"Saving the work…"_s;
+    OrduneKit::LocalAreas work;
+    work.photos << u"iici-top.jpg"_s;
+    bench.model->setLocalAreas(work);
+    bench.model->saveAreas();
+    QAction *quit = nullptr;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == u"Quit"_s)
+            quit = action;
+    }
+    QVERIFY(quit);
+
+    const QString folder = bench.home.path() + u"/Ordune Work"_s;
+    {
+        HeldPool pool(Background::pool());
+        QVERIFY(bench.model->saveTo(folder));
+        QVERIFY(bench.model->writing());
+        QVERIFY2(shownTexts(banner).contains(saving), qPrintable(shownTexts(banner).join(u" | "_s)));
+
+        // Whatever would be asked is answered Cancel, so that a question cannot hold the test.
+        QString asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &answer, [&asked] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text() + u' ' + box->informativeText();
+                box->reject();
+            }
+        });
+        answer.start(10);
+        quit->trigger();
+        answer.stop();
+        QCOMPARE(asked, QString());
+        QVERIFY(window.isVisible());
+        pool.release();
+        QTRY_VERIFY(!window.isVisible());
+    }
+    QVERIFY(QFile::exists(folder + u"/work.json"_s));
+
+    // A later write, by autosave, is no failure either.
+    window.show();
+    {
+        HeldPool pool(Background::pool());
+        work.photos << u"iici-bottom.jpg"_s;
+        bench.model->setLocalAreas(work);
+        bench.model->saveAreas();
+        QVERIFY(bench.model->writing());
+        QVERIFY2(shownTexts(banner).contains(saving), qPrintable(shownTexts(banner).join(u" | "_s)));
+    }
+    QTRY_VERIFY(!bench.model->writing());
+    QVERIFY(!banner->isVisibleTo(&window));
 }
 
 void tst_window::defaultKind_data()

@@ -7,12 +7,10 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -433,21 +431,16 @@ void TestCaptureReader::readingCanBeCancelled()
     const QString path =
         write(dir, u"label.jpg"_s,
               BoardPhotos::jpegWithOrientation(label({u"SERIAL NO. F4201HK7ZX9"_s}, u"DejaVu Sans"_s, 64, 0), 1));
-    QFutureWatcher<QStringList> watcher;
-    QSignalSpy finished(&watcher, &QFutureWatcher<QStringList>::finished);
-    watcher.setFuture(CaptureReader::readTextLater(path));
-    watcher.cancel();
-    QVERIFY(finished.wait(30000) || watcher.isFinished());
-    QVERIFY(watcher.isCanceled());
-    QCOMPARE(watcher.future().resultCount(), 0);
+    // Asked to stop: no lines, however far it had come.
+    int asked = 0;
+    QCOMPARE(CaptureReader::readText(path, {}, [&asked] { return ++asked > 1; }), std::nullopt);
 
-    // Not cancelled: one result, with the line.
-    QFutureWatcher<QStringList> second;
-    QSignalSpy done(&second, &QFutureWatcher<QStringList>::finished);
-    second.setFuture(CaptureReader::readTextLater(path));
-    QVERIFY(done.wait(60000));
-    QCOMPARE(second.future().resultCount(), 1);
-    QVERIFY(second.result().contains(u"SERIAL NO. F4201HK7ZX9"_s));
+    // Not asked: the line, and the progress to its end.
+    QList<int> progress;
+    const auto read = CaptureReader::readText(path, [&progress](int percent) { progress << percent; });
+    QVERIFY(read);
+    QVERIFY(read->contains(u"SERIAL NO. F4201HK7ZX9"_s));
+    QCOMPARE(progress.constLast(), 100);
 }
 
 // Drawing the labels needs fonts, so the test runs a GUI application (offscreen).

@@ -152,6 +152,39 @@ private slots:
                                                 u"2024-05-01-top.jpg"_s, u"new.jpg"_s, u"plain"_s, u"plain (2)"_s}));
     }
 
+    // A file kept once is not copied again under a new name: a copy of the same bytes under its
+    // name or one of its numbered names is the one kept; another file of those names is not.
+    void keepsAFileOnce_data()
+    {
+        QTest::addColumn<QStringList>("there"); // names beside, each holding "other" or the same bytes
+        QTest::addColumn<QString>("sameUnder"); // the name holding the same bytes, or none
+        QTest::addColumn<QString>("kept");      // the file given
+        QTest::newRow("nothing there") << QStringList{} << QString() << u"top.jpg"_s;
+        QTest::newRow("the same bytes under the name") << QStringList{u"top.jpg"_s} << u"top.jpg"_s << u"top.jpg"_s;
+        QTest::newRow("the same bytes under a numbered name")
+            << QStringList{u"top.jpg"_s, u"top (2).jpg"_s, u"top (3).jpg"_s} << u"top (2).jpg"_s << u"top (2).jpg"_s;
+        QTest::newRow("other bytes under the names")
+            << QStringList{u"top.jpg"_s, u"top (2).jpg"_s} << QString() << u"top (3).jpg"_s;
+        QTest::newRow("the same bytes under another name")
+            << QStringList{u"top.jpg"_s, u"top-2.jpg"_s, u"atop.jpg"_s} << u"top-2.jpg"_s << u"top (2).jpg"_s;
+    }
+    void keepsAFileOnce()
+    {
+        QFETCH(QStringList, there);
+        QFETCH(QString, sameUnder);
+        QFETCH(QString, kept);
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"photo.jpg"_s);
+        const QString folder = dir.filePath(u"kept"_s);
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(photo, "the picture");
+        for (const QString &name : there)
+            writeFile(folder + u'/' + name, name == sameUnder ? QByteArray("the picture") : QByteArray("other bytes"));
+        QCOMPARE(Files::keepOnce(photo, folder, u"top.jpg"_s).value(), folder + u'/' + kept);
+        QCOMPARE(readFile(folder + u'/' + kept), QByteArray("the picture"));
+        QCOMPARE(filesUnder(folder).size(), there.size() + (there.contains(kept) ? 0 : 1));
+    }
+
     // Only the program's own temporaries go, only old ones, only where asked, and never through a link.
     void staleTemporaries()
     {

@@ -102,6 +102,27 @@ private:
         return found;
     }
 
+    // How many pictures beside the finished captures' log are a copy of another one there: each
+    // capture's picture is one of a kind, told apart by the stamp at its start, so a second copy
+    // is a picture kept twice.
+    static int picturesKeptTwice()
+    {
+        QSet<std::pair<qint64, QByteArray>> seen;
+        int twice = 0;
+        for (const QFileInfo &file : QDir(SaveVersions::finishPhotos()).entryInfoList(QDir::Files)) {
+            if (Files::isTemporaryName(file.fileName()))
+                continue;
+            QFile picture(file.filePath());
+            const std::pair<qint64, QByteArray> mark{file.size(), picture.open(QIODevice::ReadOnly) ? picture.read(16)
+                                                                                                    : QByteArray()};
+            if (seen.contains(mark))
+                ++twice;
+            else
+                seen.insert(mark);
+        }
+        return twice;
+    }
+
     // The files under the data and work folders other than those the loop writes, by kind: the
     // program's temporaries and anything else.
     std::pair<QStringList, QStringList> leftovers() const
@@ -190,6 +211,9 @@ private slots:
         clock.start();
         int kills = 0;
         int temporariesLeft = 0;
+        // Kills after which another picture beside the finished captures' log was kept twice.
+        int keptTwice = 0;
+        int twiceBefore = picturesKeptTwice();
         while (kills < mostKills && clock.elapsed() < mostTime) {
             std::unique_ptr<QProcess> running(loop({}));
             running->start();
@@ -209,12 +233,18 @@ private slots:
             const auto [temporaries, others] = leftovers();
             QVERIFY2(others.isEmpty(), qPrintable(others.join(u", "_s)));
             temporariesLeft += int(temporaries.size());
+            const int twice = picturesKeptTwice();
+            if (twice > twiceBefore)
+                ++keptTwice;
+            twiceBefore = twice;
             // What a kill leaves, the next start clears.
             QCOMPARE(Temporaries::removeStale(AppFiles::workPointer(), 0), int(temporaries.size()));
         }
-        qInfo("%d kills within %lld µs of the loop's start in %lld ms, %d temporaries left by them and cleared", kills,
-              round, clock.elapsed(), temporariesLeft);
+        qInfo("%d kills within %lld µs of the loop's start in %lld ms, %d temporaries left by them and cleared, "
+              "%d followed by a picture kept twice beside its log",
+              kills, round, clock.elapsed(), temporariesLeft, keptTwice);
         QVERIFY(kills > 0);
+        QCOMPARE(keptTwice, 0);
     }
 
     // A finish that wrote the entry but could not keep the picture beside the log leaves the
@@ -250,6 +280,10 @@ private slots:
                                           + QStringList{u"unblock"_s, u"finish-dies"_s},
                                       {u"finish"_s}};
         }
+        // A kill between the picture's copy beside the log and its removal from the capture: the
+        // next finish finds the copy there and keeps the picture once.
+        QTest::addRow("nothing, killed after the picture was copied beside the log")
+            << QStringList() << QList<QStringList>{{u"setup"_s, u"finish-dies"_s}, {u"copied"_s, u"finish"_s}};
     }
     void finishAgainKeepsWhatWasAdded()
     {
