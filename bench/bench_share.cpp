@@ -11,6 +11,12 @@
 //   open    The Share screen opening on a log of 5,000 such entries: the longest gap of a 5 ms
 //           timer on the window's thread from showing the screen until every item has its tick,
 //           beside the time the gathering itself takes. Goal: no gap over 50 ms.
+//   again   "Look Again" pressed 10 times 30 ms apart on the Share screen showing a log of 5,000
+//           such entries: the longest gap of a 5 ms timer on the window's thread from the first
+//           press until the last gathering has every tick on the screen, the most threads the
+//           process ran meanwhile, and its peak memory, beside one gathering done alone off the
+//           window (its time and the memory it takes). Goal: no gap over 50 ms, and no more threads
+//           than the window had beside the one pool's.
 //   save    Saving a share of 100 phone photos (4032 x 3024 JPEGs stored turned, orientation 6):
 //           the longest gap of a 5 ms timer on the window's thread from "Save to a Folder…" until
 //           the notice says where, beside the share's own work done on one thread (read, check,
@@ -42,9 +48,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QPushButton>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace BenchFigures;
@@ -284,6 +296,99 @@ int open()
     return shown ? 0 : 1;
 }
 
+// The threads the process runs now.
+long threads()
+{
+    return statusKiB("Threads:");
+}
+
+// Resets the process's peak resident memory to what it holds now; false where that cannot be done.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+int again()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const int entries = 5000;
+    const int presses = 10;
+    if (!writeLog(entries))
+        return 1;
+
+    Screen screen;
+    screen.view.resize(1000, 800);
+    screen.view.show();
+    if (!waitFor([&] { return !screen.view.gathering(); }, 600))
+        return 1;
+    const qsizetype items = screen.view.items().size();
+    QPushButton *lookAgain = nullptr;
+    for (QPushButton *button : screen.view.findChildren<QPushButton *>()) {
+        if (button->text() == u"Look Again"_s)
+            lookAgain = button;
+    }
+    if (!lookAgain)
+        return 1;
+
+    // One gathering alone, off the window, the screen's list already on it.
+    const bool peakReset = resetPeak();
+    const long before = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype alone =
+        ShareBoard::gather(u"iici"_s, CaptureFolders::listLogs(), {}, {}, {}, MachineNames::all()).items.size();
+    const double gatherMs = double(timer.nsecsElapsed()) / 1e6;
+    const long gatherKiB = peakKiB() - before;
+    if (alone != items)
+        return 1;
+
+    // The threads are counted from a thread of the benchmark's own, which the window's gaps do not
+    // hold up; it is not counted. The pool's threads of the work before are ended first, so that
+    // the count before the presses is the window's own.
+    QThreadPool::globalInstance()->waitForDone();
+    const long idle = threads();
+    std::atomic<long> most{0};
+    std::atomic<bool> counting{true};
+    std::thread counter([&most, &counting] {
+        while (counting.load()) {
+            most = std::max(most.load(), threads() - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    (void)resetPeak();
+    const long start = residentKiB();
+    Beat beat;
+    beat.start();
+    timer.start();
+    for (int i = 0; i < presses; ++i)
+        QTimer::singleShot(30 * i, lookAgain, &QPushButton::click);
+    const bool shown = waitFor(
+        [&] {
+            return timer.elapsed() > 30 * presses && !screen.view.gathering() && screen.view.items().size() == items
+                   && screen.view.findChildren<QCheckBox *>().size() == items;
+        },
+        600);
+    const double tookMs = double(timer.nsecsElapsed()) / 1e6;
+    const double gapMs = beat.longestMs();
+    counting = false;
+    counter.join();
+
+    std::printf("again: Look Again pressed %d times %d ms apart on a log of %d entries (%lld items)\n", presses, 30,
+                entries, qlonglong(items));
+    std::printf("  baseline: ShareBoard::gather alone, off the window: %.0f ms, %.1f MB%s\n", gatherMs,
+                double(gatherKiB) / 1024, peakReset ? "" : " (peak not reset: figure too high)");
+    std::printf("  every tick shown after %.0f ms%s; longest window gap %.1f ms (goal: at most 50 ms)\n", tookMs,
+                shown ? "" : " (gave up waiting)", gapMs);
+    std::printf("  threads: %ld at most, the window's own %ld and the pool's at most %d (goal: at most %ld)\n",
+                most.load(), idle, QThreadPool::globalInstance()->maxThreadCount(),
+                idle + QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("  memory: peak %.1f MB, %.1f MB above the resident memory before the presses\n",
+                double(peakKiB()) / 1024, double(peakKiB() - start) / 1024);
+    return shown ? 0 : 1;
+}
+
 int save()
 {
     QTemporaryDir home;
@@ -353,6 +458,8 @@ int main(int argc, char **argv)
         failed |= gather();
     if (part.isEmpty() || part == u"open"_s)
         failed |= open();
+    if (part.isEmpty() || part == u"again"_s)
+        failed |= again();
     if (part.isEmpty() || part == u"save"_s)
         failed |= save();
     return failed;
