@@ -9,7 +9,11 @@ namespace Background {
 
 QThreadPool &pool()
 {
-    return *QThreadPool::globalInstance();
+    // Not Qt's global pool: Qt's painting spreads a large fill over that pool and waits for it on
+    // the window's thread, so jobs that held its threads would hold the window's painting for as
+    // long as they run.
+    static QThreadPool jobs;
+    return jobs;
 }
 
 bool forEach(const Job &job, qsizetype count, const std::function<void(qsizetype)> &body, int threads)
