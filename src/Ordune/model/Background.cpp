@@ -13,6 +13,12 @@ QThreadPool &pool()
     // the window's thread, so jobs that held its threads would hold the window's painting for as
     // long as they run.
     static QThreadPool jobs;
+    // The name its threads carry in the system's lists of threads.
+    static const bool named = [] {
+        jobs.setObjectName(QStringLiteral("Background job"));
+        return true;
+    }();
+    (void)named;
     return jobs;
 }
 
