@@ -767,6 +767,8 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports, const QStringList &photos,
                    const QStringList &machineNames, const GatherProgress &progress, const Workers &workers)
 {
+    if (workers.stopped())
+        return {};
     // The serials and keys of the board are removed like the names, in the same pass.
     const Cleaner cleaner(machineNames, boardKeys(logs), QDir::homePath());
     // A value that is already the cleaning of a text is kept as it is: cleaning a cleaned text

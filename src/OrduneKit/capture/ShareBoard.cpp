@@ -81,7 +81,7 @@ Gathered gather(const QString &board, const QList<std::pair<QString, BoardLog>> 
         if (part == 0) {
             out.items = Share::gather(board, values, readings, links, testRuns(reports), photos(boards), machineNames,
                                       progress, workers);
-        } else {
+        } else if (!workers.stopped()) {
             out.number = Share::boardNumber(values, machineNames);
         }
     });
