@@ -666,6 +666,7 @@ void TestShare::gatherRunsAsTheCallerSpreadsIt()
             std::atomic<qsizetype> next{0};
             std::atomic<qsizetype> made{0};
             std::vector<std::thread> running;
+            running.reserve(std::size_t(threads));
             for (int t = 0; t < threads; ++t) {
                 running.emplace_back([&] {
                     for (qsizetype i = next++; i < count && !unwanted; i = next++) {
