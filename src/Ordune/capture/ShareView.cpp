@@ -154,8 +154,7 @@ void ShareView::gather()
     m_gatherLane.start(
         [listing = m_model.captures().listingLater(), board, reports, readings, links, names, turn = m_gatheringTurn,
          before = std::pair(std::exchange(m_items, {}), std::exchange(m_number, {}))](
-            const Background::Job &job) mutable
-        -> std::optional<ShareBoard::Gathered> {
+            const Background::Job &job) mutable -> std::optional<ShareBoard::Gathered> {
             before = {};
             // One gathering reads and cleans at a time. An overtaken one still reading the logs, which
             // it cannot stop part way, holds the next back for that while, rather than every press of

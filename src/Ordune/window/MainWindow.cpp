@@ -307,9 +307,10 @@ bool MainWindow::mayStopShare()
     ShareView *share = m_view->findChild<ShareView *>();
     if (!share || !share->saving())
         return true;
-    const QString question = u"A share is still being saved in "_s + QDir::toNativeSeparators(*share->savingTo())
-                             + (s_quitting ? u". Stop saving it and quit?"_s : u". Stop saving it and close this window?"_s)
-                             + u" Nothing of it will stay in that folder."_s;
+    const QString question =
+        u"A share is still being saved in "_s + QDir::toNativeSeparators(*share->savingTo())
+        + (s_quitting ? u". Stop saving it and quit?"_s : u". Stop saving it and close this window?"_s)
+        + u" Nothing of it will stay in that folder."_s;
     if (!m_panels.ask(question))
         return false;
     m_shareKept = false;

@@ -163,8 +163,7 @@ struct Workers
 using GatherProgress = std::function<void(qsizetype done, qsizetype total)>;
 QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QList<Reading> &readings,
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports, const QStringList &photos,
-                   const QStringList &machineNames, const GatherProgress &progress = {},
-                   const Workers &workers = {});
+                   const QStringList &machineNames, const GatherProgress &progress = {}, const Workers &workers = {});
 
 // "Ordune share " + model + " " + date: the first name tried for a share folder.
 QString folderName(const QString &model, const QString &date);

@@ -652,7 +652,8 @@ void TestShare::gatherRunsAsTheCallerSpreadsIt()
     const int entries = 1000;
     BoardLog log(u"serial"_s, u"F91234567"_s, {}, u"iici"_s);
     for (int i = 0; i < entries; ++i) {
-        const QString note = i % 7 == 0 ? u"called 555-123-%1 about U%2"_s.arg(1000 + i).arg(i) : u"reflowed U%1"_s.arg(i);
+        const QString note =
+            i % 7 == 0 ? u"called 555-123-%1 about U%2"_s.arg(1000 + i).arg(i) : u"reflowed U%1"_s.arg(i);
         QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, note, {}));
     }
 
