@@ -47,8 +47,9 @@
 // what it needs and gives back a value, which the handler takes in.
 namespace Background {
 
-// The one pool every job runs on: a pool of its own, as many threads as the machine runs at once,
-// beside Qt's global pool, which Qt keeps for its own painting.
+// The one pool every job runs on: a pool of its own, as many threads as the machine runs at once.
+// Not Qt's global pool, over which Qt spreads large fills of the window's painting and waits for
+// them.
 QThreadPool &pool();
 
 // What a job's work sees of its job, on its worker.
