@@ -3,7 +3,8 @@
 //           profile (read the file, strip, write the clean copy), beside a plain copy of the same
 //           file done the same way: read it whole with QFile::readAll and write all its bytes to a
 //           new file with QFile::write.
-//   gather  Gathering a board's share items from logs of 100 to 1,000 entries written by the
+//   gather  Gathering a board's share items, as the Share screen runs it (a background job that
+//           spreads the entries over the pool), from logs of 100 to 1,000 entries written by the
 //           program's own Finish, each capture having read the serial, the board number and two
 //           serial-shaped lines of its own off the label shot (a worn label reads a little
 //           differently each time), beside reading and checking the same logs
@@ -12,6 +13,15 @@
 //   open    The Share screen opening on a log of 5,000 such entries: the longest gap of a 5 ms
 //           timer on the window's thread from showing the screen until every item has its tick,
 //           beside the time the gathering itself takes. Goal: no gap over 50 ms.
+//   again   "Look Again" pressed 10 times 30 ms apart on the Share screen showing a log of 5,000
+//           such entries: the longest gap of a 5 ms timer on the window's thread from the first
+//           press until the last gathering has every tick on the screen, the most threads the
+//           process ran meanwhile, and its peak memory, beside one gathering done alone off the
+//           window as the screen runs it (its time and the memory it takes), and beside the same
+//           timer on the screen left alone as long (what the machine's load alone costs). The
+//           threads are counted by the names they carry: the background jobs' pool, and Qt's own
+//           pool, which Qt's painting spreads large fills over. Goal: no gap over 50 ms, and no
+//           more threads for the jobs than their one pool's limit.
 //   save    Saving a share of 100 phone photos (4032 x 3024 JPEGs stored turned, orientation 6):
 //           the longest gap of a 5 ms timer on the window's thread from "Save to a Folder…" until
 //           the notice says where, beside the share's own work done on one thread (read, check,
@@ -19,6 +29,7 @@
 #include "BenchFigures.h"
 #include "capture/ShareView.h"
 #include "model/Appearance.h"
+#include "model/Background.h"
 #include "model/Model.h"
 #include "support/FakePanels.h"
 #include "support/TiltedBoard.h"
@@ -43,9 +54,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QPushButton>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace BenchFigures;
@@ -173,6 +190,25 @@ bool writeLog(int entries)
     return bool(log.save(CaptureFolders::logs() + u'/' + log.fileName()));
 }
 
+// Board iici's share items from the logs folder, gathered as the Share screen gathers them: in a
+// background job whose log entries are spread over the pool's threads that are free but one. Gives
+// the number of items.
+qsizetype gatherAsTheScreen()
+{
+    Background::Lane lane;
+    std::optional<qsizetype> items;
+    lane.start(
+        [](const Background::Job &job) -> std::optional<qsizetype> {
+            return ShareBoard::gather(u"iici"_s, CaptureFolders::listLogs(), {}, {}, {}, MachineNames::all(), {},
+                                      ShareView::workersFor(job))
+                .items.size();
+        },
+        [&items](std::optional<qsizetype> outcome) { items = outcome; });
+    lane.wait();
+    QCoreApplication::sendPostedEvents();
+    return items.value_or(-1);
+}
+
 int gather()
 {
     std::printf("gather: board iici's items from one log written by Finish, median / least of 5 rounds\n");
@@ -191,8 +227,7 @@ int gather()
             const auto logs = CaptureFolders::listLogs();
             readMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             timer.start();
-            items =
-                ShareBoard::gather(u"iici"_s, CaptureFolders::listLogs(), {}, {}, {}, MachineNames::all()).items.size();
+            items = gatherAsTheScreen();
             gatherMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         std::printf("  %5d entries (%lld items): read and check %.1f / %.1f ms; gather %.1f / %.1f ms%s\n", entries,
@@ -261,8 +296,7 @@ int open()
         return 1;
     QElapsedTimer timer;
     timer.start();
-    const qsizetype items =
-        ShareBoard::gather(u"iici"_s, CaptureFolders::listLogs(), {}, {}, {}, MachineNames::all()).items.size();
+    const qsizetype items = gatherAsTheScreen();
     const double gatherMs = double(timer.nsecsElapsed()) / 1e6;
 
     Screen screen;
@@ -279,9 +313,132 @@ int open()
         600);
     const double tookMs = double(timer.nsecsElapsed()) / 1e6;
     std::printf("open: the Share screen on a log of %d entries (%lld items)\n", entries, qlonglong(items));
-    std::printf("  baseline: ShareBoard::gather alone, off the window: %.0f ms\n", gatherMs);
+    std::printf("  baseline: one gathering alone, as the screen runs it, off the window: %.0f ms\n", gatherMs);
     std::printf("  every tick shown after %.0f ms%s; longest window gap %.1f ms (goal: at most 50 ms)\n", tookMs,
                 shown ? "" : " (gave up waiting)", beat.longestMs());
+    return shown ? 0 : 1;
+}
+
+// The threads the process runs now: all of them, those of the background jobs' pool, and those of
+// Qt's own pool, by the names they carry.
+struct Threads
+{
+    long all = 0;
+    long jobs = 0;
+    long qt = 0;
+};
+
+Threads threads()
+{
+    Threads now;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        ++now.all;
+        now.jobs += name == Background::pool().objectName().toUtf8().left(15) ? 1 : 0;
+        now.qt += name == "Thread (pooled)" ? 1 : 0;
+    }
+    return now;
+}
+
+// Resets the process's peak resident memory to what it holds now; false where that cannot be done.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+int again()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const int entries = 5000;
+    const int presses = 10;
+    if (!writeLog(entries))
+        return 1;
+
+    Screen screen;
+    screen.view.resize(1000, 800);
+    screen.view.show();
+    if (!waitFor([&] { return !screen.view.gathering(); }, 600))
+        return 1;
+    const qsizetype items = screen.view.items().size();
+    QPushButton *lookAgain = nullptr;
+    for (QPushButton *button : screen.view.findChildren<QPushButton *>()) {
+        if (button->text() == u"Look Again"_s)
+            lookAgain = button;
+    }
+    if (!lookAgain)
+        return 1;
+
+    // One gathering alone, off the window, the screen's list already on it.
+    const bool peakReset = resetPeak();
+    const long before = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype alone = gatherAsTheScreen();
+    const double gatherMs = double(timer.nsecsElapsed()) / 1e6;
+    const long gatherKiB = peakKiB() - before;
+    if (alone != items)
+        return 1;
+
+    // The threads are counted from a thread of the benchmark's own, which the window's gaps do not
+    // hold up; it is not counted. The pool's threads of the work before are ended first, so that
+    // the count before the presses is the window's own.
+    QThreadPool::globalInstance()->waitForDone();
+    Background::pool().waitForDone();
+    const long idle = threads().all;
+    Threads most;
+    std::atomic<bool> counting{true};
+    std::thread counter([&most, &counting] {
+        while (counting.load()) {
+            const Threads now = threads();
+            most.all = std::max(most.all, now.all - 1);
+            most.jobs = std::max(most.jobs, now.jobs);
+            most.qt = std::max(most.qt, now.qt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    (void)resetPeak();
+    const long start = residentKiB();
+    Beat beat;
+    beat.start();
+    timer.start();
+    for (int i = 0; i < presses; ++i)
+        QTimer::singleShot(30 * i, lookAgain, &QPushButton::click);
+    const bool shown = waitFor(
+        [&] {
+            return timer.elapsed() > 30 * presses && !screen.view.gathering() && screen.view.items().size() == items
+                   && screen.view.findChildren<QCheckBox *>().size() == items;
+        },
+        600);
+    const double tookMs = double(timer.nsecsElapsed()) / 1e6;
+    const double gapMs = beat.longestMs();
+    counting = false;
+    counter.join();
+
+    // The same timer on the same screen left alone for as long: what the machine's load alone costs
+    // the window.
+    beat.start();
+    timer.start();
+    (void)waitFor([&] { return timer.elapsed() > qint64(tookMs); }, 600);
+    const double idleGapMs = beat.longestMs();
+
+    std::printf("again: Look Again pressed %d times %d ms apart on a log of %d entries (%lld items)\n", presses, 30,
+                entries, qlonglong(items));
+    std::printf("  baseline: one gathering alone, as the screen runs it, off the window: %.0f ms, %.1f MB%s\n",
+                gatherMs, double(gatherKiB) / 1024, peakReset ? "" : " (peak not reset: figure too high)");
+    std::printf("  baseline: the longest window gap of the screen left alone as long: %.1f ms\n", idleGapMs);
+    std::printf("  every tick shown after %.0f ms%s; longest window gap %.1f ms (goal: at most 50 ms)\n", tookMs,
+                shown ? "" : " (gave up waiting)", gapMs);
+    std::printf("  threads: %ld at most, %ld before the presses; of them the jobs' pool %ld (its limit %d), Qt's own "
+                "pool %ld\n",
+                most.all, idle, most.jobs, Background::pool().maxThreadCount(), most.qt);
+    std::printf("  memory: peak %.1f MB, %.1f MB above the resident memory before the presses\n",
+                double(peakKiB()) / 1024, double(peakKiB() - start) / 1024);
     return shown ? 0 : 1;
 }
 
@@ -354,6 +511,8 @@ int main(int argc, char **argv)
         failed |= gather();
     if (part.isEmpty() || part == u"open"_s)
         failed |= open();
+    if (part.isEmpty() || part == u"again"_s)
+        failed |= again();
     if (part.isEmpty() || part == u"save"_s)
         failed |= save();
     return failed;

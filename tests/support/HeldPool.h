@@ -16,7 +16,10 @@ public:
           m_threads(pool.maxThreadCount())
     {
         m_pool->setMaxThreadCount(1);
-        m_pool->start([this] { m_go.acquire(); });
+        m_pool->start([this] {
+            m_started.release();
+            m_go.acquire();
+        });
     }
     ~HeldPool()
     {
@@ -27,6 +30,8 @@ public:
     HeldPool(const HeldPool &) = delete;
     HeldPool &operator=(const HeldPool &) = delete;
 
+    // True once the pool's thread is taken (waiting a minute at most for it to start).
+    bool held() { return m_taken || (m_taken = m_started.tryAcquire(1, 60000)); }
     // Lets the pool's thread go; once only.
     void release()
     {
@@ -37,6 +42,8 @@ public:
 private:
     QThreadPool *m_pool;
     int m_threads;
+    QSemaphore m_started;
     QSemaphore m_go;
+    bool m_taken = false;
     bool m_released = false;
 };

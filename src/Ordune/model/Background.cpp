@@ -16,7 +16,14 @@ Q_GLOBAL_STATIC(QThreadPool, jobs)
 
 QThreadPool &pool()
 {
-    return *jobs();
+    QThreadPool *const threads = jobs();
+    // The name its threads carry in the system's lists of threads.
+    static const bool named = [threads] {
+        threads->setObjectName(QStringLiteral("Background job"));
+        return true;
+    }();
+    (void)named;
+    return *threads;
 }
 
 bool forEach(const Job &job, qsizetype count, const std::function<void(qsizetype)> &body, int threads)

@@ -1,5 +1,6 @@
 #include "window/MainWindow.h"
 
+#include "capture/ShareView.h"
 #include "model/Appearance.h"
 #include "model/CaptureStore.h"
 #include "window/MainView.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -109,15 +111,15 @@ void MainWindow::quitAll()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // While the work on show is being written nothing is asked: that write is the save the question
-    // would offer.
-    if (!m_model.writingCurrent() && !mayClose()) {
+    // While the work on show is being written nothing is asked of it: that write is the save the
+    // question would offer. A share being saved is asked about.
+    if ((!m_model.writingCurrent() && !mayClose()) || !mayStopShare()) {
         event->ignore();
         return;
     }
-    // The work folders being written are finished first; the window closes (or the quit goes on)
-    // once they are, unless the work is still at risk then.
-    if (m_model.writing()) {
+    // The work folders being written are finished first, and the share asked to stop has stopped;
+    // the window closes (or the quit goes on) then, unless the work is still at risk.
+    if (m_model.writing() || sharing()) {
         m_closeAfterWrite = s_quitting ? AfterWrite::quit : AfterWrite::close;
         event->ignore();
         return;
@@ -128,7 +130,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::closeWhenWritten()
 {
-    if (m_closeAfterWrite == AfterWrite::none || m_model.writing())
+    if (m_closeAfterWrite == AfterWrite::none || m_model.writing() || sharing())
         return;
     const AfterWrite after = std::exchange(m_closeAfterWrite, AfterWrite::none);
     // Not from within the model's signal (the window may be deleted when it closes), and once the
@@ -137,7 +139,8 @@ void MainWindow::closeWhenWritten()
         this,
         [this, after] {
             // A write that failed leaves the work at risk: the window stays open, the notice saying why.
-            if (m_view->reminder())
+            // So does a share saved before it could stop, the notice saying where.
+            if (std::exchange(m_shareKept, false) || m_view->reminder())
                 return;
             if (after == AfterWrite::quit)
                 quitAll();
@@ -296,6 +299,38 @@ bool MainWindow::mayClose()
         return false;
     // Saved, and only then when nothing is at risk any more: a write under way is waited for.
     return WorkQuestions::save(m_model, m_panels) && (m_model.writing() || !m_view->reminder());
+}
+
+bool MainWindow::sharing() const
+{
+    const ShareView *share = m_view->findChild<ShareView *>();
+    return share && share->saving();
+}
+
+bool MainWindow::mayStopShare()
+{
+    ShareView *share = m_view->findChild<ShareView *>();
+    if (!share || !share->saving())
+        return true;
+    const QString question =
+        u"A share is still being saved in "_s + QDir::toNativeSeparators(*share->savingTo())
+        + (s_quitting ? u". Stop saving it and quit?"_s : u". Stop saving it and close this window?"_s)
+        + u" Nothing of it will stay in that folder."_s;
+    if (!m_panels.ask(u"Stop Saving the Share"_s, question))
+        return false;
+    m_shareKept = false;
+    connect(
+        share, &ShareView::saveEnded, this,
+        [this](bool kept) {
+            m_shareKept = kept;
+            closeWhenWritten();
+        },
+        Qt::SingleShotConnection);
+    // A screen that goes first stops its save, and leaves nothing of it.
+    connect(share, &QObject::destroyed, this, &MainWindow::closeWhenWritten,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    share->cancelSave();
+    return true;
 }
 
 void MainWindow::showNotice()

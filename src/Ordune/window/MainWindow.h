@@ -19,7 +19,9 @@ class QMessageBox;
 // alert that shows the model's notice, the window's tint from the settings record, and the guard
 // that asks "Save this work?" before the window closes (by its close button, Close or Quit) while
 // the work is at risk; a window asked to close while a work folder is written asks nothing of the
-// work being written, and closes once the writes are done and the work is safe.
+// work being written, and closes once the writes are done and the work is safe. Asked to close while
+// its Share screen saves a share, the window asks whether to stop the save: it then closes once the
+// save has stopped, or stays open while the save goes on.
 // The window hands its panels to every screen it shows and asks through them for its own commands.
 // Its size, place and column widths are kept in the user's settings when it closes and come back
 // with it.
@@ -76,6 +78,11 @@ private:
     void fitOnScreen();
     void fitSoon();
     bool mayClose();
+    // Asks whether to stop the share being saved, if any, and stops it: false when the user keeps
+    // it going.
+    bool mayStopShare();
+    // True while this window's Share screen saves a share.
+    bool sharing() const;
     // Quit: closes every window, each through its own guard.
     static void quitAll();
     void closeWhenWritten();
@@ -93,9 +100,12 @@ private:
     QMessageBox *m_alert = nullptr;
     QMargins m_fittedFrame; // the frame the window was last fitted with
     bool m_fitting = false;
-    // What the window does once the work folder under way is written: it was asked to close, or
-    // to quit.
+    // What the window does once the work folder under way is written and the share being saved has
+    // stopped: it was asked to close, or to quit.
     enum class AfterWrite { none, close, quit };
     AfterWrite m_closeAfterWrite = AfterWrite::none;
+    // The share asked to stop had been saved before it could stop: the window stays open, its notice
+    // saying where.
+    bool m_shareKept = false;
     static inline bool s_quitting = false;
 };

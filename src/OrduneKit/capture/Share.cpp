@@ -16,16 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
-#include <QThreadPool>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -787,6 +785,18 @@ bool isOneOf(const QString &photo, const QMultiHash<qint64, QString> &pictures)
 
 } // namespace
 
+bool Workers::forEach(qsizetype count, const std::function<void(qsizetype)> &body) const
+{
+    if (spread)
+        return spread(count, body);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (stopped())
+            return false;
+        body(i);
+    }
+    return true;
+}
+
 std::optional<QString> Item::file() const
 {
     for (const auto &[key, value] : fields) {
@@ -814,8 +824,10 @@ QDebug operator<<(QDebug debug, const Item &item)
 
 QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QList<Reading> &readings,
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports, const QStringList &photos,
-                   const QStringList &machineNames, const GatherProgress &progress)
+                   const QStringList &machineNames, const GatherProgress &progress, const Workers &workers)
 {
+    if (workers.stopped())
+        return {};
     // The serials and keys of the board are removed like the names, in the same pass.
     const Cleaner cleaner(machineNames, boardKeys(logs), QDir::homePath());
     // A value that is already the cleaning of a text is kept as it is: cleaning a cleaned text
@@ -855,8 +867,8 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
              flags(run.detail), {d});
     }
 
-    // The log entries, most of the work, are cleaned on threads of their own, each into its own place
-    // in the list; the count of those done is told on this thread after each batch.
+    // The log entries, most of the work, are cleaned a batch at a time, each into its own place in
+    // the list, on the threads the caller spreads them over.
     QList<const BoardLog::Entry *> entries;
     for (const BoardLog &log : logs) {
         for (const BoardLog::Entry &entry : log.entries)
@@ -866,32 +878,34 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
     const qsizetype first = items.size();
     items.resize(first + total);
     Item *places = items.data() + first;
-    const auto entryItem = [&](qsizetype i) {
-        const BoardLog::Entry &entry = *entries[i];
-        const QString t = cleaner.clean(entry.text);
-        places[i] = item(u"logs"_s, entry.date + u' ' + entry.kind + u": "_s + t,
-                         {{u"type"_s, u"log"_s},
-                          {u"date"_s, entry.date},
-                          {u"kind"_s, entry.kind},
-                          {u"parts"_s, entry.parts.join(u' ')},
-                          {u"text"_s, t}},
-                         flags(entry.text), {t});
-    };
-    // A batch at a time, on one thread fewer than the machine runs at once beside this one, so that
-    // the window's thread always finds a core free.
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
     constexpr qsizetype batch = 64;
-    std::vector<qsizetype> order;
-    for (qsizetype from = 0; from < total; from += batch) {
-        if (progress)
-            progress(from, total);
-        order.resize(static_cast<std::size_t>(std::min(batch, total - from)));
-        std::iota(order.begin(), order.end(), from);
-        QtConcurrent::blockingMap(&pool, order, entryItem);
-    }
+    QMutex telling;
+    qsizetype told = 0;
+    const auto cleanBatch = [&](qsizetype b) {
+        const qsizetype from = b * batch;
+        const qsizetype to = std::min(total, from + batch);
+        for (qsizetype i = from; i < to; ++i) {
+            const BoardLog::Entry &entry = *entries[i];
+            const QString t = cleaner.clean(entry.text);
+            places[i] = item(u"logs"_s, entry.date + u' ' + entry.kind + u": "_s + t,
+                             {{u"type"_s, u"log"_s},
+                              {u"date"_s, entry.date},
+                              {u"kind"_s, entry.kind},
+                              {u"parts"_s, entry.parts.join(u' ')},
+                              {u"text"_s, t}},
+                             flags(entry.text), {t});
+        }
+        if (!progress)
+            return;
+        // Batches end in any order: the count told only grows.
+        const QMutexLocker locked(&telling);
+        told += to - from;
+        progress(told, total);
+    };
     if (progress && total > 0)
-        progress(total, total);
+        progress(0, total);
+    if (!workers.forEach((total + batch - 1) / batch, cleanBatch))
+        return items;
 
     for (const Reading &r : readings) {
         const QString n = cleaner.clean(r.note);
@@ -928,7 +942,7 @@ QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QLis
              flagsOfAll({link.note.value_or(QString()), link.how}), {n});
     }
     const QMultiHash<qint64, QString> labels = labelPictures(logs);
-    for (qsizetype i = 0; i < photos.size(); ++i) {
+    for (qsizetype i = 0; i < photos.size() && !workers.stopped(); ++i) {
         const QFileInfo info(photos[i]);
         const QString ext = info.suffix().toLower();
         if (ext != u"jpg"_s && ext != u"jpeg"_s && ext != u"png"_s && ext != u"heic"_s && ext != u"heif"_s)

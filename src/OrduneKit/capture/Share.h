@@ -142,6 +142,24 @@ struct TestRun
     QString detail;
 };
 
+// How the caller runs a long piece of work, such as a gathering: `spread` calls body(i) for every i
+// from 0 to count - 1, on as many threads at once as it likes, and returns once every call begun has
+// returned, true when every call was made and false when it left some out because the work is no
+// longer wanted; `cancelled` answers true once the work is no longer wanted. Either may be empty:
+// the calls are then made one after another on the calling thread, and the work is always wanted.
+struct Workers
+{
+    std::function<bool(qsizetype count, const std::function<void(qsizetype)> &body)> spread;
+    std::function<bool()> cancelled;
+
+    // True once the work is no longer wanted.
+    bool stopped() const { return cancelled && cancelled(); }
+    // Calls body(i) for every i from 0 to count - 1 through `spread`, or one after another on this
+    // thread, leaving out those not begun once the work is no longer wanted. True when every call
+    // was made.
+    bool forEach(qsizetype count, const std::function<void(qsizetype)> &body) const;
+};
+
 // The items for one board, in this order: test runs, log entries (log after log), readings,
 // added connections, photos (numbered from 1 by their place in `photos`; only .jpg, .jpeg, .png,
 // .heic and .heif give one). Every field is scrubbed with the names and with boardKeys() of the logs; the free
@@ -149,13 +167,15 @@ struct TestRun
 // is flagged as it was written, and the items whose free text is flagged start unticked. So do the
 // pictures of the labels, known by their name (showsSerial()) or by their bytes being those of a
 // picture a capture kept for the label shot (BoardLog::labels). Reads only the photos whose size
-// is that of such a picture. The log entries are cleaned on threads of their own, one fewer than
-// the machine runs at once beside the calling one; `progress`, when given, is told on the calling
-// thread how many of the logs' entries are done, from 0 to all of them.
+// is that of such a picture. The log entries, most of the work, are cleaned a batch at a time
+// through `workers`; `progress`, when given, is told how many of them are done, from 0 to all of
+// them, never two calls at once and never fewer than before, from whichever thread cleaned them.
+// Once `workers` says the work is no longer wanted, it stops at its next batch or photo and gives
+// back a list cut short, for the caller to drop.
 using GatherProgress = std::function<void(qsizetype done, qsizetype total)>;
 QList<Item> gather(const QString &model, const QList<BoardLog> &logs, const QList<Reading> &readings,
                    const QList<Schematic::Link> &links, const QList<TestRun> &reports, const QStringList &photos,
-                   const QStringList &machineNames, const GatherProgress &progress = {});
+                   const QStringList &machineNames, const GatherProgress &progress = {}, const Workers &workers = {});
 
 // "Ordune share " + model + " " + date: the first name tried for a share folder.
 QString folderName(const QString &model, const QString &date);

@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -67,7 +65,7 @@ QString appText(const QString &version)
 Gathered gather(const QString &board, const QList<std::pair<QString, BoardLog>> &logs,
                 const QMap<QString, RomReport> &reports, const QList<Reading> &readings,
                 const QList<Schematic::Link> &links, const QStringList &machineNames,
-                const Share::GatherProgress &progress)
+                const Share::GatherProgress &progress, const Share::Workers &workers)
 {
     QList<std::pair<QString, BoardLog>> boards;
     for (const auto &pair : logs) {
@@ -77,13 +75,16 @@ Gathered gather(const QString &board, const QList<std::pair<QString, BoardLog>> 
     QList<BoardLog> values;
     for (const auto &pair : boards)
         values.append(pair.second);
-    // The board number is found beside the items, on the thread pool.
-    QFuture<QString> number =
-        QtConcurrent::run([&values, &machineNames] { return Share::boardNumber(values, machineNames); });
+    // The board number is found beside the items.
     Gathered out;
-    out.items =
-        Share::gather(board, values, readings, links, testRuns(reports), photos(boards), machineNames, progress);
-    out.number = number.result();
+    workers.forEach(2, [&](qsizetype part) {
+        if (part == 0) {
+            out.items = Share::gather(board, values, readings, links, testRuns(reports), photos(boards), machineNames,
+                                      progress, workers);
+        } else if (!workers.stopped()) {
+            out.number = Share::boardNumber(values, machineNames);
+        }
+    });
     return out;
 }
 

@@ -44,10 +44,13 @@ struct Gathered
 
 // The share items of a board from the given logs with their files (only logs whose model is the
 // board) and the photos kept beside them, and the given readings, connections and reports,
-// scrubbed with the names. `progress` is told how many of the board's log entries are done.
+// scrubbed with the names (Share::gather). The board number is found beside the items, through
+// `workers` too. `progress` is told how many of the board's log entries are done. Once `workers`
+// says the work is no longer wanted, it stops soon and gives back what it has, for the caller to
+// drop.
 Gathered gather(const QString &board, const QList<std::pair<QString, BoardLog>> &logs,
                 const QMap<QString, RomReport> &reports, const QList<Reading> &readings,
                 const QList<Schematic::Link> &links, const QStringList &machineNames,
-                const Share::GatherProgress &progress = {});
+                const Share::GatherProgress &progress = {}, const Share::Workers &workers = {});
 
 } // namespace OrduneKit::ShareBoard

@@ -4,6 +4,7 @@
 
 #include "Ordune/ScreenBench.h"
 #include "support/FileFixtures.h"
+#include "support/HeldPool.h"
 #include "support/PictureBombs.h"
 #include "support/PictureBytes.h"
 #include "support/TiltedBoard.h"
@@ -34,10 +35,12 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace OrduneKit;
@@ -170,6 +173,11 @@ private slots:
     void reportsWhileGatheringComeAfter();
     void namesEveryPhotoLeftOut();
     void savesOffTheWindowThread();
+    void cancelTellsWhatWasSaved_data();
+    void cancelTellsWhatWasSaved();
+    void overtakenGatheringNeverShows();
+    void destroyedMidJobLeavesNothing_data();
+    void destroyedMidJobLeavesNothing();
     void longLogKeepsTheWindowAnswering();
 };
 
@@ -556,6 +564,139 @@ void tst_shareview::savesOffTheWindowThread()
     QVERIFY(QTest::qWaitFor([&] { return !view.saving(); }, 60000));
     QCOMPARE(bench.model->notice(), std::nullopt);
     QCOMPARE(QDir(second.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A Cancel that stops the save leaves nothing in the chosen folder and says nothing; one that lands
+// after the save has ended does not hide it: the notice says where it was saved.
+void tst_shareview::cancelTellsWhatWasSaved_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::newRow("before the save begins") << false;
+    QTest::newRow("after the save has ended") << true;
+}
+
+void tst_shareview::cancelTellsWhatWasSaved()
+{
+    QFETCH(bool, late);
+    ScreenBench bench;
+    const QString board = bench.model->boardID();
+    photosOfTheBoard(board, QSize(64, 48), {u"photo-1.jpg"_s, u"photo-2.jpg"_s});
+    QTemporaryDir target;
+    ShareView view(*bench.model, *bench.look, bench.panels);
+    view.show();
+    QVERIFY(gathered(view));
+    bench.panels.paths = {target.path()};
+    const QString folder = target.filePath(u"Ordune share "_s + board + u' ' + Text::today());
+
+    std::optional<HeldPool> held;
+    if (!late) {
+        held.emplace(Background::pool());
+        QVERIFY(held->held());
+    }
+    button(&view, u"Save to a Folder…"_s)->click();
+    QVERIFY(view.saving());
+    if (late) {
+        // The save ends on its worker; the window's event loop does not turn, so the screen has not
+        // heard of it when Cancel is pressed.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(folder) && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QVERIFY(QFileInfo::exists(folder));
+    }
+    QPushButton *cancel = button(&view, u"Cancel"_s);
+    QVERIFY(cancel && cancel->isVisible());
+    cancel->click();
+    if (held)
+        held->release();
+    QVERIFY(QTest::qWaitFor([&] { return !view.saving(); }, 60000));
+    QVERIFY(!cancel->isVisible());
+
+    if (late) {
+        QCOMPARE(bench.model->notice(), u"Saved to "_s + folder + u". Nothing was sent."_s);
+        QCOMPARE(QDir(folder + u"/photos"_s).entryList(QDir::Files).size(), 2);
+    } else {
+        QCOMPARE(bench.model->notice(), std::nullopt);
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+// A gathering overtaken by a newer one, here for the board shown before, never reaches the screen;
+// a save asked for while they run waits for the newest list and saves it.
+void tst_shareview::overtakenGatheringNeverShows()
+{
+    ScreenBench bench;
+    const Reading first{u"2025-03-04"_s, u"A1"_s, u"U5"_s, u"meter"_s, u"5.0"_s, u"V"_s, {}, u"pass"_s, {}};
+    const Reading second{u"2025-03-05"_s, u"A1"_s, u"U6"_s, u"meter"_s, u"12.0"_s, u"V"_s, {}, u"pass"_s, {}};
+    QVERIFY(bench.model->files().appendReading(u"iici"_s, first));
+    QVERIFY(bench.model->files().appendReading(u"se30"_s, second));
+    QTemporaryDir target;
+    bench.panels.paths = {target.path()};
+    ShareView view(*bench.model, *bench.look, bench.panels);
+
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const Share::Item &item : view.items()) {
+            if (!seen.contains(item.label))
+                seen << item.label;
+        }
+    });
+    watch.start(0);
+    HeldPool held(Background::pool());
+    QVERIFY(held.held());
+    view.show();
+    QVERIFY(view.gathering());
+    button(&view, u"Save to a Folder…"_s)->click();
+    bench.model->setBoardID(u"se30"_s);
+    held.release();
+
+    QVERIFY(QTest::qWaitFor([&] { return bench.model->notice().has_value(); }, 60000));
+    QVERIFY(!view.gathering());
+    const QString label = u"2025-03-05 A1 U6: 12.0 V (pass)"_s;
+    QCOMPARE(seen, QStringList{label});
+    const QString folder = target.filePath(u"Ordune share se30 "_s + Text::today());
+    QCOMPARE(bench.model->notice(), u"Saved to "_s + folder + u". Nothing was sent."_s);
+    const QByteArray text = readAll(folder + u"/submission.json"_s);
+    QVERIFY(text.contains("\"where\": \"U6\""));
+    QVERIFY(!text.contains("\"where\": \"U5\""));
+}
+
+// The screen closed while it gathers or saves stops the job and leaves nothing behind: no share in
+// the chosen folder, no notice, no handler called later.
+void tst_shareview::destroyedMidJobLeavesNothing_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("while gathering") << false;
+    QTest::newRow("while saving") << true;
+}
+
+void tst_shareview::destroyedMidJobLeavesNothing()
+{
+    QFETCH(bool, saving);
+    ScreenBench bench;
+    photosOfTheBoard(bench.model->boardID(), QSize(64, 48), {u"photo-1.jpg"_s});
+    QTemporaryDir target;
+    bench.panels.paths = {target.path()};
+    auto *view = new ShareView(*bench.model, *bench.look, bench.panels);
+    view->show();
+    if (saving)
+        QVERIFY(gathered(*view));
+    HeldPool held(Background::pool());
+    QVERIFY(held.held());
+    if (saving) {
+        view->save();
+        QVERIFY(view->saving());
+    } else {
+        view->gather();
+        QVERIFY(view->gathering());
+    }
+    delete view;
+    held.release();
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(bench.model->notice(), std::nullopt);
 }
 
 // A long log is put on the screen a few rows at a time, each row shown and measured within its own

@@ -4,10 +4,12 @@
 
 #include "OrduneKit/core/Result.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
-#include <QImage>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +68,7 @@ private slots:
     void progressIsToldBeforeTheOutcome();
     void nestedWorkOnTheOnePoolEnds();
     void jobsLeaveQtsOwnThreadsFree();
+    void busyPoolLeavesPaintingFree();
 };
 
 void TestBackground::newerJobOvertakesOlder()
@@ -381,6 +385,46 @@ void TestBackground::jobsLeaveQtsOwnThreadsFree()
         job.waitForFinished();
     QVERIFY(done);
     QCOMPARE(converted.get(), QSize(3000, 3000));
+}
+
+void TestBackground::busyPoolLeavesPaintingFree()
+{
+    // Jobs that hold every thread of the pool, as long gatherings do.
+    QThreadPool &pool = Background::pool();
+    const int threads = pool.maxThreadCount();
+    QSemaphore started;
+    QSemaphore open;
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&started, &open] {
+            started.release();
+            open.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(threads, 10000));
+
+    // The window's painting of a large card, on this thread. A user who sees no paint for a long
+    // while ends the jobs, so that a painting that waits for them ends too, and says so.
+    QSemaphore painted;
+    std::atomic<bool> waitedForTheJobs{false};
+    std::thread user([&] {
+        if (!painted.tryAcquire(1, 20000))
+            waitedForTheJobs = true;
+        open.release(threads);
+    });
+    QImage card(1800, 2400, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, QColor(240, 240, 240));
+    painter.setPen(QPen(QColor(0, 0, 0, 150), 1));
+    painter.drawPath(shape);
+    painter.end();
+    painted.release();
+    user.join();
+    QVERIFY2(!waitedForTheJobs.load(), "the painting waited for the jobs to end");
+    QCOMPARE(card.pixelColor(card.width() / 2, card.height() / 2), QColor(240, 240, 240));
 }
 
 QTEST_GUILESS_MAIN(TestBackground)

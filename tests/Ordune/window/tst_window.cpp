@@ -1,4 +1,5 @@
 #include "look/AppStyle.h"
+#include "capture/ShareView.h"
 #include "window/AddBoardSheet.h"
 #include "window/MainView.h"
 #include "window/MainWindow.h"
@@ -13,6 +14,7 @@
 #include "support/HeldPool.h"
 
 #include "OrduneKit/core/Files.h"
+#include "OrduneKit/core/Text.h"
 #include "OrduneKit/shell/OrduneStyle.h"
 #include "OrduneKit/shell/WorkReminder.h"
 
@@ -37,9 +39,12 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using OrduneKit::HubLink;
@@ -166,6 +171,8 @@ private slots:
     void closeWithoutWorkAsksNothing();
     void closeGuardsWork();
     void aSaveUnderWayIsNoFailure();
+    void closeDuringAShareSaveAsks_data();
+    void closeDuringAShareSaveAsks();
     void defaultKind_data();
     void defaultKind();
     void addBoardRefusals();
@@ -689,6 +696,79 @@ void tst_window::aSaveUnderWayIsNoFailure()
     }
     QTRY_VERIFY(!bench.model->writing());
     QVERIFY(!banner->isVisibleTo(&window));
+}
+
+// Closing the window or quitting while the Share screen saves asks whether to stop the save. No
+// keeps the window open and the save going, to its notice; Yes stops it, and the window closes once
+// it has stopped, nothing of the share left in the folder. A save that had ended before it could
+// stop stays, and the window stays open, its notice saying where.
+void tst_window::closeDuringAShareSaveAsks_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("close, keep saving") << false << false << false;
+    QTest::newRow("close, stop saving") << false << true << false;
+    QTest::newRow("quit, keep saving") << true << false << false;
+    QTest::newRow("quit, stop saving") << true << true << false;
+    QTest::newRow("quit, stop a save that had ended") << true << true << true;
+}
+
+void tst_window::closeDuringAShareSaveAsks()
+{
+    QFETCH(bool, quit);
+    QFETCH(bool, stop);
+    QFETCH(bool, ended);
+    ScreenBench bench;
+    QTemporaryDir target;
+    const QString folder = target.filePath(u"Ordune share iici "_s + OrduneKit::Text::today());
+    MainWindow window(*bench.model, *bench.look, bench.panels);
+    window.show();
+    bench.model->setTab(u"share"_s);
+    QTRY_VERIFY(window.findChild<ShareView *>());
+    ShareView *share = window.findChild<ShareView *>();
+    QVERIFY(QTest::qWaitFor([&] { return !share->gathering(); }));
+
+    std::optional<HeldPool> held(std::in_place, Background::pool());
+    QVERIFY(held->held());
+    bench.panels.paths = {target.path()};
+    share->save();
+    QVERIFY(share->saving());
+    if (ended) {
+        // The save ends on its worker while the window's event loop does not turn.
+        held.reset();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(folder) && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QVERIFY(QFileInfo::exists(folder));
+    }
+    bench.panels.answers = {stop};
+    if (quit) {
+        for (QAction *action : window.findChildren<QAction *>()) {
+            if (action->text() == u"Quit"_s)
+                action->trigger();
+        }
+    } else {
+        window.close();
+    }
+    const QString question = u"A share is still being saved in "_s + QDir::toNativeSeparators(target.path())
+                             + (quit ? u". Stop saving it and quit?"_s : u". Stop saving it and close this window?"_s)
+                             + u" Nothing of it will stay in that folder."_s;
+    QCOMPARE(bench.panels.messages(FakePanels::Kind::ask), QStringList{question});
+    QVERIFY(window.isVisible());
+    held.reset();
+
+    if (stop && !ended) {
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!share->saving());
+        QCOMPARE(bench.model->notice(), std::nullopt);
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return !share->saving(); }));
+        QCOMPARE(bench.model->notice(), u"Saved to "_s + folder + u". Nothing was sent."_s);
+        QVERIFY(window.isVisible());
+    }
 }
 
 void tst_window::defaultKind_data()

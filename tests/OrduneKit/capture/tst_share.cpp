@@ -25,6 +25,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
@@ -185,6 +187,8 @@ private slots:
     void onlyLinesThatNameOneBoardAreKeys();
     void logsOnDiskKeepWhatTheirLabelsSaid();
     void everyKeyOfALongLogGoes();
+    void gatherRunsAsTheCallerSpreadsIt_data();
+    void gatherRunsAsTheCallerSpreadsIt();
     void labelPicturesAreKnownByTheirShot();
     void labels();
     void photosAreNumberedByPlace();
@@ -721,6 +725,92 @@ void TestShare::everyKeyOfALongLogGoes()
     QCOMPARE(items[0].label, u"2026-12-17 inspected: Pictures kept: 0. Read and confirmed: [removed]."_s);
     // A key is taken where it stands, also joined to a word, but never out of a longer number.
     QCOMPARE(items.last().label, u"2026-12-17 note: swapped [removed] for [removed]x, not C02X1005999"_s);
+}
+
+// However the caller spreads the cleaning of a long log, every entry becomes its item in log order
+// and the count of entries done only grows; once the caller no longer wants the work, no further
+// batch of entries is begun.
+void TestShare::gatherRunsAsTheCallerSpreadsIt_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("on the calling thread") << 0 << false;
+    QTest::newRow("over four threads") << 4 << false;
+    QTest::newRow("given up on the calling thread") << 0 << true;
+    QTest::newRow("given up over four threads") << 4 << true;
+}
+
+void TestShare::gatherRunsAsTheCallerSpreadsIt()
+{
+    QFETCH(int, threads);
+    QFETCH(bool, givenUp);
+    const int entries = 1000;
+    BoardLog log(u"serial"_s, u"F91234567"_s, {}, u"iici"_s);
+    for (int i = 0; i < entries; ++i) {
+        const QString note =
+            i % 7 == 0 ? u"called 555-123-%1 about U%2"_s.arg(1000 + i).arg(i) : u"reflowed U%1"_s.arg(i);
+        QVERIFY(log.add(u"2026-12-17"_s, u"note"_s, note, {}));
+    }
+
+    std::atomic<bool> unwanted{false};
+    std::atomic<qsizetype> begunAfter{0};
+    Share::Workers workers;
+    workers.cancelled = [&unwanted] { return unwanted.load(); };
+    if (threads > 0) {
+        // Each thread takes the next call, as a pool's threads do.
+        workers.spread = [&](qsizetype count, const std::function<void(qsizetype)> &body) {
+            std::atomic<qsizetype> next{0};
+            std::atomic<qsizetype> made{0};
+            std::vector<std::thread> running;
+            running.reserve(std::size_t(threads));
+            for (int t = 0; t < threads; ++t) {
+                running.emplace_back([&] {
+                    for (qsizetype i = next++; i < count && !unwanted; i = next++) {
+                        body(i);
+                        ++made;
+                    }
+                });
+            }
+            for (std::thread &thread : running)
+                thread.join();
+            return made == count;
+        };
+    }
+    QList<qsizetype> told;
+    std::atomic<int> calls{0};
+    bool overlapped = false;
+    bool wholeTold = true;
+    const QList<Share::Item> items = Share::gather(
+        u"iici"_s, {log}, {}, {}, {}, {}, {},
+        [&](qsizetype done, qsizetype total) {
+            overlapped = overlapped || ++calls > 1;
+            wholeTold = wholeTold && total == entries;
+            if (unwanted)
+                ++begunAfter;
+            told.append(done);
+            if (givenUp && done >= 64)
+                unwanted = true;
+            --calls;
+        },
+        workers);
+    QVERIFY(!overlapped);
+    QVERIFY(wholeTold);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    if (givenUp) {
+        // The batches already under way when the work was given up may still end, one a thread.
+        QVERIFY2(begunAfter <= threads, qPrintable(QString::number(begunAfter)));
+        QVERIFY(told.last() < entries);
+        return;
+    }
+    QCOMPARE(told.first(), 0);
+    QCOMPARE(told.last(), entries);
+    QCOMPARE(items.size(), entries);
+    for (int i = 0; i < entries; ++i) {
+        const bool phoned = i % 7 == 0;
+        const QString note = phoned ? u"called 555-123-%1 about U%2"_s.arg(1000 + i).arg(i) : u"reflowed U%1"_s.arg(i);
+        QCOMPARE(items[i].label, u"2026-12-17 note: "_s + note);
+        QCOMPARE(items[i].chosen, !phoned);
+    }
 }
 
 // A picture taken for the label shot shows the serial under any name it is given later.
