@@ -104,6 +104,20 @@ public:
         p.append(letter).append(char(number)).append(char(result)).append(char(detail.size()));
         return p + detail;
     }
+    // A faulty hub's flood, to be sent in one write: a report of every test of the three stages (C,
+    // then B, then A; results in turn pass, fail, skipped), then 20,000 repeats of stage A's first
+    // forty tests.
+    static QByteArray reportFlood()
+    {
+        QByteArray frames;
+        for (const char stage : {'C', 'B', 'A'}) {
+            for (int number = 0; number < 256; ++number)
+                frames += frame(0x05, reportPayload(stage, quint8(number), quint8(number % 3)));
+        }
+        for (int i = 0; i < 20000; ++i)
+            frames += frame(0x05, reportPayload('A', quint8(i % 40), quint8(i % 2)));
+        return frames;
+    }
     // An ID-chip record of 64 bytes, laid out field by field.
     static QByteArray cardPayload(const QByteArray &name, const QByteArray &serial, quint16 maker, quint16 product,
                                   quint8 revision, quint8 klass, quint8 power, quint16 mA)

@@ -412,14 +412,7 @@ void tst_hubscreens::reportsCameWhileAnotherScreenShowed()
     QStringList expected;
     if (flood) {
         // Every test of the three stages, then thousands of repeats, in one read.
-        QByteArray frames;
-        for (const char stage : {'C', 'B', 'A'}) {
-            for (int number = 0; number < 256; ++number)
-                frames += FakeHub::frame(0x05, FakeHub::reportPayload(stage, quint8(number), quint8(number % 3)));
-        }
-        for (int i = 0; i < 20000; ++i)
-            frames += FakeHub::frame(0x05, FakeHub::reportPayload('A', quint8(i % 40), quint8(i % 2)));
-        bench.hub.write(frames);
+        bench.hub.write(FakeHub::reportFlood());
         QTRY_COMPARE_WITH_TIMEOUT(bench.model->reports().size(), 3 * 256, 30000);
         for (const QString &stage : {u"Stage A · no RAM"_s, u"Stage B · RAM"_s, u"Stage C · leak damage"_s}) {
             expected << stage;

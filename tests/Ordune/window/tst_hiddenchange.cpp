@@ -168,15 +168,9 @@ const QMap<QString, Change> &changes()
          {{},
           u"startup"_s,
           [](ScreenBench &bench) {
-              QByteArray frames;
-              for (const char stage : {'C', 'B', 'A'}) {
-                  for (int number = 0; number < 256; ++number)
-                      frames += FakeHub::frame(0x05, FakeHub::reportPayload(stage, quint8(number), quint8(number % 3)));
-              }
-              for (int i = 0; i < 20000; ++i)
-                  frames += FakeHub::frame(0x05, FakeHub::reportPayload('A', quint8(i % 40), quint8(i % 2)));
               // The last report, which the flood's end is known by.
-              frames += FakeHub::frame(0x05, FakeHub::reportPayload('C', 255, 1));
+              const QByteArray frames =
+                  FakeHub::reportFlood() + FakeHub::frame(0x05, FakeHub::reportPayload('C', 255, 1));
               return sendAndWait(bench, frames, [&bench] {
                   return bench.model->reports().value(u"C255"_s).result == TestResult::fail;
               });

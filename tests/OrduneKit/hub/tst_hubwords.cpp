@@ -1,29 +1,11 @@
 #include "OrduneKit/hub/HubWords.h"
 
+#include "support/FakeHub.h"
+
 #include <QTest>
 
 using namespace OrduneKit;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// An ID-chip record of 64 bytes, laid out field by field.
-QByteArray cardRecord(const QByteArray &name, const QByteArray &serial, quint16 maker, quint16 product, quint8 revision,
-                      quint8 klass, quint8 power, quint16 mA)
-{
-    QByteArray r("ORDN", 4);
-    r.append(char(1));
-    r.append(char(maker & 0xFF)).append(char(maker >> 8));
-    r.append(char(product & 0xFF)).append(char(product >> 8));
-    r.append(char(revision)).append(char(klass)).append(char(power));
-    r.append(char(mA & 0xFF)).append(char(mA >> 8));
-    r.append(2, '\0');
-    r.append(name.leftJustified(32, '\0', true));
-    r.append(serial.leftJustified(16, '\0', true));
-    return r;
-}
-
-} // namespace
 
 class TestHubWords : public QObject
 {
@@ -35,12 +17,12 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("words");
         QTest::newRow("worked example")
-            << cardRecord("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120)
+            << FakeHub::cardPayload("Probe", "77", 0x1A, 2, 1, 0, 0x03, 120)
             << u"Probe, generic card, maker 001A, product 0002, revision 1, serial 77. Power: 5 V, 120 mA; 3.3 V above "
                u"50 mA"_s;
-        QTest::newRow("no name, serial or power") << cardRecord("", "", 0xBEEF, 0x10, 12, 9, 0x00, 500)
+        QTest::newRow("no name, serial or power") << FakeHub::cardPayload("", "", 0xBEEF, 0x10, 12, 9, 0x00, 500)
                                                   << u"No name, reserved card, maker BEEF, product 0010, revision 12"_s;
-        QTest::newRow("3.3 V only") << cardRecord(
+        QTest::newRow("3.3 V only") << FakeHub::cardPayload(
             "Clip", "", 1, 1, 0, 0, 0x02,
             0) << u"Clip, generic card, maker 0001, product 0001, revision 0. Power: 3.3 V above 50 mA"_s;
     }
