@@ -1,4 +1,4 @@
-// Measures how well the picture check's "sharp" verdict agrees with what can be read, on two sets of
+// Measures how well the picture check's "sharp" verdict agrees with what can be read, on four sets of
 // pictures made by the tests' label set at 4000 × 3000, as a phone takes them. Each picture is read
 // as "Read It" reads it and checked as the capture screen checks it; the check agrees where it
 // passes a picture whose serial number is read exactly, or refuses one whose serial is not.
@@ -9,6 +9,9 @@
 // held apart from that choice: seven labels of 26 to 56 points (the first ones from label 300 on
 // whose serial is read when sharp), each sharp, shaken by 6 to 20 pixels along the rows, the
 // columns and slants of 30, 45, 120 and 135 degrees, and out of focus by a radius of 3, 6 and 10.
+// The third and fourth sets were made after the threshold was fixed: the second set's spoils on
+// twelve labels of 24 to 64 points, from label 400 and from label 500 on, one in each of the label
+// set's typefaces.
 //
 // Beside the check now, two baselines: the check before (a close shot's sharpness in the weaker of
 // the rows and the columns, on its 8 sharpest tiles, against 450), and the first rule (the 90th
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 using namespace OrduneKit;
@@ -84,7 +88,7 @@ double weakerOfRowsAndColumns(const CaptureReader::Grey &grey)
 
 struct Made
 {
-    int set; // 1 or 2
+    int set; // 1 to 4
     int i;
     bool whole;
     int points;
@@ -233,20 +237,24 @@ int main(int argc, char **argv)
         for (const LabelSet::Spoil &spoil : LabelSet::spoils())
             made.push_back(Made{1, i++, whole, points, spoil});
     }
-    // The second set's labels: for each size, the next label whose serial is read when it is sharp
+    // The other sets' labels: for each size, the next label whose serial is read when it is sharp
     // (a label the reader cannot read sharp says nothing of sharpness).
-    int next = 300;
     int tried = 0;
-    for (const int points : LabelSet::slantLabelPoints()) {
-        for (;; ++next) {
-            ++tried;
-            const LabelSet::Picture sharp = LabelSet::sharpnessPicture(next, false, points, {});
-            if (serialRead(written(dir, sharp), sharp))
-                break;
+    for (const auto &[set, first, sizes] :
+         {std::tuple(2, 300, LabelSet::slantLabelPoints()), std::tuple(3, 400, LabelSet::heldApartPoints()),
+          std::tuple(4, 500, LabelSet::heldApartPoints())}) {
+        int next = first;
+        for (const int points : sizes) {
+            for (;; ++next) {
+                ++tried;
+                const LabelSet::Picture sharp = LabelSet::sharpnessPicture(next, false, points, {});
+                if (serialRead(written(dir, sharp), sharp))
+                    break;
+            }
+            for (const LabelSet::Spoil &spoil : LabelSet::slantSpoils())
+                made.push_back(Made{set, next, false, points, spoil});
+            ++next;
         }
-        for (const LabelSet::Spoil &spoil : LabelSet::slantSpoils())
-            made.push_back(Made{2, next, false, points, spoil});
-        ++next;
     }
 
     std::vector<Case> cases(made.size());
@@ -258,7 +266,7 @@ int main(int argc, char **argv)
         c.picture = LabelSet::sharpnessPicture(c.made.i, c.made.whole, c.made.points, c.made.spoil);
         check(dir, c);
     });
-    std::printf("%zu pictures made, read and checked in %.1f s (%d labels tried for the second set)\n", cases.size(),
+    std::printf("%zu pictures made, read and checked in %.1f s (%d labels tried for the other sets)\n", cases.size(),
                 double(timer.elapsed()) / 1000.0, tried);
 
     if (verbose) {
@@ -270,7 +278,9 @@ int main(int argc, char **argv)
     report("first set, close shots (chose the threshold)", only(cases, 1, false));
     report("first set, whole boards (judged by the Laplacian, as before)", only(cases, 1, true));
     report("second set, close shots (held apart)", only(cases, 2, false));
-    std::printf("goal: agrees on at least 90 %% of the second set, and passes every picture read in both\n");
+    report("third set, close shots (made after the threshold was fixed)", only(cases, 3, false));
+    report("fourth set, close shots (made after the threshold was fixed)", only(cases, 4, false));
+    std::printf("goal: agrees on at least 90 %% of a held-apart set, and passes every picture read\n");
 
     std::vector<double> now;
     std::vector<double> before;

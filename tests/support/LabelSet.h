@@ -385,4 +385,13 @@ inline const QList<int> &slantLabelPoints()
     return points;
 }
 
+// The print sizes of the third and fourth sets' labels, one label each, with the second set's
+// spoils: taken in turn from label 400 or 500 on, they fall in each of the twelve typefaces in
+// turn, save where a label is passed over because its serial is not read sharp.
+inline const QList<int> &heldApartPoints()
+{
+    static const QList<int> points{24, 28, 31, 34, 37, 40, 43, 46, 50, 54, 58, 64};
+    return points;
+}
+
 } // namespace LabelSet
