@@ -43,6 +43,17 @@ QStringList heard(QWidget *screen)
         const bool choices = at->parent() && at->parent()->role() == QAccessible::ComboBox;
         if ((state.invisible && !row && !choices) || at->role() == QAccessible::ScrollBar)
             return;
+        // A container with no name of its own says nothing; what it holds is heard in its place. A
+        // long list is put on screen a few rows at a turn, each turn's rows in a container of their
+        // own, so how many there are depends on the machine's speed, not on what the screen shows.
+        if (at->role() == QAccessible::Client && at->text(QAccessible::Name).isEmpty()
+            && at->text(QAccessible::Description).isEmpty() && depth > 0) {
+            for (int i = 0; i < at->childCount(); ++i) {
+                if (QAccessibleInterface *child = at->child(i))
+                    walk(child, depth);
+            }
+            return;
+        }
         QString line = QString(depth * 2, u' ') + QString::fromLatin1(roles.valueToKey(at->role()));
         for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
             const QString said = at->text(text);
