@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -394,6 +395,12 @@ void TestBackground::busyPoolLeavesPaintingFree()
     const int threads = pool.maxThreadCount();
     QSemaphore started;
     QSemaphore open;
+    // However the test ends, the jobs are let go, and have left the semaphores before these go: a
+    // job woken late would otherwise wait on a semaphore that is gone, and the pool, at exit, on it.
+    const auto jobsEnded = qScopeGuard([&] {
+        open.release(threads);
+        pool.waitForDone();
+    });
     for (int i = 0; i < threads; ++i) {
         pool.start([&started, &open] {
             started.release();
