@@ -37,14 +37,23 @@ bool sameWork(LocalAreas a, LocalAreas b)
     return a == b;
 }
 
+// The board's backup on disk: none when there is none (or the board's id is not a plain file
+// name), a failure when it is damaged.
+std::optional<Result<LocalAreas>> readBackup(const QString &board)
+{
+    if (!Files::isPlainFileName(board))
+        return std::nullopt;
+    QFile file(backupFile(board));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return WorkFolder::decodeBackup(file.readAll());
+}
+
 // Whether the board's backup on disk holds this work, whether or not its folder is behind.
 bool backupHolds(const QString &board, const LocalAreas &areas)
 {
-    QFile file(backupFile(board));
-    if (!Files::isPlainFileName(board) || !file.open(QIODevice::ReadOnly))
-        return false;
-    const Result<LocalAreas> backup = WorkFolder::decodeBackup(file.readAll());
-    return backup && sameWork(*backup, areas);
+    const std::optional<Result<LocalAreas>> backup = readBackup(board);
+    return backup && *backup && sameWork(**backup, areas);
 }
 
 } // namespace
@@ -172,15 +181,11 @@ void BoardWork::loadAreas()
     const QString id = boardID();
     m_localAreas = LocalAreas();
     bool backupOK = true;
-    if (Files::isPlainFileName(id)) {
-        QFile file(backupFile(id));
-        if (file.open(QIODevice::ReadOnly)) {
-            const Result<LocalAreas> decoded = WorkFolder::decodeBackup(file.readAll());
-            if (decoded)
-                m_localAreas = decoded.value();
-            else
-                backupOK = false; // a damaged backup: set aside before the next backup is written
-        }
+    if (const std::optional<Result<LocalAreas>> backup = readBackup(id)) {
+        if (*backup)
+            m_localAreas = backup->value();
+        else
+            backupOK = false; // a damaged backup: set aside before the next backup is written
     }
     m_backupOK = backupOK;
 

@@ -271,7 +271,7 @@ Result<QString> keepOnce(const QString &from, const QString &folder, const QStri
         QRegularExpression::escape(stem) + u"( \\([0-9]+\\))?"_s + QRegularExpression::escape(extension)));
     const QFileInfo source(from);
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (file.size() == source.size() && numbered.match(file.fileName()).hasMatch()
+        if (numbered.match(file.fileName()).hasMatch() && file.size() == source.size()
             && sameBytes(from, file.filePath()))
             return file.filePath();
     }

@@ -107,6 +107,15 @@ struct LogBench
     void settle() const { QCoreApplication::processEvents(); }
 
     QString notice() const { return bench.model->notice().value_or(QString()); }
+    // A log of board C02X1Y as a seller sends it, outside the logs folder, with one entry.
+    QString sellersLog() const
+    {
+        const QString path = bench.home.filePath(u"from the seller.json"_s);
+        BoardLog incoming(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s);
+        if (!incoming.add(u"2024-05-01"_s, u"received"_s, {}, {}) || !incoming.save(path))
+            qFatal("the seller's log could not be written");
+        return path;
+    }
     void click(const QString &name)
     {
         bench.model->setNotice(std::nullopt);
@@ -358,10 +367,7 @@ void TestBoardLogView::startWhoseSaveFails()
 void TestBoardLogView::importLog()
 {
     LogBench b;
-    const QString elsewhere = b.bench.home.filePath(u"from the seller.json"_s);
-    BoardLog incoming(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s);
-    QVERIFY(incoming.add(u"2024-05-01"_s, u"received"_s, {}, {}));
-    QVERIFY(incoming.save(elsewhere));
+    const QString elsewhere = b.sellersLog();
 
     // Cancelled: nothing happens.
     b.click(u"Import…"_s);
@@ -412,10 +418,7 @@ void TestBoardLogView::importLog()
 void TestBoardLogView::importOutlivesTheScreen()
 {
     LogBench b;
-    const QString elsewhere = b.bench.home.filePath(u"from the seller.json"_s);
-    BoardLog incoming(u"serial"_s, u"C02X1Y"_s, {}, u"iici"_s);
-    QVERIFY(incoming.add(u"2024-05-01"_s, u"received"_s, {}, {}));
-    QVERIFY(incoming.save(elsewhere));
+    const QString elsewhere = b.sellersLog();
     {
         HeldPool pool(Background::pool());
         b.panels.paths = {elsewhere};
